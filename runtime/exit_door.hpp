@@ -1,0 +1,12 @@
+// The one way the run-time ends the process. Tests and fuzz targets replace the door with
+// one that does not return normally (it throws or jumps), so that a fatal report can be
+// observed without ending the process.
+#pragma once
+
+using vex_exit_fn = void (*)(int status);
+
+// Ends the process with the low 8 bits of status (what the platform keeps of an exit status).
+[[noreturn]] void vex_exit_process(int status);
+
+// nullptr restores the default door. A replacement must not return.
+void vex_set_exit_door(vex_exit_fn door);

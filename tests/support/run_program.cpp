@@ -1,0 +1,154 @@
+#include "support/run_program.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+bool program_result::exited() const { return WIFEXITED(status); }
+int program_result::exit_code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int program_result::signal() const { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+
+namespace {
+
+std::vector<std::string> build_environment(const program_options& options) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (name.rfind("VEX", 0) == 0 || name == "vexl_dump_flag" || name == "zarvex_dump_flag")
+            continue;
+        if (options.env.count(name) != 0) continue;
+        bool removed = false;
+        for (const auto& u : options.unset) removed = removed || u == name;
+        if (!removed) env.push_back(entry);
+    }
+    for (const auto& [name, value] : options.env) env.push_back(name + "=" + value);
+    return env;
+}
+
+} // namespace
+
+program_result run_program(const std::string& path, const program_options& options) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+        throw std::runtime_error("pipe failed");
+
+    std::vector<std::string> env_strings = build_environment(options);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arg_strings{path};
+    arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (auto& s : arg_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (options.stdin_file) {
+            int fd = open(options.stdin_file->c_str(), O_RDONLY);
+            if (fd < 0) _exit(125);
+            dup2(fd, 0);
+            close(fd);
+        } else {
+            dup2(in_pipe[0], 0);
+        }
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+            close(fd);
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    if (options.stdin_file) {
+        close(in_pipe[1]);
+        in_pipe[1] = -1;
+    } else {
+        fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+    }
+
+    program_result result;
+    std::size_t written = 0;
+    int in_fd = in_pipe[1];
+    if (in_fd >= 0 && options.input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    int out_fd = out_pipe[0], err_fd = err_pipe[0];
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old_pipe {};
+    sigaction(SIGPIPE, &ignore, &old_pipe);
+    time_t deadline = time(nullptr) + options.timeout_seconds;
+    while (out_fd >= 0 || err_fd >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+        if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
+        if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
+        int rc = poll(fds, static_cast<nfds_t>(n), 1000);
+        if (time(nullptr) > deadline) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (rc <= 0) continue;
+        for (int i = 0; i < n; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == in_fd) {
+                ssize_t w = write(in_fd, options.input.data() + written, options.input.size() - written);
+                if (w > 0) written += static_cast<std::size_t>(w);
+                if (w < 0 && errno != EAGAIN) written = options.input.size();
+                if (written == options.input.size()) {
+                    close(in_fd);
+                    in_fd = -1;
+                }
+                continue;
+            }
+            char buf[65536];
+            ssize_t r = read(fds[i].fd, buf, sizeof buf);
+            std::string& sink = fds[i].fd == out_fd ? result.out : result.err;
+            if (r > 0) {
+                sink.append(buf, static_cast<std::size_t>(r));
+            } else if (r == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                (fds[i].fd == out_fd ? out_fd : err_fd) = -1;
+            }
+        }
+    }
+    if (in_fd >= 0) close(in_fd);
+    if (out_fd >= 0) close(out_fd);
+    if (err_fd >= 0) close(err_fd);
+    waitpid(pid, &result.status, 0);
+    sigaction(SIGPIPE, &old_pipe, nullptr);
+    return result;
+}
+
+program_result run_microstrip(const program_options& options) {
+    return run_program(MICROSTRIP_BIN, options);
+}
+
+std::string crlf_lines(std::initializer_list<const char*> records) {
+    std::string s;
+    for (const char* r : records) {
+        s += r;
+        s += "\r\n";
+    }
+    return s;
+}

@@ -1,0 +1,37 @@
+// Runs the built program (or any command) with given standard input and environment and
+// collects standard output, standard error and the wait status.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct program_result {
+    std::string out;
+    std::string err;
+    int status = 0; // raw wait status
+    bool exited() const;
+    int exit_code() const; // WEXITSTATUS; -1 when the process did not exit normally
+    int signal() const;    // WTERMSIG; 0 when it was not killed by a signal
+};
+
+struct program_options {
+    std::string input;                        // bytes fed to standard input, then it is closed
+    std::map<std::string, std::string> env;   // added to (or overriding) the environment
+    std::vector<std::string> unset;           // removed from the environment
+    std::string cwd;                          // working directory; empty: the current one
+    std::optional<std::string> stdin_file;    // standard input from this file instead of a pipe
+    std::vector<std::string> args;            // extra command-line arguments
+    int timeout_seconds = 30;
+};
+
+// Runs path with the options. The VEX_ switches of the test's own environment are removed
+// first so that a developer's shell cannot change the results.
+program_result run_program(const std::string& path, const program_options& options = {});
+
+// The microstrip binary built with the tests.
+program_result run_microstrip(const program_options& options = {});
+
+// The CR LF that ends every record: "\r\n".
+std::string crlf_lines(std::initializer_list<const char*> records);
