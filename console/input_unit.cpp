@@ -1,4 +1,6 @@
 #include "console/input_unit.hpp"
 
 void vex_input_unit::reset() {}
-bool vex_input_unit::close() { return true; }
+bool vex_input_unit::close() {
+    return true;
+}

@@ -14,7 +14,8 @@ struct vex_item {
     int w;            // fixed-point field width
     int d;            // fixed-point field decimals
 
-    constexpr vex_item(vex_record_break) : kind(vex_item_kind::record_break), text(""), w(0), d(0) {}
+    constexpr vex_item(vex_record_break)
+        : kind(vex_item_kind::record_break), text(""), w(0), d(0) {}
     constexpr vex_item(const char* literal)
         : kind(vex_item_kind::literal), text(literal), w(0), d(0) {}
     constexpr vex_item(vex_item_kind k, int width, int decimals)
@@ -25,5 +26,7 @@ using vex_layout = std::initializer_list<vex_item>;
 
 namespace vex_notation {
 inline constexpr vex_record_break nl{};
-constexpr vex_item F(int w, int d) { return vex_item(vex_item_kind::fixed, w, d); }
+constexpr vex_item F(int w, int d) {
+    return vex_item(vex_item_kind::fixed, w, d);
+}
 } // namespace vex_notation

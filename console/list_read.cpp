@@ -11,7 +11,8 @@ namespace {
 std::string read_line() {
     std::string line;
     char c;
-    while (read(0, &c, 1) == 1 && c != '\n') line += c;
+    while (read(0, &c, 1) == 1 && c != '\n')
+        line += c;
     return line;
 }
 } // namespace

@@ -16,4 +16,6 @@ vex_double_result vex_text_to_double(const char* text, std::size_t length) {
     std::string s(text, length);
     return {std::strtod(s.c_str(), nullptr), true};
 }
-std::int32_t vex_truncate_to_int32(double value) { return static_cast<std::int32_t>(value); }
+std::int32_t vex_truncate_to_int32(double value) {
+    return static_cast<std::int32_t>(value);
+}

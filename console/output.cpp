@@ -39,7 +39,8 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 void write_record(vex_output_unit& unit) {
     unit.record += "\r\n";
-    if (!write_all(unit.fd, unit.record.data(), unit.record.size())) fail(unit, VEX_MSG_WRITE_ERROR);
+    if (!write_all(unit.fd, unit.record.data(), unit.record.size()))
+        fail(unit, VEX_MSG_WRITE_ERROR);
     if (unit.cut_after_first) {
         // A file named by VEX_PRINT holds exactly this run's records: cut off whatever an
         // earlier, longer content left after the first one.
@@ -84,9 +85,13 @@ void run_statement(vex_layout layout, float value) {
 
 } // namespace
 
-void vex_wseq_fmt(vex_layout layout) { run_statement(layout, 0.0f); }
+void vex_wseq_fmt(vex_layout layout) {
+    run_statement(layout, 0.0f);
+}
 
-void vex_wseq_fmt(vex_layout layout, float value) { run_statement(layout, value); }
+void vex_wseq_fmt(vex_layout layout, float value) {
+    run_statement(layout, value);
+}
 
 bool vex_output_unit::close() {
     if (owns_fd && fd >= 0) {

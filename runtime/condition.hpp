@@ -15,7 +15,9 @@ enum vex_severity : std::uint32_t {
 constexpr vex_code vex_condition(vex_severity severity, unsigned number) {
     return (static_cast<vex_code>(severity) << 30) | (number & 0xFFFFu);
 }
-constexpr vex_code vex_severe(unsigned number) { return vex_condition(VEX_SEVERE, number); }
+constexpr vex_code vex_severe(unsigned number) {
+    return vex_condition(VEX_SEVERE, number);
+}
 constexpr vex_severity vex_severity_of(vex_code code) {
     return static_cast<vex_severity>(code >> 30);
 }

@@ -6,7 +6,9 @@ namespace {
 vex_exit_fn door = nullptr;
 }
 
-void vex_set_exit_door(vex_exit_fn replacement) { door = replacement; }
+void vex_set_exit_door(vex_exit_fn replacement) {
+    door = replacement;
+}
 
 void vex_exit_process(int status) {
     if (door != nullptr) door(status);

@@ -10,4 +10,3 @@ void vex_terminate(int status) {
     vex_exit_handler();
     vex_exit_process(status);
 }
-void vex_run_guarded(void (*body)(void*), void* context) { body(context); }

@@ -13,7 +13,3 @@ void vex_exit_handler();
 
 // vex_exit_handler, then the end of the process with status.
 [[noreturn]] void vex_terminate(int status);
-
-// Runs body inside the fault guard: processor faults during it are reported by the
-// run-time's fault handler.
-void vex_run_guarded(void (*body)(void*), void* context);

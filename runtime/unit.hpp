@@ -13,8 +13,8 @@ struct vex_unit {
 
     virtual ~vex_unit() = default;
     virtual void release() { busy = false; } // post-action 1: the statement is over
-    virtual void reset() {}                   // post-action 2: close the channel, clear the state
-    virtual bool close() { return true; }     // post-action 3 and end of run; false on failure
+    virtual void reset() {}                  // post-action 2: close the channel, clear the state
+    virtual bool close() { return true; }    // post-action 3 and end of run; false on failure
 };
 
 // Units register themselves when they are connected, so that the exit handler can close

@@ -16,5 +16,9 @@ void vex_register_unit(vex_unit& unit) {
     if (unit_count < max_units) units[unit_count++] = &unit;
 }
 
-int vex_registered_unit_count() { return unit_count; }
-vex_unit* vex_registered_unit(int index) { return units[index]; }
+int vex_registered_unit_count() {
+    return unit_count;
+}
+vex_unit* vex_registered_unit(int index) {
+    return units[index];
+}

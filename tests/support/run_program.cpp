@@ -13,9 +13,15 @@
 
 extern char** environ;
 
-bool program_result::exited() const { return WIFEXITED(status); }
-int program_result::exit_code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-int program_result::signal() const { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+bool program_result::exited() const {
+    return WIFEXITED(status);
+}
+int program_result::exit_code() const {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+int program_result::signal() const {
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
 
 namespace {
 
@@ -28,10 +34,12 @@ std::vector<std::string> build_environment(const program_options& options) {
             continue;
         if (options.env.count(name) != 0) continue;
         bool removed = false;
-        for (const auto& u : options.unset) removed = removed || u == name;
+        for (const auto& u : options.unset)
+            removed = removed || u == name;
         if (!removed) env.push_back(entry);
     }
-    for (const auto& [name, value] : options.env) env.push_back(name + "=" + value);
+    for (const auto& [name, value] : options.env)
+        env.push_back(name + "=" + value);
     return env;
 }
 
@@ -44,12 +52,14 @@ program_result run_program(const std::string& path, const program_options& optio
 
     std::vector<std::string> env_strings = build_environment(options);
     std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
+    for (auto& s : env_strings)
+        envp.push_back(s.data());
     envp.push_back(nullptr);
     std::vector<std::string> arg_strings{path};
     arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
-    for (auto& s : arg_strings) argv.push_back(s.data());
+    for (auto& s : arg_strings)
+        argv.push_back(s.data());
     argv.push_back(nullptr);
 
     pid_t pid = fork();
@@ -112,7 +122,8 @@ program_result run_program(const std::string& path, const program_options& optio
         for (int i = 0; i < n; ++i) {
             if (fds[i].revents == 0) continue;
             if (fds[i].fd == in_fd) {
-                ssize_t w = write(in_fd, options.input.data() + written, options.input.size() - written);
+                ssize_t w =
+                    write(in_fd, options.input.data() + written, options.input.size() - written);
                 if (w > 0) written += static_cast<std::size_t>(w);
                 if (w < 0 && errno != EAGAIN) written = options.input.size();
                 if (written == options.input.size()) {

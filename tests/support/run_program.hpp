@@ -17,12 +17,12 @@ struct program_result {
 };
 
 struct program_options {
-    std::string input;                        // bytes fed to standard input, then it is closed
-    std::map<std::string, std::string> env;   // added to (or overriding) the environment
-    std::vector<std::string> unset;           // removed from the environment
-    std::string cwd;                          // working directory; empty: the current one
-    std::optional<std::string> stdin_file;    // standard input from this file instead of a pipe
-    std::vector<std::string> args;            // extra command-line arguments
+    std::string input;                      // bytes fed to standard input, then it is closed
+    std::map<std::string, std::string> env; // added to (or overriding) the environment
+    std::vector<std::string> unset;         // removed from the environment
+    std::string cwd;                        // working directory; empty: the current one
+    std::optional<std::string> stdin_file;  // standard input from this file instead of a pipe
+    std::vector<std::string> args;          // extra command-line arguments
     int timeout_seconds = 30;
 };
 

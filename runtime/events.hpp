@@ -1,0 +1,11 @@
+// Console events: control-C (SIGINT), control-BREAK (SIGQUIT), window-CLOSE (SIGHUP),
+// taken on a thread of their own.
+#pragma once
+
+// Blocks the three signals in the calling thread (and so in every thread created after it)
+// and starts the thread that waits for them.
+void vex_start_console_events();
+
+// Handles event 0, 1 or 2: message 200, closing of the units, end of the process.
+// Returns for any other event.
+void vex_console_event(int event);

@@ -1,0 +1,18 @@
+// The fault context: created at start-up, filled by the fault handler, read by the
+// reporter and the traceback. One instance per process, owned by fault_context.cpp.
+#pragma once
+
+#include <signal.h>
+#include <ucontext.h>
+
+struct vex_fault_context {
+    bool has_fault = false;         // a processor fault is being reported
+    bool fault_in_progress = false; // the fault handler gets control back after the report
+    siginfo_t info{};               // the fault's description
+    ucontext_t state{};             // the processor state at the fault
+};
+
+// nullptr until vex_init has created it, and again after the end-of-run discards it.
+vex_fault_context* vex_current_fault_context();
+void vex_create_fault_context();
+void vex_discard_fault_context();
