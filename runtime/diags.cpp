@@ -1,30 +1,257 @@
-// Placeholder reporter, replaced by the full one.
+// The reporter: composes a report, appends the traceback, writes it, and ends the run for
+// severe conditions.
 #include "runtime/diags.hpp"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "runtime/exit_door.hpp"
+#include "runtime/fault_context.hpp"
+#include "runtime/faults.hpp"
+#include "runtime/lifecycle.hpp"
+#include "runtime/report_compose.hpp"
+#include "runtime/report_stream.hpp"
+#include "runtime/traceback.hpp"
 
-int vex_report(vex_code code, int, ...) {
-    std::fprintf(stderr, "vexrtl (%i)\n", vex_number_of(code));
-    if (vex_severity_of(code) == VEX_SEVERE) vex_exit_process(static_cast<int>(code));
-    return vex_number_of(code);
+namespace {
+
+constexpr std::size_t report_size = 16384;
+// Room for the text-mode translation of a full report (every byte a line feed at worst),
+// so that a report and its traceback leave in one write request.
+constexpr std::size_t scratch_size = 2 * report_size;
+
+std::atomic<int> failing_allocations{0};
+
+// Report buffers come from mmap rather than the heap: the fault handler reports from a
+// signal handler, possibly after a fault inside malloc. Fresh anonymous pages are zeroed,
+// which is the state a report buffer starts in.
+char* map_zeroed(std::size_t size) {
+    if (failing_allocations.load() > 0) {
+        failing_allocations.fetch_sub(1);
+        return nullptr;
+    }
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
 }
 
-int vex_report_io(int, vex_code code, vex_unit& unit) {
-    return vex_report(code, 2, unit.number, unit.file_name.c_str());
+void unmap(char* p, std::size_t size) {
+    if (p != nullptr) ::munmap(p, size);
+}
+
+// One report being assembled: the 16 KiB buffer with its translation scratch when it could
+// be obtained, else a buffer of exactly the report's size, else nothing.
+struct report_buffer {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t mapped = 0;
+    bool full = false; // the 16 KiB buffer: the traceback may be appended
+
+    report_buffer() = default;
+    report_buffer(const report_buffer&) = delete;
+    report_buffer& operator=(const report_buffer&) = delete;
+    ~report_buffer() { unmap(data, mapped); }
+
+    bool obtain_full() {
+        data = map_zeroed(report_size + scratch_size);
+        if (data == nullptr) return false;
+        size = report_size;
+        mapped = report_size + scratch_size;
+        full = true;
+        return true;
+    }
+    bool obtain_exact(std::size_t needed) {
+        data = map_zeroed(needed);
+        if (data == nullptr) return false;
+        size = needed;
+        mapped = needed;
+        return true;
+    }
+    char* scratch() const { return full ? data + report_size : nullptr; }
+};
+
+void display(const char* report, std::size_t length, char* scratch) {
+    vex_settle_error_stream();
+    if (const char* log = std::getenv("VEX_DIAGNOSTIC_LOG_FILE"))
+        vex_append_text_to_file(log, report, length, scratch, scratch_size);
+    if (vex_env_true("VEX_DISABLE_DIAGNOSTIC_DISPLAY")) return;
+    vex_write_text(STDERR_FILENO, report, length, scratch, scratch_size);
+}
+
+// Writes a report composed by compose(out, size) -> length (snprintf convention), with the
+// traceback when asked for and possible, and with the bare number when no buffer at all
+// can be had.
+template <typename Compose>
+void write_report(Compose compose, bool with_traceback, int number) {
+    report_buffer buffer;
+    if (buffer.obtain_full()) {
+        compose(buffer.data, buffer.size);
+        vex_fault_context* context = vex_current_fault_context();
+        if (with_traceback && context != nullptr && !vex_env_true("VEX_DISABLE_STACK_TRACE"))
+            vex_traceback(context, buffer.data, buffer.size);
+        buffer.data[buffer.size - 1] = '\0';
+        display(buffer.data, std::strlen(buffer.data), buffer.scratch());
+        return;
+    }
+    std::size_t needed = compose(nullptr, 0) + 1;
+    if (buffer.obtain_exact(needed)) {
+        compose(buffer.data, buffer.size);
+        display(buffer.data, std::strlen(buffer.data), nullptr);
+        return;
+    }
+    char digits[16];
+    int n = std::snprintf(digits, sizeof digits, "%d", number);
+    display(digits, static_cast<std::size_t>(n), nullptr);
+}
+
+// The debug fault replaces a severe report when VEX_GENERATE_DEBUG_EXCEPTION asks for it
+// and the fault handler is ready to take it (context present, no fault in progress); the
+// non-continuable fault itself is never replaced, or the two would chase each other.
+bool debug_fault_replaces_report(vex_code code) {
+    vex_fault_context* context = vex_current_fault_context();
+    return code != vex_severe(VEX_MSG_NONCONTINUABLE) && context != nullptr &&
+           !context->fault_in_progress && vex_env_true("VEX_GENERATE_DEBUG_EXCEPTION");
+}
+
+// The debugger breakpoint after a severe report. A breakpoint trap with no debugger attached
+// would only come back to our own fault handler (or kill the process by signal), so the
+// trap is raised only when a tracer is really attached; otherwise the run ends normally.
+bool tracer_attached() {
+    int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[4096];
+    ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    const char* field = std::strstr(text, "TracerPid:");
+    if (field == nullptr) return false;
+    field += std::strlen("TracerPid:");
+    while (*field == ' ' || *field == '\t')
+        ++field;
+    return *field >= '1' && *field <= '9';
+}
+
+bool dump_flag_set() {
+    const char* flag = std::getenv("vexl_dump_flag");
+    if (flag == nullptr) flag = std::getenv("zarvex_dump_flag");
+    return flag != nullptr && (flag[0] == 'Y' || flag[0] == 'y');
+}
+
+// The end of a run after a severe report: close the units, then leave with the status.
+[[noreturn]] void end_after_severe_report(int status) {
+    vex_exit_handler();
+    vex_discard_fault_context();
+    if (vex_env_true("VEX__IS_DEBUGGER_PRESENT") && tracer_attached()) ::raise(SIGTRAP);
+    if (dump_flag_set()) {
+        // The abnormal end's own line goes to the error channel untranslated.
+        static constexpr char text[] = "\r\nabnormal program termination\r\n";
+        vex_settle_error_stream();
+        vex_write_all(STDERR_FILENO, text, sizeof text - 1);
+        vex_exit_process(3);
+    }
+    vex_exit_process(status);
+}
+
+} // namespace
+
+void vex_fail_report_buffers_for_test(int count) {
+    failing_allocations.store(count);
+}
+
+void vex_display_report(vex_report_style, const char* report) {
+    display(report, std::strlen(report), nullptr);
+}
+
+int vex_report(vex_code code, int count, ...) {
+    char text[vex_text_area];
+    std::va_list values;
+    va_start(values, count);
+    vex_compose_message_va(text, code, count, values);
+    va_end(values);
+
+    const int number = vex_number_of(code);
+    const bool severe = vex_severity_of(code) == VEX_SEVERE;
+    if (severe && debug_fault_replaces_report(code)) vex_raise_noncontinuable();
+
+    write_report(
+        [&](char* out, std::size_t size) { return vex_compose_vexrtl(out, size, code, text); },
+        severe, number);
+    if (!severe) return number;
+    vex_fault_context* context = vex_current_fault_context();
+    if (context != nullptr && context->fault_in_progress) return number;
+    end_after_severe_report(static_cast<int>(code));
 }
 
 void vex_report_math(int number, const char* text) {
-    std::fprintf(stderr, "\nrun-time error M%d: MATH\n- %s\n", number, text);
-    vex_exit_process(3);
+    // A math report is always severe and takes the same path as a severe vexrtl report,
+    // ending with status 3 instead of a condition code.
+    if (debug_fault_replaces_report(vex_severe(static_cast<unsigned>(number))))
+        vex_raise_noncontinuable();
+    write_report(
+        [&](char* out, std::size_t size) { return vex_compose_math(out, size, number, text); },
+        true, number);
+    end_after_severe_report(3);
 }
 
-void vex_report_os_error(int) {}
+int vex_report_io(int post_action, vex_code code, vex_unit& unit) {
+    // The name is copied before the post-action, which may clear the unit's state; the
+    // message area cuts anything longer than this anyway.
+    char name[vex_text_area];
+    const char* source = unit.file_name.empty() ? "\"Unknown\"" : unit.file_name.c_str();
+    std::snprintf(name, sizeof name, "%s", source);
+    const int number = unit.number;
 
-bool vex_env_true(const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && (*v == 't' || *v == 'T' || *v == 'y' || *v == 'Y');
+    if (unit.os_error != 0) {
+        vex_report_os_error(unit.os_error);
+        unit.os_error = 0;
+    }
+    switch (post_action) {
+    case VEX_POST_NONE:
+        break;
+    case VEX_POST_RELEASE:
+        unit.release();
+        break;
+    case VEX_POST_RESET:
+        unit.reset();
+        break;
+    case VEX_POST_CLOSE:
+        unit.close();
+        break;
+    default:
+        return vex_report(vex_severe(VEX_MSG_INTERNAL_CHECK), 2, "diags.cpp", __LINE__);
+    }
+    return vex_report(code, 2, number, name);
+}
+
+void vex_report_os_error(int os_error) {
+    char description[256];
+    // The GNU strerror_r returns the text, in our buffer or a static one; it is safe from
+    // both report threads, unlike strerror.
+    const char* system_text = ::strerror_r(os_error, description, sizeof description);
+    char line[vex_text_area];
+    int n;
+    if (std::strncmp(system_text, "Unknown error", std::strlen("Unknown error")) == 0)
+        n = std::snprintf(line, sizeof line,
+                          "vexrtl: FormatMessage failed for sysmem message number %i", os_error);
+    else
+        n = std::snprintf(line, sizeof line, "vexrtl: %s\r\n", system_text);
+    if (n < 0) return;
+    std::size_t length =
+        static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1;
+    vex_settle_error_stream();
+    vex_write_text(STDERR_FILENO, line, length);
+}
+
+// Programs linked without the fault handler still get the debug fault's outcome: the
+// report of message 169. The fault handler's own definition replaces this one whenever it
+// is linked in.
+[[gnu::weak]] void vex_raise_noncontinuable() {
+    vex_report(vex_severe(VEX_MSG_NONCONTINUABLE), 0);
 }

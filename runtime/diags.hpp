@@ -31,3 +31,19 @@ void vex_report_os_error(int os_error);
 // The boolean rule for environment switches: set, and beginning with t/T/y/Y, or all
 // decimal digits with a non-zero value.
 bool vex_env_true(const char* name);
+
+// The two report layouts: "vexrtl: severe (59): ..." and "run-time error M6201: MATH".
+enum vex_report_style : int {
+    VEX_STYLE_VEXRTL = 0,
+    VEX_STYLE_RUNTIME_ERROR = 1,
+};
+
+// Writes a finished report: settles the VEXU0 redirection (first time only), appends a copy
+// to VEX_DIAGNOSTIC_LOG_FILE when set, and writes it to standard error unless
+// VEX_DISABLE_DIAGNOSTIC_DISPLAY is true. Both copies in text mode (LF goes out as CR LF).
+void vex_display_report(vex_report_style style, const char* report);
+
+// Test hook: the next count report-buffer allocations fail (1: the 16 KiB buffer, so the
+// report is written from an exact-size buffer without traceback; 2: that one as well, so
+// only the message number is written).
+void vex_fail_report_buffers_for_test(int count);

@@ -1,0 +1,60 @@
+#include "runtime/fpenv.hpp"
+
+#include <cfenv>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+// The operands of the classic faulty-divider case: a flawed divider gets the quotient
+// wrong in the fifth significant digit, a correct one leaves no residue at all.
+double check_dividend = 4195835.0;
+double check_divisor = 3145727.0;
+
+#if defined(__x86_64__) || defined(__i386__)
+constexpr unsigned mxcsr_exception_masks =
+    0x1F80u; // invalid, denormal, zero, over, under, precision
+constexpr unsigned mxcsr_flush_to_zero = 0x8000u;
+constexpr unsigned mxcsr_denormals_are_zero = 0x0040u;
+#endif
+
+} // namespace
+
+void vex_clear_fp_flags() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+void vex_set_fp_environment() {
+    std::fesetround(FE_TONEAREST);
+    // Masks every trap, in the SSE unit and the x87 unit alike.
+    fedisableexcept(FE_ALL_EXCEPT);
+#if defined(__x86_64__) || defined(__i386__)
+    // Gradual underflow is part of the results: subnormal operands and results are kept.
+    unsigned csr = _mm_getcsr();
+    csr |= mxcsr_exception_masks;
+    csr &= ~(mxcsr_flush_to_zero | mxcsr_denormals_are_zero);
+    _mm_setcsr(csr);
+#endif
+}
+
+double vex_fdiv_residue(double dividend, double divisor) {
+    // volatile: the compiler would otherwise fold the whole check to a constant 0 and test
+    // its own arithmetic instead of the processor's.
+    volatile double n = dividend;
+    volatile double d = divisor;
+    volatile double quotient = n / d;
+    volatile double product = quotient * d;
+    volatile double residue = n - product;
+    return residue;
+}
+
+double vex_fdiv_check_residue() {
+    return vex_fdiv_residue(check_dividend, check_divisor);
+}
+
+void vex_set_fdiv_operands_for_test(double dividend, double divisor) {
+    check_dividend = dividend;
+    check_divisor = divisor;
+}

@@ -1,0 +1,90 @@
+#include "runtime/report_stream.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Set once the VEXU0 redirection has been settled. Reports may come from the dialog thread
+// and the console-event thread at once; the exchange makes exactly one of them settle it.
+std::atomic<bool> error_stream_settled{false};
+
+} // namespace
+
+bool vex_write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::size_t vex_text_mode_translate(const char* in, std::size_t in_size, std::size_t* consumed,
+                                    char* out, std::size_t out_size) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    for (; i < in_size; ++i) {
+        if (in[i] == '\n') {
+            if (out_size - o < 2) break;
+            out[o++] = '\r';
+            out[o++] = '\n';
+        } else {
+            if (out_size - o < 1) break;
+            out[o++] = in[i];
+        }
+    }
+    *consumed = i;
+    return o;
+}
+
+std::size_t vex_text_mode_size(const char* text, std::size_t size) {
+    std::size_t total = size;
+    for (std::size_t i = 0; i < size; ++i)
+        if (text[i] == '\n') ++total;
+    return total;
+}
+
+void vex_write_text(int fd, const char* text, std::size_t size, char* scratch,
+                    std::size_t scratch_size) {
+    char chunk[1024];
+    if (scratch == nullptr || scratch_size < 2) {
+        scratch = chunk;
+        scratch_size = sizeof chunk;
+    }
+    while (size > 0) {
+        std::size_t consumed = 0;
+        std::size_t produced =
+            vex_text_mode_translate(text, size, &consumed, scratch, scratch_size);
+        if (!vex_write_all(fd, scratch, produced)) return;
+        text += consumed;
+        size -= consumed;
+    }
+}
+
+void vex_settle_error_stream() {
+    if (error_stream_settled.exchange(true)) return;
+    const char* path = std::getenv("VEXU0");
+    if (path == nullptr) return;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (fd < 0) return; // keep the original standard error
+    if (fd != STDERR_FILENO) {
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+}
+
+void vex_append_text_to_file(const char* path, const char* text, std::size_t size, char* scratch,
+                             std::size_t scratch_size) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    vex_write_text(fd, text, size, scratch, scratch_size);
+    ::close(fd);
+}
