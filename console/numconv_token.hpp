@@ -1,0 +1,31 @@
+// Decomposition of a real-number token into the parts both real conversions work from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What the scanner found in a token. The value is 0.d1d2... x 10^D with D = s + x - f.
+struct vex_real_token {
+    bool well_formed;       // false when characters are left over after the exponent
+    bool negative;          // a minus sign stood in front of the digits
+    bool exponent_negative; // the exponent part carried a minus sign
+    bool exponent_long;     // the exponent had more than four digits after its leading zeros
+    std::int64_t s;         // significant digits, from the first non-zero digit on
+    std::int64_t f;         // digits written after the decimal point
+    std::int64_t x;         // exponent value with its sign, saturated far beyond any limit
+    // Significant digits 1-9, 10-18 and 19-27 as integers (later digits dropped).
+    std::uint32_t group[3];
+    const char* first_significant; // the first non-zero digit; nullptr when s == 0
+    const char* mantissa_end;      // one past the last character of the mantissa
+
+    std::int64_t decimal_exponent() const { return s + x - f; }
+};
+
+// Scans leading white space (0x09-0x0D, space), one sign, the mantissa and the exponent
+// part. A plus or minus sign after the mantissa begins the exponent part.
+vex_real_token vex_scan_real_token(const char* text, std::size_t length);
+
+// True for the letters that may begin an exponent part.
+constexpr bool vex_is_exponent_letter(char c) {
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
+}
