@@ -1,0 +1,187 @@
+// Golden sessions: whole runs of the built program kept as files in tests/e2e/sessions.
+//
+// A case NAME is made of these files (a case exists as soon as any of them does):
+//   NAME.in      bytes fed to standard input through a pipe, which is then closed
+//                (optional: without it standard input is an empty pipe)
+//   NAME.out     the exact bytes expected on standard output        (required)
+//   NAME.err     the exact bytes expected on standard error; an empty file when nothing
+//                may appear there                                   (required)
+//   NAME.status  the exit code as a decimal number (the low 8 bits the system keeps), or
+//                "signal N" when the program must end by signal N    (required)
+//   NAME.env     optional environment: one NAME=VALUE per line (the value is taken as it
+//                stands, blanks included), "-NAME" removes a variable; empty lines and
+//                lines starting with # are ignored
+//   NAME.stdin   optional: a path opened as standard input instead of the pipe of NAME.in
+//   NAME.args    optional: command-line arguments, one per line
+// In .env, .stdin and .args, @TMP@ stands for a fresh empty directory that is also the
+// program's working directory, and @SESSIONS@ for this folder. A report's traceback holds
+// addresses, so sessions that end in a report set VEX_DISABLE_STACK_TRACE=1.
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_program.hpp"
+
+namespace {
+
+const std::string sessions_dir = MICROSTRIP_SESSIONS;
+
+const char* const case_suffixes[] = {".in", ".out", ".err", ".status", ".env", ".stdin", ".args"};
+
+std::vector<std::string> list_sessions() {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(sessions_dir.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string file = entry->d_name;
+            for (const char* suffix : case_suffixes) {
+                std::string s = suffix;
+                if (file.size() > s.size() &&
+                    file.compare(file.size() - s.size(), s.size(), s) == 0)
+                    names.insert(file.substr(0, file.size() - s.size()));
+            }
+        }
+        closedir(dir);
+    }
+    return {names.begin(), names.end()};
+}
+
+bool read_file(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string substitute(std::string text, const std::string& tmp) {
+    const std::pair<std::string, std::string> marks[] = {{"@TMP@", tmp},
+                                                         {"@SESSIONS@", sessions_dir}};
+    for (const auto& [mark, value] : marks)
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+            text.replace(at, mark.size(), value), at += value.size();
+    return text;
+}
+
+// Shows control bytes so that a difference in CR, LF or blanks is visible in a failure.
+std::string visible(const std::string& bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == '\r')
+            s += "\\r";
+        else if (c == '\n')
+            s += "\\n\n";
+        else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            s += hex;
+        } else
+            s += static_cast<char>(c);
+    }
+    return s;
+}
+
+void remove_tree(const std::string& path) {
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            std::string child = path + "/" + name;
+            struct stat st {};
+            if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                remove_tree(child);
+            else
+                unlink(child.c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+class Session : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Session, MatchesGoldenFiles) {
+    const std::string base = sessions_dir + "/" + GetParam();
+    std::string expected_out, expected_err, status_text;
+    ASSERT_TRUE(read_file(base + ".out", expected_out)) << base << ".out is missing";
+    ASSERT_TRUE(read_file(base + ".err", expected_err)) << base << ".err is missing";
+    ASSERT_TRUE(read_file(base + ".status", status_text)) << base << ".status is missing";
+
+    char tmp_template[] = "/tmp/microstrip-session-XXXXXX";
+    ASSERT_NE(mkdtemp(tmp_template), nullptr);
+    const std::string tmp = tmp_template;
+
+    program_options options;
+    options.cwd = tmp;
+    read_file(base + ".in", options.input);
+    std::string text;
+    if (read_file(base + ".env", text)) {
+        for (const std::string& line : lines_of(text)) {
+            if (line.empty() || line[0] == '#') continue;
+            if (line[0] == '-') {
+                options.unset.push_back(line.substr(1));
+                continue;
+            }
+            auto eq = line.find('=');
+            ASSERT_NE(eq, std::string::npos) << "bad line in " << base << ".env: " << line;
+            options.env[line.substr(0, eq)] = substitute(line.substr(eq + 1), tmp);
+        }
+    }
+    if (read_file(base + ".stdin", text)) {
+        auto lines = lines_of(text);
+        ASSERT_FALSE(lines.empty()) << base << ".stdin names no file";
+        options.stdin_file = substitute(lines[0], tmp);
+    }
+    if (read_file(base + ".args", text))
+        for (const std::string& line : lines_of(text))
+            options.args.push_back(substitute(line, tmp));
+
+    program_result r = run_microstrip(options);
+    remove_tree(tmp);
+
+    EXPECT_EQ(visible(r.out), visible(expected_out)) << "standard output of " << GetParam();
+    EXPECT_EQ(visible(r.err), visible(expected_err)) << "standard error of " << GetParam();
+    auto status_lines = lines_of(status_text);
+    ASSERT_FALSE(status_lines.empty()) << base << ".status is empty";
+    const std::string& want = status_lines[0];
+    if (want.rfind("signal ", 0) == 0) {
+        EXPECT_EQ(r.signal(), std::atoi(want.c_str() + 7)) << "wait status " << r.status;
+    } else {
+        EXPECT_TRUE(r.exited()) << "killed by signal " << r.signal();
+        EXPECT_EQ(r.exit_code(), std::atoi(want.c_str()));
+    }
+}
+
+std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, Session, ::testing::ValuesIn(list_sessions()), case_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Session);
+
+} // namespace
