@@ -62,7 +62,9 @@ void run_command(const std::string& command) {
     posix_spawnattr_t attr;
     if (posix_spawnattr_init(&attr) != 0) return;
     sigset_t all, none;
-    sigfillset(&all);
+    // Every bit set rather than sigfillset: that one leaves out the C library's own
+    // real-time signals, which posix_spawn would then hand to the command as ignored.
+    std::memset(&all, 0xFF, sizeof all);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setsigmask(&attr, &none);
