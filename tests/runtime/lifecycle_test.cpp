@@ -1,0 +1,188 @@
+// Start-up, the divide check, the floating-point environment and the end of a run.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <csignal>
+#include <string>
+
+#include "runtime/condition.hpp"
+#include "runtime/diags.hpp"
+#include "runtime/fault_context.hpp"
+#include "runtime/fpenv.hpp"
+#include "runtime/lifecycle.hpp"
+#include "runtime/unit.hpp"
+#include "runtime_test_support.hpp"
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+const std::string line201 =
+    "vexrtl: severe (201): Pentium fdiv flaw detected, please update the processor\r\r\n";
+
+TEST(DivideCheck, CorrectDividerLeavesNoResidue) {
+    EXPECT_EQ(vex_fdiv_residue(4195835.0, 3145727.0), 0.0);
+    EXPECT_NE(vex_fdiv_residue(1.0, 49.0), 0.0); // the operands a test uses to fail the check
+    EXPECT_EQ(vex_fdiv_check_residue(), 0.0);
+}
+
+TEST(DivideCheck, FailureIsMessage201UnlessTheFlawedDividerIsAccepted) {
+    std::string err = stderr_of_exit(
+        [] {
+            ::setenv("VEX_DISABLE_STACK_TRACE", "1", 1);
+            vex_set_fdiv_operands_for_test(1.0, 49.0);
+            vex_check_fdiv();
+        },
+        0xC9);
+    EXPECT_EQ(err, line201);
+
+    err = stderr_of_exit(
+        [] {
+            ::setenv("VEX_RUN_FLAWED_PENTIUM", "1", 1);
+            vex_set_fdiv_operands_for_test(1.0, 49.0);
+            vex_check_fdiv();
+            ::_exit(0);
+        },
+        0);
+    EXPECT_EQ(err, "");
+
+    err = stderr_of_exit( // the real operands pass
+        [] {
+            vex_check_fdiv();
+            ::_exit(0);
+        },
+        0);
+    EXPECT_EQ(err, "");
+}
+
+TEST(ExitHandler, ClosesUnitsInOrderOnceAndPassesOverBusyOnes) {
+    std::string err = stderr_of_exit(
+        [] {
+            static marking_unit first(-1, "CONOUT$");
+            static marking_unit busy(-4, "CONIN$");
+            static marking_unit last(5, "data.txt");
+            busy.busy = true;
+            vex_register_unit(first);
+            vex_register_unit(busy);
+            vex_register_unit(last);
+            vex_register_unit(first); // registering twice keeps one entry
+            vex_create_fault_context();
+            vex_exit_handler();
+            vex_exit_handler();
+            bool discarded = vex_current_fault_context() == nullptr;
+            vex_terminate(discarded ? 0 : 1);
+        },
+        0);
+    EXPECT_EQ(err, "[close][close]"); // a normal end writes nothing of its own
+}
+
+TEST(ExitHandler, AFailedCloseIsMessage28AndEndsTheRunWithItsStatus) {
+    std::string err = stderr_of_exit(
+        [] {
+            ::setenv("VEX_DISABLE_STACK_TRACE", "1", 1);
+            static marking_unit failing(3, "out.dat");
+            static marking_unit after(-4, "CONIN$");
+            failing.close_succeeds = false;
+            vex_register_unit(failing);
+            vex_register_unit(after);
+            vex_terminate(0);
+        },
+        28);
+    // The report's own pass through the exit handler finds everything handled.
+    EXPECT_EQ(err, "[close fails]vexrtl: severe (28): CLOSE error, unit 3, file out.dat\r\r\n");
+}
+
+TEST(ExitHandler, SevereReportClosesTheUnitsBeforeTheEnd) {
+    std::string err = stderr_of_exit(
+        [] {
+            ::setenv("VEX_DISABLE_STACK_TRACE", "1", 1);
+            static marking_unit unit(-1, "CONOUT$");
+            vex_register_unit(unit);
+            vex_report(vex_severe(VEX_MSG_END_OF_FILE), 2, -4, "CONIN$");
+        },
+        24);
+    EXPECT_EQ(err,
+              "vexrtl: severe (24): end-of-file during read, unit -4, file CONIN$\r\r\n[close]");
+}
+
+// Bits of a child's exit status, one per check of the environment that failed.
+int fp_environment_faults() {
+    int faults = 0;
+    if (std::fegetround() != FE_TONEAREST) faults |= 1;
+    if (fegetexcept() != 0) faults |= 2;
+    if (std::fetestexcept(FE_ALL_EXCEPT) != 0) faults |= 4;
+#if defined(__x86_64__)
+    unsigned csr = _mm_getcsr();
+    if ((csr & 0x8040u) != 0) faults |= 8;        // flush-to-zero or denormals-are-zero
+    if ((csr & 0x1F80u) != 0x1F80u) faults |= 16; // an exception unmasked
+#endif
+    return faults;
+}
+
+TEST(FloatingPointEnvironment, InitMasksEveryTrapKeepsSubnormalsAndClearsFlags) {
+    stderr_of_exit(
+        [] {
+            // Start from a hostile environment: traps on, flush to zero, flags pending.
+            std::fesetround(FE_UPWARD);
+            feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+#if defined(__x86_64__)
+            _mm_setcsr(_mm_getcsr() | 0x8040u);
+#endif
+            std::feraiseexcept(FE_INEXACT); // inexact is not trapped
+            vex_init(0, nullptr);
+            vex_init(0, nullptr);
+            ::_exit(fp_environment_faults() | (vex_current_fault_context() ? 0 : 32));
+        },
+        0);
+}
+
+template <typename Real>
+int ieee_faults() {
+    volatile Real zero = 0;
+    volatile Real one = 1;
+    volatile Real big = std::numeric_limits<Real>::max();
+    volatile Real tiny = std::numeric_limits<Real>::min();
+    int faults = 0;
+    Real quotient = one / zero;
+    if (!(std::isinf(quotient) && quotient > 0)) faults |= 1;
+    Real negative = -one / zero;
+    if (!(std::isinf(negative) && negative < 0)) faults |= 2;
+    Real product = big * big;
+    if (!std::isinf(product)) faults |= 4;
+    Real invalid = zero / zero;
+    if (!std::isnan(invalid)) faults |= 8;
+    Real subnormal = tiny / 4;
+    if (!(subnormal > 0 && subnormal < tiny)) faults |= 16;
+    Real back = subnormal * 4;
+    if (back != tiny) faults |= 32;
+    return faults;
+}
+
+TEST(FloatingPointEnvironment, ArithmeticAfterInitGivesIeeeValuesAndNoSignal) {
+    stderr_of_exit(
+        [] {
+            vex_init(0, nullptr);
+            // Stored into float on purpose: the single-precision rounding of the dialog.
+            volatile float stored = static_cast<float>(1e300);
+            int faults = ieee_faults<double>() | (ieee_faults<float>() << 6);
+            if (!std::isinf(stored)) faults |= 1 << 12;
+            ::_exit(faults == 0 ? 0 : 1);
+        },
+        0);
+}
+
+TEST(FloatingPointEnvironment, SettingTheEnvironmentInPlace) {
+    std::fenv_t saved;
+    std::fegetenv(&saved);
+    std::feraiseexcept(FE_DIVBYZERO);
+    vex_clear_fp_flags();
+    vex_set_fp_environment();
+    EXPECT_EQ(fp_environment_faults(), 0);
+    std::fesetenv(&saved);
+}
+
+} // namespace
