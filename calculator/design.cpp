@@ -18,13 +18,14 @@ namespace {
 // W for W / h above 2, from B = 377 pi / (sqrt(er) * 2 z).
 double wide_strip_width(float eps, float h, float z) {
     const float q = 2 * static_cast<double>(z);
-    const float b = 1184.3805f / (vex_sqrt(eps) * q);
-    const float b_minus_1 = static_cast<double>(b) - 1;
-    const float p = b_minus_1 - vex_log(2 * static_cast<double>(b) - 1);
-    const float q2 = (static_cast<double>(eps) - 1) / (2 * static_cast<double>(eps));
-    const double ln_b_minus_1 = vex_log(static_cast<double>(b) - 1);
-    return (p +
-            q2 * (ln_b_minus_1 + static_cast<double>(0.39f) - 0.61f / static_cast<double>(eps))) *
+    const float B = 1184.3805f / (vex_sqrt(eps) * q);
+    // B - 1 is stored before the logarithm is taken off it.
+    const float B_minus_1 = static_cast<double>(B) - 1;
+    const float P = B_minus_1 - vex_log(2 * static_cast<double>(B) - 1);
+    const float Q = (static_cast<double>(eps) - 1) / (2 * static_cast<double>(eps));
+    const double ln_B_minus_1 = vex_log(static_cast<double>(B) - 1);
+    return (P +
+            Q * (ln_B_minus_1 + static_cast<double>(0.39f) - 0.61f / static_cast<double>(eps))) *
            static_cast<double>(0.63661975f) * h;
 }
 
@@ -36,12 +37,12 @@ double synthesize_width(float er, float h, float z0) {
     const float eps = er;
 
     const double root = vex_sqrt((static_cast<double>(eps) + 1) * 0.5);
-    const float a = t * root + (static_cast<double>(eps) - 1) / (static_cast<double>(eps) + 1) *
+    const float A = t * root + (static_cast<double>(eps) - 1) / (static_cast<double>(eps) + 1) *
                                    (static_cast<double>(0.23f) + 0.11f / static_cast<double>(eps));
     // 8 e^A overflows single precision for large impedances: the +inf ratio then selects
     // the wide-strip synthesis.
-    const float p = 8 * vex_exp(a);
-    const double e2a = vex_exp(2 * static_cast<double>(a));
+    const float p = 8 * vex_exp(A);
+    const double e2a = vex_exp(2 * static_cast<double>(A));
     const double w = p / (e2a - 2) * h;
     if (w / h > 2) return wide_strip_width(eps, h, z);
     return w;
