@@ -1,27 +1,106 @@
-// Placeholder reader, replaced by the list-directed one.
+// The list-directed read statements of the dialog: one statement, one item. A statement
+// always starts on a fresh line, interprets one value, assigns it (or leaves the item alone
+// for a null value or a slash) and abandons the rest of the line.
 #include "console/list_read.hpp"
 
-#include <unistd.h>
+#include <memory>
+#include <new>
 
-#include <string>
-
+#include "console/connect.hpp"
+#include "console/input_unit.hpp"
+#include "console/line_reader.hpp"
+#include "console/list_scan.hpp"
 #include "console/numconv.hpp"
+#include "runtime/diags.hpp"
+#include "runtime/exit_door.hpp"
 
 namespace {
-std::string read_line() {
-    std::string line;
-    char c;
-    while (read(0, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
+
+// The unit's busy mark for the length of one statement. It is cleared on every way out,
+// including a fatal report whose exit door throws (tests, fuzzing).
+class busy_mark {
+  public:
+    explicit busy_mark(vex_input_unit& unit) : unit_(unit) {
+        if (unit_.busy) vex_report(vex_severe(VEX_MSG_RECURSIVE_IO), 2, unit_.number, "unknown");
+        unit_.busy = true;
+    }
+    ~busy_mark() { unit_.busy = false; }
+    busy_mark(const busy_mark&) = delete;
+    busy_mark& operator=(const busy_mark&) = delete;
+
+  private:
+    vex_input_unit& unit_;
+};
+
+vex_input_unit& connected_unit() {
+    vex_input_unit& unit = vex_console_input();
+    if (!unit.connected) vex_connect_input(unit);
+    return unit;
 }
+
+// One read statement from its start to its end: busy mark, a fresh line, the string buffer
+// (released when the statement ends, whichever way it ends) and the scan state.
+class read_statement {
+  public:
+    read_statement() : unit(connected_unit()), busy_(unit) {
+        vex_get(unit);
+        strings_.reset(new (std::nothrow) char[vex_string_buffer_size]);
+        if (!strings_) {
+            const vex_code code = vex_severe(VEX_MSG_NO_MEMORY);
+            unit.release();
+            vex_report(code, 0);
+            vex_exit_process(static_cast<int>(code));
+        }
+        state.string_buffer = strings_.get();
+        state.first_token_of_line = true;
+        unit.content_seen = false;
+        vex_list_scan(unit, state);
+    }
+
+    [[noreturn]] void conversion_error() { vex_input_failure(unit, VEX_MSG_CONVERSION_ERROR); }
+
+    vex_input_unit& unit;
+    vex_list_state state;
+
+  private:
+    busy_mark busy_;
+    std::unique_ptr<char[]> strings_;
+};
+
 } // namespace
 
 void vex_list_read_integer(std::int32_t& item) {
-    std::string line = read_line();
-    item = vex_text_to_int32(line.data(), line.size()).value;
+    read_statement statement;
+    const vex_list_state& value = statement.state;
+    if (value.null || value.slash) return;
+    if (value.string) statement.conversion_error();
+    if (value.logical) {
+        item = value.logical_true ? -1 : 0;
+        return;
+    }
+    if (value.integer_form) {
+        const vex_int32_result r = vex_text_to_int32(value.token, value.token_length);
+        if (!r.ok) statement.conversion_error();
+        item = r.value;
+    } else {
+        const vex_double_result r = vex_text_to_double(value.token, value.token_length);
+        if (!r.ok) statement.conversion_error();
+        item = vex_truncate_to_int32(r.value);
+    }
+    // In pair mode an integer item takes the first number and ignores the rest of the line.
 }
+
 void vex_list_read_real(float& item) {
-    std::string line = read_line();
-    item = vex_text_to_single(line.data(), line.size()).value;
+    read_statement statement;
+    const vex_list_state& value = statement.state;
+    if (value.null || value.slash) return;
+    if (value.string) statement.conversion_error();
+    if (value.logical) {
+        item = value.logical_true ? -1.0f : 0.0f;
+        return;
+    }
+    const vex_single_result r = vex_text_to_single(value.token, value.token_length);
+    if (!r.ok) statement.conversion_error();
+    item = r.value;
+    if (value.pair_mode) vex_list_finish_pair(statement.unit, statement.state);
 }
