@@ -121,6 +121,7 @@ TEST(Pause, PromptForEachFormOfTheCall) {
         {"", 0, prompt},
         {"ignored", 0, prompt},
         {nullptr, 5, prompt},
+        {"abc", -1, prompt},
         {"7", 1, "Vexlan Pause - 7\n"},
         {"0042", 4, "Vexlan Pause - 0042\n"},
         {"12a", 3, "12a\n"},
@@ -189,6 +190,28 @@ TEST(Pause, EndOfInputOrAFailedReadEndsThePause) {
     });
     EXPECT_EQ(closed_input.wait_exit(), 0);
     EXPECT_EQ(closed_input.out, prompt);
+}
+
+TEST(Pause, FailedPromptWriteIsIgnored) {
+    char path[] = "/tmp/microstrip-pause-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    Conversation run([] {
+        close(1);
+        vex_pause("", 0);
+    });
+    // The pause goes on without its prompt: the command runs, then the end of the input
+    // ends the pause.
+    run.send(std::string("echo ran >") + path + "\n");
+    run.close_input();
+    EXPECT_EQ(run.wait_exit(), 0);
+    char text[8] = {};
+    fd = open(path, O_RDONLY);
+    EXPECT_EQ(read(fd, text, sizeof text), 4);
+    close(fd);
+    unlink(path);
+    EXPECT_STREQ(text, "ran\n");
 }
 
 TEST(Pause, CommandStartsWithDefaultSignalsAndEmptyMask) {
