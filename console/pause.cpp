@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 extern char** environ;
 
@@ -58,7 +59,7 @@ void show_prompt(const char* prompt, std::size_t size) {
 // its own signals (the run-time blocks the console-event signals in this thread and takes
 // them on a thread of its own), the command starts with default dispositions and an empty
 // mask, so that the user can interrupt it. Failures to start it and its status are ignored.
-void run_command(const std::string& command) {
+void run_command(std::string command) {
     posix_spawnattr_t attr;
     if (posix_spawnattr_init(&attr) != 0) return;
     sigset_t all, none;
@@ -72,8 +73,7 @@ void run_command(const std::string& command) {
 
     char sh[] = "sh";
     char dash_c[] = "-c";
-    std::string line = command;
-    char* argv[] = {sh, dash_c, line.data(), nullptr};
+    char* argv[] = {sh, dash_c, command.data(), nullptr};
     pid_t pid;
     int rc = posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
@@ -107,7 +107,7 @@ void vex_pause(const char* text, std::int32_t length) {
             command.pop_back();
             if (!command.empty() && command.back() == '\r') command.pop_back();
         }
-        run_command(command);
+        run_command(std::move(command));
         show_prompt(prompt, prompt_size);
     }
 }
