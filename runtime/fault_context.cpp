@@ -1,5 +1,7 @@
 #include "runtime/fault_context.hpp"
 
+#include <cstring>
+
 namespace {
 // Static storage: creating the context cannot fail and needs no allocation, which matters
 // because the fault handler runs on an alternate stack in a signal handler.
@@ -15,4 +17,25 @@ void vex_create_fault_context() {
 }
 void vex_discard_fault_context() {
     current = nullptr;
+}
+
+// memcpy rather than assignment: both structures are plain C data, and the copy runs in a
+// signal handler.
+void vex_record_fault(vex_fault_context& context, const siginfo_t& info, const ucontext_t& state) {
+    std::memcpy(&context.info, &info, sizeof info);
+    std::memcpy(&context.state, &state, sizeof state);
+    context.has_fpstate = state.uc_mcontext.fpregs != nullptr;
+    if (context.has_fpstate)
+        std::memcpy(&context.fpstate, state.uc_mcontext.fpregs, sizeof context.fpstate);
+    context.state.uc_mcontext.fpregs = context.has_fpstate ? &context.fpstate : nullptr;
+    context.has_fault = true;
+}
+
+void vex_clear_fault(vex_fault_context& context) {
+    std::memset(&context.info, 0, sizeof context.info);
+    std::memset(&context.state, 0, sizeof context.state);
+    std::memset(&context.fpstate, 0, sizeof context.fpstate);
+    context.has_fpstate = false;
+    context.has_fault = false;
+    context.fault_in_progress = false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/ucontext.h>
 #include <ucontext.h>
 
 struct vex_fault_context {
@@ -10,9 +11,19 @@ struct vex_fault_context {
     bool fault_in_progress = false; // the fault handler gets control back after the report
     siginfo_t info{};               // the fault's description
     ucontext_t state{};             // the processor state at the fault
+    // The floating-point part of the state. The platform keeps it outside ucontext_t (the
+    // ucontext only points at it), so the copy carries its own; state.uc_mcontext.fpregs
+    // points here while has_fpstate is set.
+    bool has_fpstate = false;
+    _libc_fpstate fpstate{};
 };
 
 // nullptr until vex_init has created it, and again after the end-of-run discards it.
 vex_fault_context* vex_current_fault_context();
 void vex_create_fault_context();
 void vex_discard_fault_context();
+
+// Copies a fault's description and processor state into context (has_fault set).
+void vex_record_fault(vex_fault_context& context, const siginfo_t& info, const ucontext_t& state);
+// Clears both copies and both flags.
+void vex_clear_fault(vex_fault_context& context);
