@@ -149,7 +149,7 @@ void vex_connect_input(vex_input_unit& unit) {
     if (!value.empty()) return connect_input_file(unit, value);
     unit.fd = STDIN_FILENO;
     unit.file_name = "CONIN$";
-    // CALL SITE: the reader's set-up of fast reads for standard input that is a regular
-    // file belongs here, once it is provided.
+    // Standard input that is a regular file is read in blocks; anything else byte by byte.
+    vex_configure_input_reads(unit);
     finish(unit);
 }
