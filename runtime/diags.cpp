@@ -248,10 +248,3 @@ void vex_report_os_error(int os_error) {
     vex_settle_error_stream();
     vex_write_text(STDERR_FILENO, line, length);
 }
-
-// Programs linked without the fault handler still get the debug fault's outcome: the
-// report of message 169. The fault handler's own definition replaces this one whenever it
-// is linked in.
-[[gnu::weak]] void vex_raise_noncontinuable() {
-    vex_report(vex_severe(VEX_MSG_NONCONTINUABLE), 0);
-}
