@@ -205,6 +205,12 @@ TEST_F(FailureInjection, StandardOutputThatCannotBeWritten) {
     outcome closed = run({.input = "3\n\n", .stdout_closed = true});
     EXPECT_EQ(closed.err, failed);
     EXPECT_EQ(closed.exit_code(), 38);
+
+    // A unit connected by a device name carries that name, as given.
+    outcome named =
+        run({.input = "3\n\n", .stdout_path = "/dev/full", .env = {{"VEX_PRINT", " Con "}}});
+    EXPECT_EQ(named.err, report(38, "error during write", -1, "Con"));
+    EXPECT_EQ(named.exit_code(), 38);
 }
 
 // A reader that has gone away ends the run by SIGPIPE, as for any filter in a pipeline
