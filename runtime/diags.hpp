@@ -25,7 +25,10 @@ int vex_report_io(int post_action, vex_code code, vex_unit& unit);
 // Run-time-error style report (elementary functions); ends the process with status 3.
 [[noreturn]] void vex_report_math(int number, const char* text);
 
-// Writes "vexrtl: " and the system's description of os_error to standard error.
+// Writes "vexrtl: " and the system's description of os_error to standard error, straight
+// (not logged, not silenced by the display switch). The description carries its own CR LF,
+// so the line arrives ending in CR CR LF; for a code the system has no text for, the line is
+// "vexrtl: FormatMessage failed for sysmem message number N" with no line end at all.
 void vex_report_os_error(int os_error);
 
 // The boolean rule for environment switches: set, and beginning with t/T/y/Y, or all
