@@ -5,7 +5,11 @@
 #include "runtime/events.hpp"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include "runtime/condition.hpp"
 #include "runtime/diags.hpp"
@@ -31,11 +35,15 @@ constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGTRAP, SIGILL, SIGFPE, SIGSY
 constexpr std::size_t event_thread_stack = 64 * 1024;
 
 sigset_t awaited;
+pthread_t event_thread;
+std::atomic<bool> thread_started{false};
+std::atomic<bool> event_taken{false};
 
 void* wait_for_events(void*) {
     for (;;) {
         int signo = 0;
         if (sigwait(&awaited, &signo) != 0) continue;
+        event_taken.store(true);
         for (const console_event& event : console_events)
             if (event.signo == signo) vex_console_event(event.number);
     }
@@ -85,9 +93,9 @@ void vex_start_console_events() {
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, event_thread_stack);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    const bool started = pthread_create(&thread, &attributes, wait_for_events, nullptr) == 0;
+    const bool started = pthread_create(&event_thread, &attributes, wait_for_events, nullptr) == 0;
     pthread_attr_destroy(&attributes);
+    thread_started.store(started);
 
     // Without the thread nobody would take the signals: they keep their default actions.
     if (!started)
@@ -107,4 +115,28 @@ void vex_console_event(int number) {
         end_by_interrupt();
     }
     vex_terminate(number);
+}
+
+namespace {
+bool console_event_arrived() {
+    if (event_taken.load()) return true;
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    for (const console_event& event : console_events)
+        if (sigismember(&awaited, event.signo) && sigismember(&pending, event.signo)) return true;
+    return false;
+}
+} // namespace
+
+void vex_yield_to_console_event() {
+    if (!thread_started.load() || pthread_equal(pthread_self(), event_thread)) return;
+    if (!console_event_arrived()) {
+        // The hang-up may be on its way still: let the kernel and the event thread run once.
+        sched_yield();
+        if (!console_event_arrived()) return;
+    }
+    // The event thread ends the process; the console signals stay blocked here, so nothing
+    // wakes this thread before that.
+    for (;;)
+        pause();
 }

@@ -9,3 +9,9 @@ void vex_start_console_events();
 // Handles event 0, 1 or 2: message 200, closing of the units, end of the process.
 // Returns for any other event.
 void vex_console_event(int event);
+
+// For a console read that failed or met the end of its input: a hang-up ends the terminal's
+// input at the same moment as it signals the process. When a console event has arrived,
+// waits for its handling to report it and end the process (its report and status take
+// precedence); returns at once otherwise, and always on the event thread itself.
+void vex_yield_to_console_event();

@@ -1,0 +1,206 @@
+// Console events end the run wherever the dialog stands: message 200 on standard error,
+// then the end of the process by the interrupt (control-C) or with the event number.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "runtime/events.hpp"
+#include "support/live_program.hpp"
+
+namespace {
+
+const std::string menu = "An ANALYSIS problem (1) or a DESIGN problem (2)?\r\n\r\n";
+const std::string height_question = "Input the height of the substrate (Unit: mm)\r\n\r\n";
+const std::string pause_prompt = "Vexlan Pause - Enter command<CR> or <CR> to continue.\n";
+
+std::string aborting(const std::string& event) {
+    return "vexrtl: error (200): program aborting due to " + event + " event\r\r\n";
+}
+
+struct event_case {
+    const char* name;
+    int signo;
+    const char* event;
+    int exit_status; // -1: ended by SIGINT
+};
+
+const event_case events[] = {
+    {"control_C", SIGINT, "control-C", -1},
+    {"control_BREAK", SIGQUIT, "control-BREAK", 1},
+    {"window_CLOSE", SIGHUP, "window-CLOSE", 2},
+};
+
+// The places where a run waits for its user: typed replies that lead there, and the text
+// that shows the program has arrived.
+struct place {
+    const char* name;
+    const char* replies;
+    const std::string* arrived;
+};
+
+const place places[] = {
+    {"menu_question", "", &menu},
+    {"later_question", "1\n4.4\n", &height_question},
+    {"pause", "3\n", &pause_prompt},
+};
+
+void expect_event_outcome(const program_result& r, const event_case& e) {
+    EXPECT_EQ(r.err, aborting(e.event));
+    if (e.exit_status < 0) {
+        EXPECT_EQ(r.signal(), SIGINT) << "status " << r.status;
+    } else {
+        EXPECT_TRUE(r.exited()) << "status " << r.status;
+        EXPECT_EQ(r.exit_code(), e.exit_status);
+    }
+}
+
+class ConsoleEvent : public ::testing::TestWithParam<std::tuple<event_case, place>> {};
+
+// Through pipes, the event's signal sent with kill while the program waits.
+TEST_P(ConsoleEvent, EndsTheRunWhereverItWaits) {
+    const auto& [e, where] = GetParam();
+    live_program p;
+    p.type(where.replies);
+    ASSERT_TRUE(p.wait_for_output(*where.arrived)) << p.out();
+    ASSERT_TRUE(p.wait_until_blocked());
+    const std::size_t shown = p.out().size();
+    p.send_signal(e.signo);
+    program_result r = p.finish();
+    expect_event_outcome(r, e);
+    EXPECT_EQ(r.out.substr(shown), "") << "nothing more is written after the event";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPlaces, ConsoleEvent,
+                         ::testing::Combine(::testing::ValuesIn(events),
+                                            ::testing::ValuesIn(places)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_at_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// On a terminal, as a user meets them: the interrupt and quit characters typed, the terminal
+// hung up. The terminal shows CR LF records with its own CR added to each line feed.
+TEST(ConsoleEventOnTerminal, ControlCTypedAtTheMenu) {
+    live_program p({.terminal = true});
+    ASSERT_TRUE(p.wait_for_output("(2)?"));
+    ASSERT_TRUE(p.wait_until_blocked());
+    p.type("\x03");
+    expect_event_outcome(p.finish(), events[0]);
+}
+
+TEST(ConsoleEventOnTerminal, ControlBreakTypedAtALaterQuestion) {
+    live_program p({.terminal = true});
+    ASSERT_TRUE(p.wait_for_output("(2)?"));
+    p.type("2\n");
+    ASSERT_TRUE(p.wait_for_output("dielectric constant"));
+    ASSERT_TRUE(p.wait_until_blocked());
+    p.type("\x1c");
+    expect_event_outcome(p.finish(), events[1]);
+}
+
+TEST(ConsoleEventOnTerminal, HangUpAtTheMenu) {
+    live_program p({.terminal = true});
+    ASSERT_TRUE(p.wait_for_output("(2)?"));
+    ASSERT_TRUE(p.wait_until_blocked());
+    p.hang_up();
+    expect_event_outcome(p.finish(), events[2]);
+}
+
+TEST(ConsoleEventOnTerminal, HangUpDuringThePause) {
+    live_program p({.terminal = true});
+    ASSERT_TRUE(p.wait_for_output("(2)?"));
+    p.type("3\n");
+    ASSERT_TRUE(p.wait_for_output("Vexlan Pause"));
+    ASSERT_TRUE(p.wait_until_blocked());
+    p.hang_up();
+    expect_event_outcome(p.finish(), events[2]);
+}
+
+// The command the pause runs belongs to the terminal's foreground job as well: the typed
+// interrupt reaches it and the program alike, and the run ends by the interrupt at once.
+TEST(ConsoleEventOnTerminal, ControlCWhileThePauseRunsACommand) {
+    live_program p({.terminal = true});
+    ASSERT_TRUE(p.wait_for_output("(2)?"));
+    p.type("3\n");
+    ASSERT_TRUE(p.wait_for_output("Vexlan Pause"));
+    const std::size_t from = p.out().size();
+    p.type("echo command-started; sleep 5\n");
+    ASSERT_TRUE(p.wait_for_output("command-started\r\n", from));
+    p.type("\x03");
+    expect_event_outcome(p.finish(), events[0]);
+}
+
+// Through pipes, the event sent to the program alone while its command still runs.
+TEST(ConsoleEventDuringCommand, QuitWhileThePauseRunsACommand) {
+    live_program p;
+    p.type("3\n");
+    ASSERT_TRUE(p.wait_for_output(pause_prompt));
+    p.type("echo command-started; sleep 5\n");
+    ASSERT_TRUE(p.wait_for_output("command-started\n"));
+    ASSERT_TRUE(p.wait_until_blocked());
+    p.send_signal(SIGQUIT);
+    expect_event_outcome(p.finish(), events[1]);
+}
+
+// The command runs with no signal blocked and none ignored, whatever the program set up for
+// its own event thread: otherwise a user could not interrupt it.
+TEST(ConsoleEventDuringCommand, CommandStartsWithDefaultSignalState) {
+    live_program p;
+    p.type("3\n");
+    ASSERT_TRUE(p.wait_for_output(pause_prompt));
+    p.type("grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
+    ASSERT_TRUE(p.wait_for_output(pause_prompt, p.out().find(pause_prompt) + 1));
+    p.type("\n");
+    program_result r = p.finish();
+    EXPECT_NE(r.out.find("SigBlk:\t0000000000000000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SigIgn:\t0000000000000000\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.exit_code(), 0);
+}
+
+// A run started with a signal ignored (in the background, under nohup) keeps ignoring it.
+TEST(ConsoleEventIgnored, InheritedIgnoredHangUpDoesNotEndTheRun) {
+    live_program p({.ignored_signals = {SIGHUP}});
+    ASSERT_TRUE(p.wait_for_output(menu));
+    ASSERT_TRUE(p.wait_until_blocked());
+    p.send_signal(SIGHUP);
+    p.type("3\n\n");
+    program_result r = p.finish();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code(), 0);
+}
+
+// A read that ends because of a hang-up gives way to the event: the event's report and
+// status, not the read's.
+TEST(ConsoleEventYield, ReadEndedByAnEventWaitsForItsHandling) {
+    EXPECT_EXIT(
+        {
+            vex_start_console_events();
+            kill(getpid(), SIGHUP);
+            vex_yield_to_console_event();
+            std::_Exit(99);
+        },
+        ::testing::ExitedWithCode(2), "program aborting due to window-CLOSE event");
+}
+
+TEST(ConsoleEventYield, ReturnsWhenNoEventArrived) {
+    EXPECT_EXIT(
+        {
+            vex_start_console_events();
+            vex_yield_to_console_event();
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST(ConsoleEventNumbers, OtherEventsAreLeftToThePlatform) {
+    for (int event : {-1, 3, 5, 6})
+        vex_console_event(event); // returns: nothing reported, nothing ended
+}
+
+} // namespace
