@@ -288,8 +288,15 @@ TEST_F(Connect, OutputFailuresNameTheAbsolutePath) {
         {"missing/out.txt", 29, "file not found", dir + "/missing/out.txt"},
         {" sub ", 30, "open failure", dir + "/sub"},
         {std::string(300, 'n'), 43, "file name specification error", ""},
+        {},
     };
     cases[2].file = dir + "/" + cases[2].value;
+    // Longer than PATH_MAX as a whole.
+    std::string deep;
+    for (int i = 0; i < 2100; ++i)
+        deep += "d/";
+    deep += "f";
+    cases[3] = {deep, 43, "file name specification error", dir + "/" + deep};
     for (const Case& c : cases) {
         setenv("VEX_PRINT", c.value.c_str(), 1);
         vex_output_unit* unit = nullptr;
