@@ -27,7 +27,7 @@ constexpr std::int64_t max_decimal_exponent = 39;
 // Significant digits that take part in the value.
 constexpr std::int64_t max_digits = 27;
 
-double pow10(std::int64_t j) {
+double table_power(std::int64_t j) {
     return vex_pow10::table[j - vex_pow10::table_min];
 }
 
@@ -36,23 +36,23 @@ double digits_value(const vex_real_token& t) {
     const double c1 = t.group[0];
     if (t.s <= 9) return c1;
     if (t.s <= 18) {
-        double f0 = pow10(t.s - 9) * c1;
+        double f0 = table_power(t.s - 9) * c1;
         f0 = f0 + t.group[1];
         return f0;
     }
     double f1 = c1 * 1e9;
     f1 = f1 + t.group[1];
     const std::int64_t m = (t.s < max_digits ? t.s : max_digits) - 18;
-    double f0 = pow10(m) * f1;
+    double f0 = table_power(m) * f1;
     f0 = f0 + t.group[2];
     return f0;
 }
 
 // P = 10^k; below the table the power is a product of two table entries.
 double power_of_ten(std::int64_t k) {
-    if (k >= -46) return pow10(k);
-    if (k >= -66) return pow10(k + 66) * vex_pow10::minus66;
-    return pow10(k + 85) * vex_pow10::minus85;
+    if (k >= -46) return table_power(k);
+    if (k >= -66) return table_power(k + 66) * vex_pow10::minus66;
+    return table_power(k + 85) * vex_pow10::minus85;
 }
 
 // F on the subnormal grid: a multiple of 2^-149, ties away from zero. The scaling by

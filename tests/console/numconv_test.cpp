@@ -249,6 +249,36 @@ TEST(TextToDouble, LongTokensRoundCorrectly) {
     }
 }
 
+// An integer item given a token with a point or an exponent: nearest double, then narrowed.
+TEST(TextToDouble, ThenTruncatedForAnIntegerItem) {
+    struct Case {
+        std::string text;
+        std::int32_t expected;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"2.7", 2, true},
+        {"-2.7", -2, true},
+        {"1e3", 1000, true},
+        {"1.e5", 100000, true},
+        {".5", 0, true},
+        {".", 0, true},
+        {"1.5e", 1, true},
+        {"1e10", 1410065408, true},
+        {"4294967297.0", 1, true},
+        {"1e19", 0, true},
+        {"2147483648.5", -2147483647 - 1, true},
+        {"1e400", 0, false},
+    };
+    for (const auto& c : cases) {
+        const vex_double_result r = to_double(c.text);
+        EXPECT_EQ(r.ok, c.ok) << "[" << c.text << "]";
+        if (r.ok) {
+            EXPECT_EQ(vex_truncate_to_int32(r.value), c.expected) << "[" << c.text << "]";
+        }
+    }
+}
+
 TEST(TextToInt32, Cases) {
     struct Case {
         std::string text;
