@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "runtime/events.hpp"
+
 extern char** environ;
 
 namespace {
@@ -95,8 +97,13 @@ void vex_pause(const char* text, std::int32_t length) {
         ssize_t n;
         while ((n = read(STDIN_FILENO, answer, sizeof answer)) < 0 && errno == EINTR) {}
         // End of input or a failed read: no answer will come, so the run ends here as after
-        // an empty line rather than prompting again without end.
-        if (n <= 0) return;
+        // an empty line rather than prompting again without end. A terminal hang-up ends the
+        // input and signals the process at once: its window-CLOSE report and status come
+        // first.
+        if (n <= 0) {
+            vex_yield_to_console_event();
+            return;
+        }
         if (answer[0] == '\r' || answer[0] == '\n') return;
 
         // The answer up to its first zero byte (all 1024 bytes when there is none), with its
