@@ -66,9 +66,10 @@ bool line_from_read_ahead(vex_input_unit& unit) {
     if (unit.ahead_end == unit.ahead_start) return false;
     const char* from = unit.buffer + unit.ahead_start;
     if (const char* lf = find_line_feed(from, unit.ahead_end - unit.ahead_start)) {
-        std::size_t at = static_cast<std::size_t>(lf - unit.buffer);
-        take_line(unit, unit.ahead_start, at);
-        keep_ahead(unit, at + 1);
+        const std::size_t start = unit.ahead_start;
+        const std::size_t at = static_cast<std::size_t>(lf - unit.buffer);
+        keep_ahead(unit, at + 1); // consumed even when the line turns out not to be one
+        take_line(unit, start, at);
         return true;
     }
     if (unit.ahead_ends_line) {

@@ -2,6 +2,8 @@
 // characters are neither blanks nor digits, so a number that holds one is a syntax error.
 #include "console/list_scan.hpp"
 
+#include <cstring>
+
 #include "console/line_reader.hpp"
 #include "console/numconv.hpp"
 #include "runtime/condition.hpp"
@@ -28,6 +30,27 @@ bool ends_value(char c) {
 
 [[noreturn]] void syntax_error(vex_input_unit& unit) {
     vex_input_failure(unit, VEX_MSG_SYNTAX_ERROR);
+}
+
+// Index of the first non-blank character of [from, to), or to. Long runs of blanks are
+// passed eight bytes at a time: a reply may be a line of many megabytes.
+std::size_t first_non_blank(const char* line, std::size_t from, std::size_t to) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t high = 0x8080808080808080u;
+    // 0x80 in each byte of y that is zero, 0 elsewhere (exact: no borrow between bytes).
+    auto zero_bytes = [](std::uint64_t y) { return ~(((y & low7) + low7) | y | low7); };
+    while (to - from >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line + from, 8);
+        const std::uint64_t blank =
+            zero_bytes(word ^ (ones * ' ')) | zero_bytes(word ^ (ones * '\t'));
+        if (blank != high) break;
+        from += 8;
+    }
+    while (from < to && is_blank(line[from]))
+        ++from;
+    return from;
 }
 
 // Index just past the last non-blank character of [from, to), or from when all are blank.
@@ -184,8 +207,7 @@ void scan_value(vex_input_unit& unit, vex_list_state& state) {
 
 void vex_skip_blanks(vex_input_unit& unit, vex_list_state& state) {
     for (;;) {
-        while (unit.scan < unit.line_end && is_blank(unit.buffer[unit.scan]))
-            ++unit.scan;
+        unit.scan = first_non_blank(unit.buffer, unit.scan, unit.line_end);
         if (unit.scan < unit.line_end) {
             unit.content_seen = true;
             return;

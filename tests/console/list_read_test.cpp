@@ -255,6 +255,14 @@ TEST_P(ListRead, AFailedStatementReleasesTheUnit) {
     EXPECT_EQ(r.value, 8);
 }
 
+// A line that is the end-of-input byte is used up by the report: a later statement (a test's
+// door comes back) reads the line after it.
+TEST_P(ListRead, EndOfInputLineIsConsumed) {
+    reply_source source("\n\x1a\n5\n", GetParam());
+    EXPECT_EQ(source.integer(0).failure, vex_severe(24));
+    EXPECT_EQ(source.integer(0).value, 5);
+}
+
 // Quoted strings hold at most 2 049 characters; a doubled quote is one character and a
 // line break inside the string adds none.
 TEST_P(ListRead, QuotedStringLimit) {
