@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,50 @@ TEST(LineReaderReadAhead, ShortBlockEndsALine) {
     EXPECT_EQ(r.failure, vex_severe(39));
     EXPECT_EQ(r.err, broken_pipe_line + line39);
     ::close(ends[0]);
+}
+
+void ignore_signal(int) {}
+
+// True once the thread sleeps in the kernel (its state in /proc is S).
+bool thread_sleeps(pid_t tid) {
+    std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+    char text[512] = {};
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+        std::fclose(f);
+        text[n] = '\0';
+    }
+    const char* state = std::strrchr(text, ')');
+    return state != nullptr && state[1] == ' ' && state[2] == 'S';
+}
+
+// A request that a signal cuts short is made again: no report, and the reply still comes.
+TEST(LineReaderInterrupt, InterruptedRequestIsRetried) {
+    struct sigaction action = {}, previous = {};
+    action.sa_handler = ignore_signal; // no SA_RESTART: the blocked read ends with EINTR
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pthread_t reader = ::pthread_self();
+    const pid_t reader_tid = ::gettid();
+    std::thread interrupter([&] {
+        while (!thread_sleeps(reader_tid))
+            ::usleep(1000);
+        ::pthread_kill(reader, SIGUSR1);
+        ::usleep(20 * 1000);
+        ::pthread_kill(reader, SIGUSR1);
+        if (::write(ends[1], "5\n", 2) != 2) std::abort();
+        ::close(ends[1]);
+    });
+    reply_source source(ends[0], feed::pipe);
+    read_result<std::int32_t> r = source.integer(0);
+    interrupter.join();
+    EXPECT_EQ(r.failure, 0u) << r.err;
+    EXPECT_EQ(r.value, 5);
+    EXPECT_EQ(r.err, "");
+    ::close(ends[0]);
+    ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
 // A line that cannot get the memory it needs is message 22. The child limits its address
