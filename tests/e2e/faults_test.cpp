@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -271,8 +270,8 @@ TEST(RealFaultDeathTest, Breakpoint) {
 
 // The first traceback row of a real fault is the faulting instruction, in the test program.
 TEST(RealFaultDeathTest, TracebackStartsAtTheFaultingInstruction) {
-    const std::string program =
-        std::regex_replace(std::string(::testing::internal::GetArgvs()[0]), std::regex(".*/"), "");
+    std::string program = ::testing::internal::GetArgvs()[0];
+    program = program.substr(program.rfind('/') + 1);
     EXPECT_EXIT(
         {
             guard();

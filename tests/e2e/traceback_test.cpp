@@ -1,11 +1,11 @@
 // The traceback of the built program's severe reports: a rejected menu reply (message 59).
-#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/traceback_text.hpp"
 
 namespace {
 
@@ -18,29 +18,18 @@ program_result rejected_reply(const std::map<std::string, std::string>& env = {}
     return run_microstrip({.input = "x\n", .env = env});
 }
 
-std::vector<std::string> lines_after(const std::string& text, std::size_t from) {
-    std::vector<std::string> lines;
-    while (from < text.size()) {
-        std::size_t end = text.find("\r\n", from);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(from, end - from));
-        from = end + 2;
-    }
-    return lines;
-}
-
 TEST(PlainTraceback, FollowsTheMessageWithHeadingAndRows) {
     program_result r = rejected_reply();
     ASSERT_EQ(r.err.substr(0, syntax_error.size() + plain_heading.size()),
               syntax_error + plain_heading);
-    std::vector<std::string> rows = lines_after(r.err, syntax_error.size() + plain_heading.size());
+    std::vector<std::string> rows =
+        split_lines(r.err.substr(syntax_error.size() + plain_heading.size()), "\r\n");
     ASSERT_GE(rows.size(), 3u);
     EXPECT_LE(rows.size(), 20u);
     // Image in 17 columns, the PC in at least 8 upper-case digits, then the three columns
     // the program has no tables for.
-    const std::regex row("[^ ].{16}  [0-9A-F]{8,}  Unknown {10}     Unknown  Unknown");
     for (const std::string& line : rows)
-        EXPECT_TRUE(std::regex_match(line, row)) << "[" << line << "]";
+        EXPECT_TRUE(is_plain_row(line)) << "[" << line << "]";
     // The reporter itself comes first: the report is made inside the program.
     EXPECT_EQ(rows.front().substr(0, 19), "microstrip         ");
     EXPECT_EQ(r.exit_code(), 59);
@@ -66,37 +55,41 @@ TEST(VerboseTraceback, FrameBlocksWithoutFaultState) {
     ASSERT_EQ(r.err.substr(0, syntax_error.size() + heading.size()), syntax_error + heading);
     EXPECT_EQ(r.err.find("Hex Dump"), std::string::npos);
 
-    const std::regex block(
-        "\r\n\r\n--------- Frame # ([0-9]+) ---------------------------------------\r\n"
-        "\r\n"
-        "Image:         (/[^\r]*)\r\n"
-        "Routine name:  Unknown\r\n"
-        "Source file:   Unknown\r\n"
-        "Line number:   Unknown\r\n"
-        "\r\n"
-        "Info from StackFrame is:\r\n"
-        "\r\n"
-        "PC.Offset:      [0-9A-F]{8,}  PC.Segment:      0000  PC.Mode:      AddrModeFlat\r\n"
-        "Return.Offset:  [0-9A-F]{8,}  Return.Segment:  0000  Return.Mode:  AddrModeFlat\r\n"
-        "Frame.Offset:   [0-9A-F]{8,}  Frame.Segment:   0000  Frame.Mode:   AddrModeFlat\r\n"
-        "Stack.Offset:   [0-9A-F]{8,}  Stack.Segment:   0000  Stack.Mode:   AddrModeFlat\r\n"
-        "\r\n"
-        "Params\\[0\\]:      [0-9A-F]{8}  Params\\[1\\]:   [0-9A-F]{8}\r\n"
-        "Params\\[2\\]:      [0-9A-F]{8}  Params\\[3\\]:   [0-9A-F]{8}\r\n"
-        "\r\n");
-    std::string rest = r.err.substr(syntax_error.size() + heading.size());
-    unsigned expected_index = 0;
-    std::smatch m;
-    while (std::regex_search(rest, m, block, std::regex_constants::match_continuous)) {
-        EXPECT_EQ(std::stoul(m[1]), expected_index);
-        if (expected_index == 0) {
-            EXPECT_EQ(std::string(m[2]), MICROSTRIP_BIN);
-        }
-        ++expected_index;
-        rest = m.suffix();
+    // Each block: two line feeds, then its lines ('@' hexadecimal digits, '%' the index).
+    const std::vector<std::string> block = {
+        "",
+        "",
+        "--------- Frame # % ---------------------------------------",
+        "",
+        "Image:         /*",
+        "Routine name:  Unknown",
+        "Source file:   Unknown",
+        "Line number:   Unknown",
+        "",
+        "Info from StackFrame is:",
+        "",
+        "PC.Offset:      @  PC.Segment:      0000  PC.Mode:      AddrModeFlat",
+        "Return.Offset:  @  Return.Segment:  0000  Return.Mode:  AddrModeFlat",
+        "Frame.Offset:   @  Frame.Segment:   0000  Frame.Mode:   AddrModeFlat",
+        "Stack.Offset:   @  Stack.Segment:   0000  Stack.Mode:   AddrModeFlat",
+        "",
+        "Params[0]:      00000000  Params[1]:   00000000",
+        "Params[2]:      00000000  Params[3]:   00000000",
+        "",
+    };
+    const std::string rest = r.err.substr(syntax_error.size() + heading.size());
+    std::vector<std::string> lines = split_lines(rest, "\r\n");
+    ASSERT_EQ(lines.size() % block.size(), 0u) << rest;
+    const std::size_t blocks = lines.size() / block.size();
+    EXPECT_GE(blocks, 3u);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        for (std::size_t k = 0; k < block.size(); ++k)
+            EXPECT_TRUE(matches_pattern(lines[b * block.size() + k], block[k]))
+                << "block " << b << ": [" << lines[b * block.size() + k] << "]";
+        EXPECT_EQ(lines[b * block.size() + 2].substr(0, 18 + std::to_string(b).size()),
+                  "--------- Frame # " + std::to_string(b));
     }
-    EXPECT_EQ(rest, "") << "every frame is a whole block";
-    EXPECT_GE(expected_index, 3u);
+    EXPECT_EQ(lines[4], std::string("Image:         ") + MICROSTRIP_BIN);
     EXPECT_EQ(r.exit_code(), 59);
 }
 

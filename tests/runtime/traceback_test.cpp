@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 
 #include "runtime/faults.hpp"
 #include "runtime/stack_walk.hpp"
+#include "support/traceback_text.hpp"
 
 namespace {
 
@@ -50,14 +50,7 @@ struct report {
 };
 
 std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        lines.push_back(text.substr(from, end - from));
-        from = end + 1;
-    }
-    return lines;
+    return split_lines(text, "\n");
 }
 
 class scoped_env {
@@ -92,9 +85,8 @@ TEST(Traceback, PlainTableStartsAtTheReporter) {
     ASSERT_EQ(text.substr(0, prefix.size() + plain_heading.size()), prefix + plain_heading);
     std::vector<std::string> rows = lines_of(text.substr(prefix.size() + plain_heading.size()));
     ASSERT_GE(rows.size(), 2u);
-    const std::regex row("[^ ].{16}  [0-9A-F]{8,}  Unknown {10}     Unknown  Unknown");
     for (const std::string& line : rows)
-        EXPECT_TRUE(std::regex_match(line, row)) << "[" << line << "]";
+        EXPECT_TRUE(is_plain_row(line)) << "[" << line << "]";
     // The first row is the call of the traceback inside trace_here.
     const std::string name = executable_name();
     EXPECT_EQ(rows[0].substr(0, 17), (name + std::string(17, ' ')).substr(0, 17));
