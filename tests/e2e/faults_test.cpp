@@ -180,8 +180,18 @@ void guard() {
     vex_create_fault_context();
 }
 
-volatile int zero = 0;
-int* volatile null_pointer = nullptr;
+// The faulting instructions themselves, so that the fault reaches the processor whatever
+// the compiler and the sanitizers make of the equivalent C++.
+void store_through_null() {
+    int* volatile null_pointer = nullptr;
+    asm volatile("movl $1, (%0)" : : "r"(null_pointer) : "memory");
+}
+
+int divide(int dividend, int divisor) {
+    int high = dividend < 0 ? -1 : 0;
+    asm volatile("idivl %2" : "+a"(dividend), "+d"(high) : "r"(divisor));
+    return dividend;
+}
 
 // Deep enough to overflow any stack the tests run with; the bound only keeps the compiler
 // from seeing an endless recursion.
@@ -198,7 +208,7 @@ TEST(RealFaultDeathTest, AccessViolation) {
     EXPECT_EXIT(
         {
             guard();
-            *null_pointer = 1;
+            store_through_null();
         },
         ::testing::ExitedWithCode(157),
         "vexrtl: severe \\(157\\): Program Exception - access violation");
@@ -218,7 +228,7 @@ TEST(RealFaultDeathTest, IntegerDivideByZero) {
     EXPECT_EXIT(
         {
             guard();
-            std::exit(100 / zero);
+            std::exit(divide(100, 0));
         },
         ::testing::ExitedWithCode(164), "\\(164\\): Program Exception - integer divide by zero");
 }
@@ -227,9 +237,7 @@ TEST(RealFaultDeathTest, IntegerDivideOverflowIsADivideFault) {
     EXPECT_EXIT(
         {
             guard();
-            volatile int minimum = INT_MIN;
-            volatile int minus_one = -1;
-            std::exit(minimum / minus_one);
+            std::exit(divide(INT_MIN, -1));
         },
         ::testing::ExitedWithCode(164), "\\(164\\): Program Exception - integer divide by zero");
 }
@@ -275,7 +283,7 @@ TEST(RealFaultDeathTest, TracebackStartsAtTheFaultingInstruction) {
     EXPECT_EXIT(
         {
             guard();
-            *null_pointer = 1;
+            store_through_null();
         },
         ::testing::ExitedWithCode(157),
         "access violation\r\r\nImage +PC +Routine +Line +Source +\r\n" + program.substr(0, 17));

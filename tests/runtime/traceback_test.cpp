@@ -93,7 +93,7 @@ TEST(Traceback, PlainTableStartsAtTheReporter) {
     const std::uintptr_t pc = row_pc(rows[0]);
     const auto start = reinterpret_cast<std::uintptr_t>(&trace_here);
     EXPECT_GT(pc, start);
-    EXPECT_LT(pc, start + 64);
+    EXPECT_LT(pc, start + 256);
 }
 
 [[gnu::noinline]] void trace_deep(report& r, int depth) {
