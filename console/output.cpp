@@ -6,7 +6,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include <new>
+#include <cstring>
 
 #include "console/connect.hpp"
 #include "console/fixed.hpp"
@@ -38,7 +38,7 @@ bool write_all(int fd, const char* data, std::size_t size) {
 }
 
 void write_record(vex_output_unit& unit) {
-    unit.record += "\r\n";
+    if (!unit.record.append("\r\n", 2)) fail(unit, VEX_MSG_RECORD_OVERFLOW);
     if (!write_all(unit.fd, unit.record.data(), unit.record.size()))
         fail(unit, VEX_MSG_WRITE_ERROR);
     if (unit.cut_after_first) {
@@ -57,29 +57,25 @@ void run_statement(vex_layout layout, float value) {
     unit.busy = true;
     if (!unit.connected) vex_connect_output(unit);
 
-    try {
-        unit.record.clear();
-        for (const vex_item& item : layout) {
-            switch (item.kind) {
-            case vex_item_kind::record_break:
-                write_record(unit);
-                break;
-            case vex_item_kind::literal:
-                unit.record += item.text;
-                break;
-            case vex_item_kind::fixed: {
-                std::size_t at = unit.record.size();
-                unit.record.resize(at + static_cast<std::size_t>(item.w));
-                vex_edit_fixed(value, item.w, item.d, unit.record.data() + at);
-                break;
-            }
-            }
+    unit.record.clear();
+    for (const vex_item& item : layout) {
+        switch (item.kind) {
+        case vex_item_kind::record_break:
+            write_record(unit);
+            break;
+        case vex_item_kind::literal:
+            if (!unit.record.append(item.text, std::strlen(item.text)))
+                fail(unit, VEX_MSG_RECORD_OVERFLOW);
+            break;
+        case vex_item_kind::fixed: {
+            char* field = unit.record.extend(static_cast<std::size_t>(item.w));
+            if (field == nullptr) fail(unit, VEX_MSG_RECORD_OVERFLOW);
+            vex_edit_fixed(value, item.w, item.d, field);
+            break;
         }
-        write_record(unit);
-    } catch (const std::bad_alloc&) {
-        unit.record.clear();
-        fail(unit, VEX_MSG_RECORD_OVERFLOW);
+        }
     }
+    write_record(unit);
     unit.busy = false;
 }
 

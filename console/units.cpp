@@ -4,12 +4,23 @@
 #include "console/input_unit.hpp"
 #include "console/output_unit.hpp"
 
-vex_output_unit& vex_console_output() {
-    static vex_output_unit* const unit = new vex_output_unit;
+#include <new>
+
+namespace {
+// Static storage constructed in place on first use: no allocation at start-up, and no
+// destructor registered for the end of the process.
+template <class Unit>
+Unit& never_destroyed() {
+    alignas(Unit) static unsigned char storage[sizeof(Unit)];
+    static Unit* const unit = new (storage) Unit;
     return *unit;
+}
+} // namespace
+
+vex_output_unit& vex_console_output() {
+    return never_destroyed<vex_output_unit>();
 }
 
 vex_input_unit& vex_console_input() {
-    static vex_input_unit* const unit = new vex_input_unit;
-    return *unit;
+    return never_destroyed<vex_input_unit>();
 }
