@@ -61,25 +61,46 @@ bool has_fault(const traceback_job& job) {
     return job.context != nullptr && job.context->has_fault;
 }
 
-// Where the rows begin: at the frame whose code address is anchor_pc (the faulting
-// instruction, or the reporter's call of the traceback). A walk that does not pass through
-// that address (a fault state captured by the program itself rather than by a signal) starts
-// at the first frame above the anchor's stack pointer, showing the anchor's address in place
-// of that frame's own. pc_override is 0 when the frame keeps its address.
-int first_row(const vex_frame* frames, int count, std::uintptr_t anchor_pc,
-              std::uintptr_t anchor_sp, std::uintptr_t& pc_override) {
-    pc_override = 0;
-    for (int i = 0; i < count; ++i)
-        if (frames[i].pc == anchor_pc) return i;
-    if (anchor_sp != 0) {
-        for (int i = 0; i < count; ++i) {
-            if (frames[i].cfa > anchor_sp) {
-                pc_override = anchor_pc;
-                return i;
-            }
+// One row of the traceback: a frame's code address, its frame address, and its stack
+// pointer (where the frame inside it began).
+struct traceback_row {
+    std::uintptr_t pc;
+    std::uintptr_t frame;
+    std::uintptr_t stack;
+};
+
+// The rows of a walk, from the frame whose code address is anchor_pc (the faulting
+// instruction, or the reporter's call of the traceback) outwards. A walk that does not pass
+// through that address starts at the first frame above the anchor's stack pointer, showing
+// the anchor's address in place of that frame's own (a fault state the program captured
+// itself lies in no signal frame). When no frame qualifies, a fault still shows its own
+// instruction as the one row; a report shows the whole walk.
+int select_rows(const vex_frame* frames, int count, std::uintptr_t anchor_pc,
+                std::uintptr_t anchor_sp, bool fault, traceback_row* rows) {
+    int first = -1;
+    bool replace = false;
+    for (int i = 0; i < count && first < 0; ++i)
+        if (frames[i].pc == anchor_pc) first = i;
+    for (int i = 0; i < count && first < 0 && anchor_sp != 0; ++i) {
+        if (frames[i].cfa > anchor_sp) {
+            first = i;
+            replace = true;
         }
     }
-    return 0;
+    if (first < 0 && fault) {
+        rows[0] = {anchor_pc, 0, anchor_sp};
+        return 1;
+    }
+    if (first < 0) first = 0;
+    int n = 0;
+    for (int i = first; i < count; ++i, ++n) {
+        const std::uintptr_t inner = i > 0 ? frames[i - 1].cfa : 0;
+        rows[n] = {frames[i].pc, frames[i].cfa, inner};
+    }
+    if (replace) rows[0].pc = anchor_pc;
+    // The faulting frame's stack pointer is the one the processor state recorded.
+    if (fault) rows[0].stack = anchor_sp;
+    return n;
 }
 
 const char* module_path_or_unknown(std::uintptr_t pc) {
@@ -198,14 +219,13 @@ void run_traceback(traceback_job& job, std::uintptr_t reporter_pc) {
         note_failed_walk();
         return;
     }
-    std::uintptr_t pc_override = 0;
-    const int first = first_row(frames, count, anchor_pc, anchor_sp, pc_override);
+    traceback_row rows[walk_capacity];
+    const int row_count = select_rows(frames, count, anchor_pc, anchor_sp, fault, rows);
 
-    for (int i = first; i < count; ++i) {
-        const unsigned index = static_cast<unsigned>(i - first);
-        const std::uintptr_t pc = (i == first && pc_override != 0) ? pc_override : frames[i].pc;
+    for (int r = 0; r < row_count; ++r) {
+        const std::uintptr_t pc = rows[r].pc;
         if (!job.verbose) {
-            if (index >= plain_row_limit) break;
+            if (r >= plain_row_limit) break;
             if (!out.append("%-17.17s  %8.8lX  %-17.17s  %10.10s  %s\n", module_name_or_unknown(pc),
                             ul(pc), unknown, unknown, unknown))
                 break;
@@ -213,13 +233,10 @@ void run_traceback(traceback_job& job, std::uintptr_t reporter_pc) {
         }
         const char* image = module_path_or_unknown(pc);
         if (out.room() < verbose_block_room + std::strlen(image) + 3 * std::strlen(unknown)) break;
-        const std::uintptr_t return_pc = i + 1 < count ? frames[i + 1].pc : 0;
-        // A frame's stack pointer is where the frame inside it began; the faulting frame's is
-        // the one the processor state recorded.
-        const std::uintptr_t stack = (fault && i == first) ? anchor_sp
-                                     : i > 0               ? frames[i - 1].cfa
-                                                           : 0;
-        if (!append_verbose_frame(out, index, image, pc, return_pc, frames[i].cfa, stack)) break;
+        const std::uintptr_t return_pc = r + 1 < row_count ? rows[r + 1].pc : 0;
+        if (!append_verbose_frame(out, static_cast<unsigned>(r), image, pc, return_pc,
+                                  rows[r].frame, rows[r].stack))
+            break;
     }
 }
 

@@ -187,6 +187,11 @@ void store_through_null() {
     asm volatile("movl $1, (%0)" : : "r"(null_pointer) : "memory");
 }
 
+void call_null() {
+    void (*volatile target)() = nullptr;
+    target();
+}
+
 int divide(int dividend, int divisor) {
     int high = dividend < 0 ? -1 : 0;
     asm volatile("idivl %2" : "+a"(dividend), "+d"(high) : "r"(divisor));
@@ -287,6 +292,18 @@ TEST(RealFaultDeathTest, TracebackStartsAtTheFaultingInstruction) {
         },
         ::testing::ExitedWithCode(157),
         "access violation\r\r\nImage +PC +Routine +Line +Source +\r\n" + program.substr(0, 17));
+}
+
+// A jump to address 0 leaves no frame to walk from: the one row shows the faulting address.
+TEST(RealFaultDeathTest, JumpToAddressZeroShowsThatAddress) {
+    EXPECT_EXIT(
+        {
+            guard();
+            call_null();
+        },
+        ::testing::ExitedWithCode(157),
+        "access violation\r\r\nImage +PC +Routine +Line +Source +\r\n"
+        "Unknown            00000000  Unknown               Unknown  Unknown\r\n$");
 }
 
 TEST(RealFaultDeathTest, NoncontinuableFault) {
