@@ -244,6 +244,13 @@ void read_line_beyond_memory() {
 }
 
 TEST(LineReaderDeathTest, LineBufferThatCannotGrowIsRecordTooLong) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(read_line_beyond_memory(), testing::ExitedWithCode(22),
                 "vexrtl: severe \\(22\\): input record too long, unit -4, file CONIN\\$");
