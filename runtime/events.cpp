@@ -92,7 +92,7 @@ void vex_start_console_events() {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, event_thread_stack);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    // The thread never returns, so it is never joined: nothing is gained by detaching it.
     const bool started = pthread_create(&event_thread, &attributes, wait_for_events, nullptr) == 0;
     pthread_attr_destroy(&attributes);
     thread_started.store(started);

@@ -39,16 +39,38 @@ constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGTRAP, SIGILL, SIGFPE, SIGSY
 
 // The alternate stack: the report path and the traceback run on it.
 constexpr std::size_t alternate_stack_size = 256 * 1024;
+// The inaccessible page below the alternate stack (the x86-64 page size, a constant rather
+// than a query at start-up).
+constexpr std::size_t guard_page_size = 4096;
 // How far from the stack pointer a stack overflow's faulting access lies: a push, a call or
 // the probe of a new frame touches memory just below the stack pointer.
 constexpr std::uintptr_t overflow_reach = 64 * 1024;
 // The gap the kernel keeps below a growing stack, with room to spare.
 constexpr std::uintptr_t stack_guard_gap = 2 * 1024 * 1024;
 
-vex_stack_region main_stack{0, 0};
+std::uintptr_t main_stack_top = 0;
 
 bool near(std::uintptr_t address, std::uintptr_t sp) {
     return address <= sp + overflow_reach && address + overflow_reach >= sp;
+}
+
+// The stack grows down from here: every later frame of the main thread lies below the
+// installer's.
+[[gnu::noinline]] void note_main_stack() {
+    main_stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+// The main stack with its guard region: from the top noted at installation down to the
+// stack size limit and the kernel's gap below it. Read at the fault, not at start-up, where
+// every call counts.
+vex_stack_region main_stack() {
+    const std::uintptr_t high = main_stack_top;
+    rlimit limit{};
+    std::uintptr_t low = 0;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < high && high - limit.rlim_cur > stack_guard_gap)
+        low = high - limit.rlim_cur - stack_guard_gap;
+    return {low, high};
 }
 
 void pass_on(int signo) {
@@ -84,7 +106,7 @@ void vex_fault_handler(int signo, siginfo_t* info, void* raw_state) {
     }
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     const auto sp = static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_RSP]);
-    report_fault(vex_fault_message(signo, info->si_code, address, sp, main_stack), signo);
+    report_fault(vex_fault_message(signo, info->si_code, address, sp, main_stack()), signo);
     // Back only while a fault is in progress: hand the fault on to the platform (and to a
     // debugger, if one is attached).
     if (context != nullptr) vex_clear_fault(*context);
@@ -92,7 +114,7 @@ void vex_fault_handler(int signo, siginfo_t* info, void* raw_state) {
 }
 
 void install_alternate_stack() {
-    const auto page = static_cast<std::size_t>(getpagesize());
+    const std::size_t page = guard_page_size;
     void* p = mmap(nullptr, alternate_stack_size + page, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (p == MAP_FAILED) return; // faults are still reported, except a stack overflow
@@ -103,18 +125,6 @@ void install_alternate_stack() {
     stack.ss_sp = static_cast<char*>(p) + page;
     stack.ss_size = alternate_stack_size;
     sigaltstack(&stack, nullptr);
-}
-
-// The stack grows down from here: every later frame of the main thread lies below the
-// installer's, down to the stack size limit and the kernel's gap below it.
-[[gnu::noinline]] void note_main_stack() {
-    const auto high = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    rlimit limit{};
-    std::uintptr_t low = 0;
-    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        limit.rlim_cur < high && high - limit.rlim_cur > stack_guard_gap)
-        low = high - limit.rlim_cur - stack_guard_gap;
-    main_stack = {low, high};
 }
 
 } // namespace
