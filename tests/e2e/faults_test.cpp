@@ -164,6 +164,18 @@ TEST(FaultSwitches, DebugExceptionReplacesTheReportWith169) {
     EXPECT_EQ(r.exit_code(), 169);
 }
 
+// With a debugger said to be present the debug fault, once reported, goes on to the
+// platform: a non-continuable fault ends the process abnormally.
+TEST(FaultSwitches, DebugExceptionWithDebuggerPresentEndsAbnormally) {
+    live_program p({.env = {{"VEX_GENERATE_DEBUG_EXCEPTION", "y"},
+                            {"VEX__IS_DEBUGGER_PRESENT", "y"},
+                            {"VEX_DISABLE_STACK_TRACE", "y"}}});
+    p.type("x\n");
+    program_result r = p.finish();
+    EXPECT_EQ(r.err, severe_line(169, "Program Exception - noncontinuable exception"));
+    EXPECT_EQ(r.signal(), SIGABRT) << "status " << r.status;
+}
+
 TEST(FaultSwitches, DebugExceptionAfterAFaultIs169) {
     program_result r = fault_at_menu(
         SIGSEGV, {{"VEX_GENERATE_DEBUG_EXCEPTION", "1"}, {"VEX_DISABLE_STACK_TRACE", "1"}});
