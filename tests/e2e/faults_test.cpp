@@ -94,7 +94,9 @@ TEST_P(SentFault, ReportedWithPlainTraceback) {
     const std::string line = severe_line(f.number, f.text);
     ASSERT_EQ(r.err.substr(0, line.size() + plain_heading.size()), line + plain_heading) << r.err;
     const std::string first_row = r.err.substr(line.size() + plain_heading.size(), 19);
-    EXPECT_EQ(first_row, "libc.so.6          ") << r.err;
+    // The read lives in the C library: its own module when the program is linked
+    // dynamically, the program itself when it is linked statically.
+    EXPECT_TRUE(first_row == "libc.so.6          " || first_row == "microstrip         ") << r.err;
     EXPECT_NE(r.err.find("\r\nmicrostrip         "), std::string::npos) << r.err;
     EXPECT_TRUE(r.exited());
     EXPECT_EQ(r.exit_code(), (0xC0000000 | f.number) & 0xFF);
@@ -120,8 +122,10 @@ TEST_P(SentFault, ReportedWithVerboseTraceback) {
         ASSERT_NE(next, std::string::npos) << title << "\n" << r.err;
         at = next;
     }
-    EXPECT_NE(r.err.find("libc.so.6\r\n", at), std::string::npos)
-        << "the first frame is the interrupted read";
+    const std::size_t line_end = r.err.find("\r\n", at);
+    const std::string first_image = r.err.substr(at, line_end - at);
+    EXPECT_TRUE(first_image.ends_with("/libc.so.6") || first_image.ends_with("/microstrip"))
+        << "the first frame is the interrupted read: " << first_image;
     EXPECT_EQ(r.exit_code(), (0xC0000000 | f.number) & 0xFF);
 }
 
