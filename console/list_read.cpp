@@ -3,16 +3,12 @@
 // for a null value or a slash) and abandons the rest of the line.
 #include "console/list_read.hpp"
 
-#include <memory>
-#include <new>
-
 #include "console/connect.hpp"
 #include "console/input_unit.hpp"
 #include "console/line_reader.hpp"
 #include "console/list_scan.hpp"
 #include "console/numconv.hpp"
 #include "runtime/diags.hpp"
-#include "runtime/exit_door.hpp"
 
 namespace {
 
@@ -39,19 +35,12 @@ vex_input_unit& connected_unit() {
 }
 
 // One read statement from its start to its end: busy mark, a fresh line, the string buffer
-// (released when the statement ends, whichever way it ends) and the scan state.
+// and the scan state, all released when the statement ends, whichever way it ends.
 class read_statement {
   public:
     read_statement() : unit(connected_unit()), busy_(unit) {
         vex_get(unit);
-        strings_.reset(new (std::nothrow) char[vex_string_buffer_size]);
-        if (!strings_) {
-            const vex_code code = vex_severe(VEX_MSG_NO_MEMORY);
-            unit.release();
-            vex_report(code, 0);
-            vex_exit_process(static_cast<int>(code));
-        }
-        state.string_buffer = strings_.get();
+        state.string_buffer = strings_;
         state.first_token_of_line = true;
         unit.content_seen = false;
         vex_list_scan(unit, state);
@@ -64,7 +53,9 @@ class read_statement {
 
   private:
     busy_mark busy_;
-    std::unique_ptr<char[]> strings_;
+    // The string buffer lives with the statement on the stack: it cannot fail to be had
+    // (so insufficient memory is never reported for it) and costs no allocation per read.
+    char strings_[vex_string_buffer_size];
 };
 
 } // namespace
