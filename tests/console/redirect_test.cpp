@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -163,7 +165,11 @@ class Connect : public ::testing::Test {
     };
     template <typename Unit>
     outcome connect(Unit*& unit) {
-        unit = new Unit;
+        // Units live for the rest of the test program, as the console units do in a run:
+        // a connected unit stays in the run-time's registry, which the exit handler walks.
+        static std::vector<std::unique_ptr<vex_unit>> units;
+        units.push_back(std::make_unique<Unit>());
+        unit = static_cast<Unit*>(units.back().get());
         outcome result;
         ::testing::internal::CaptureStderr();
         try {
