@@ -1,6 +1,6 @@
 #include "runtime/exit_door.hpp"
 
-#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 vex_exit_fn door = nullptr;
@@ -12,7 +12,11 @@ void vex_set_exit_door(vex_exit_fn replacement) {
 
 void vex_exit_process(int status) {
     if (door != nullptr) door(status);
-    // The platform keeps the low 8 bits of the status; exit() takes them itself, but the
-    // explicit mask keeps a 32-bit condition code from being read as a negative int.
-    std::exit(status & 0xFF);
+    // The process ends at once, without running exit-time routines: a fatal report can
+    // come from the console-event thread while the dialog thread still stands in a read,
+    // or from the fault handler on its signal stack, where destructors and stdio flushing
+    // must not run. Nothing is lost by it: every record and report is already written by
+    // then, since nothing in the program buffers output. The platform keeps the low 8 bits
+    // of the status (59 for a condition code 0xC000003B).
+    _exit(status & 0xFF);
 }
