@@ -4,12 +4,15 @@
  * for the calculator's start-up and per-run cost. */
 #include <unistd.h>
 
-static void put(const char* s, unsigned long n) { (void)!write(1, s, n); }
+static void put(const char* s, unsigned long n) {
+    (void)!write(1, s, n);
+}
 
 static void record(const char* s, unsigned long n) {
     char buf[128];
     unsigned long i;
-    for (i = 0; i < n; ++i) buf[i] = s[i];
+    for (i = 0; i < n; ++i)
+        buf[i] = s[i];
     buf[n] = '\r';
     buf[n + 1] = '\n';
     put(buf, n + 2);
@@ -27,8 +30,7 @@ static void prompt(const char* s, unsigned long n) {
 
 static void read_line(void) {
     char c;
-    while (read(0, &c, 1) == 1 && c != '\n') {
-    }
+    while (read(0, &c, 1) == 1 && c != '\n') {}
 }
 
 int main(void) {
