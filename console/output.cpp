@@ -3,7 +3,6 @@
 // prompt is complete on the console before the read that follows it.
 #include "console/output.hpp"
 
-#include <errno.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "console/fixed.hpp"
 #include "console/output_unit.hpp"
 #include "runtime/diags.hpp"
+#include "runtime/write_all.hpp"
 
 namespace {
 
@@ -22,24 +22,9 @@ namespace {
     __builtin_unreachable();
 }
 
-// Writes all of data, finishing a partial write with further requests and retrying a
-// request that a signal interrupted.
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void write_record(vex_output_unit& unit) {
     if (!unit.record.append("\r\n", 2)) fail(unit, VEX_MSG_RECORD_OVERFLOW);
-    if (!write_all(unit.fd, unit.record.data(), unit.record.size()))
+    if (!vex_write_all(unit.fd, unit.record.data(), unit.record.size()))
         fail(unit, VEX_MSG_WRITE_ERROR);
     if (unit.cut_after_first) {
         // A file named by VEX_PRINT holds exactly this run's records: cut off whatever an

@@ -14,19 +14,6 @@ std::atomic<bool> error_stream_settled{false};
 
 } // namespace
 
-bool vex_write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 std::size_t vex_text_mode_translate(const char* in, std::size_t in_size, std::size_t* consumed,
                                     char* out, std::size_t out_size) {
     std::size_t i = 0;

@@ -6,9 +6,7 @@
 
 #include <cstddef>
 
-// Writes size bytes to fd, looping over partial writes and retrying on EINTR. False when
-// the descriptor refuses the bytes; the caller has nowhere to report that.
-bool vex_write_all(int fd, const char* data, std::size_t size);
+#include "runtime/write_all.hpp"
 
 // Text-mode translation of in[0..in_size) into out[0..out_size): each LF becomes CR LF.
 // Stops before an LF whose CR LF would not fit. Returns the bytes written to out and stores
