@@ -1,7 +1,6 @@
 #include "runtime/report_stream.hpp"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
