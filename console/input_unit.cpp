@@ -20,19 +20,6 @@ void vex_input_unit::reset() {
     content_seen = false;
 }
 
-// Only a file opened for VEX_READ is closed; standard input stays open for the process. The
-// line buffer is not freed: the console-event thread may close the unit while the dialog
-// thread still stands in a read (a busy unit is passed over, but nothing here relies on it).
-bool vex_input_unit::close() {
-    if (owns_fd && fd >= 0) {
-        int rc = ::close(fd);
-        fd = -1;
-        owns_fd = false;
-        return rc == 0;
-    }
-    return true;
-}
-
 void vex_configure_input_reads(vex_input_unit& unit) {
     struct stat st;
     const bool regular = fstat(unit.fd, &st) == 0 && S_ISREG(st.st_mode);

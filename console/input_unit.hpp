@@ -3,11 +3,11 @@
 
 #include <cstddef>
 
-#include "runtime/unit.hpp"
+#include "console/console_unit.hpp"
 
-struct vex_input_unit : vex_unit {
-    int fd = 0;               // source descriptor once connected
-    bool owns_fd = false;     // a file opened for VEX_READ, closed at the end of the run
+// Closing the unit closes only a file opened for VEX_READ. The line buffer is never freed:
+// the console-event thread may close the unit while the dialog thread still stands in a read.
+struct vex_input_unit : vex_console_unit {
     bool block_reads = false; // read in large blocks (a file) instead of one byte per request
     bool seek_back = false;   // after each line, move the file offset back to just past its
                               // line feed (standard input that is a regular file)
@@ -21,9 +21,11 @@ struct vex_input_unit : vex_unit {
     std::size_t scan = 0;         // next character of the current line to examine
     bool content_seen = false;
 
-    vex_input_unit() { number = -4; }
+    vex_input_unit() {
+        number = -4;
+        fd = 0;
+    }
     void reset() override;
-    bool close() override;
 
     // Drops the current line and the read-ahead (the buffer is kept for reuse).
     void clear_lines();

@@ -73,13 +73,3 @@ void vex_wseq_fmt(vex_layout layout) {
 void vex_wseq_fmt(vex_layout layout, float value) {
     run_statement(layout, value);
 }
-
-bool vex_output_unit::close() {
-    if (owns_fd && fd >= 0) {
-        int rc = ::close(fd);
-        fd = -1;
-        owns_fd = false;
-        return rc == 0;
-    }
-    return true;
-}
