@@ -1,5 +1,7 @@
 #include "support/live_program.hpp"
 
+#include "support/run_program.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,24 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace {
-
-std::vector<std::string> child_environment(const live_options& options) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        if (name.rfind("VEX", 0) == 0 || name == "vexl_dump_flag" || name == "zarvex_dump_flag")
-            continue;
-        if (options.env.count(name) != 0) continue;
-        env.push_back(entry);
-    }
-    for (const auto& [name, value] : options.env)
-        env.push_back(name + "=" + value);
-    return env;
-}
 
 double now() {
     timespec t{};
@@ -55,7 +40,7 @@ void prepare_child(const live_options& options) {
 } // namespace
 
 live_program::live_program(const live_options& options) : terminal_(options.terminal) {
-    std::vector<std::string> env_strings = child_environment(options);
+    std::vector<std::string> env_strings = program_environment(options.env);
     std::vector<char*> envp;
     for (auto& s : env_strings)
         envp.push_back(s.data());

@@ -23,34 +23,31 @@ int program_result::signal() const {
     return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
-namespace {
-
-std::vector<std::string> build_environment(const program_options& options) {
-    std::vector<std::string> env;
+std::vector<std::string> program_environment(const std::map<std::string, std::string>& env,
+                                             const std::vector<std::string>& unset) {
+    std::vector<std::string> result;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
         if (name.rfind("VEX", 0) == 0 || name == "vexl_dump_flag" || name == "zarvex_dump_flag")
             continue;
-        if (options.env.count(name) != 0) continue;
+        if (env.count(name) != 0) continue;
         bool removed = false;
-        for (const auto& u : options.unset)
+        for (const auto& u : unset)
             removed = removed || u == name;
-        if (!removed) env.push_back(entry);
+        if (!removed) result.push_back(entry);
     }
-    for (const auto& [name, value] : options.env)
-        env.push_back(name + "=" + value);
-    return env;
+    for (const auto& [name, value] : env)
+        result.push_back(name + "=" + value);
+    return result;
 }
-
-} // namespace
 
 program_result run_program(const std::string& path, const program_options& options) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
         throw std::runtime_error("pipe failed");
 
-    std::vector<std::string> env_strings = build_environment(options);
+    std::vector<std::string> env_strings = program_environment(options.env, options.unset);
     std::vector<char*> envp;
     for (auto& s : env_strings)
         envp.push_back(s.data());

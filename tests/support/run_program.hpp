@@ -26,6 +26,12 @@ struct program_options {
     int timeout_seconds = 30;
 };
 
+// The environment of a program under test: this process's environment without its VEX
+// switches and dump flags (so that a developer's shell cannot change the results), less
+// unset, with env added or overriding.
+std::vector<std::string> program_environment(const std::map<std::string, std::string>& env,
+                                             const std::vector<std::string>& unset = {});
+
 // Runs path with the options. The VEX_ switches of the test's own environment are removed
 // first so that a developer's shell cannot change the results.
 program_result run_program(const std::string& path, const program_options& options = {});
