@@ -127,12 +127,12 @@ void vex_get(vex_input_unit& unit) {
             const int error = errno;
             // A hang-up fails the terminal's read as it signals the process: the console
             // event's report and exit come first, and this read then reports nothing.
-            vex_yield_to_console_event();
+            vex_yield_to_console_event(unit.fd);
             unit.os_error = error;
             vex_input_failure(unit, VEX_MSG_READ_ERROR);
         }
         if (n == 0) {
-            vex_yield_to_console_event(); // as for a failed request
+            vex_yield_to_console_event(unit.fd); // as for a failed request
             // Bytes after the last line feed of the input are its last line; they are not
             // dropped. Only when no byte is waiting is this the end of the input.
             if (filled == 0) end_of_input(unit);

@@ -101,7 +101,7 @@ void vex_pause(const char* text, std::int32_t length) {
         // input and signals the process at once: its window-CLOSE report and status come
         // first.
         if (n <= 0) {
-            vex_yield_to_console_event();
+            vex_yield_to_console_event(STDIN_FILENO);
             return;
         }
         if (answer[0] == '\r' || answer[0] == '\n') return;

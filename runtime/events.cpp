@@ -7,9 +7,11 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "runtime/condition.hpp"
 #include "runtime/diags.hpp"
@@ -126,15 +128,32 @@ bool console_event_arrived() {
         if (sigismember(&awaited, event.signo) && sigismember(&pending, event.signo)) return true;
     return false;
 }
+
+// A hung-up terminal refuses its control requests with EIO; a live one answers them.
+bool is_or_was_terminal(int fd) {
+    if (fd < 0) return false;
+    return isatty(fd) != 0 || errno == EIO;
+}
+
+// The kernel wakes a terminal's readers before it signals the hang-up to the process, so a
+// read ended by a hang-up can see the end of its input a moment before the signal.
+bool console_event_arrives_soon(int fd) {
+    // Let the kernel and the event thread run once: enough for a signal already sent.
+    sched_yield();
+    if (console_event_arrived()) return true;
+    if (!is_or_was_terminal(fd)) return false;
+    constexpr timespec step{0, 5 * 1000 * 1000};
+    for (int waited = 0; waited < 40; ++waited) { // up to 200 ms, only after a terminal read
+        nanosleep(&step, nullptr);
+        if (console_event_arrived()) return true;
+    }
+    return false;
+}
 } // namespace
 
-void vex_yield_to_console_event() {
+void vex_yield_to_console_event(int fd) {
     if (!thread_started.load() || pthread_equal(pthread_self(), event_thread)) return;
-    if (!console_event_arrived()) {
-        // The hang-up may be on its way still: let the kernel and the event thread run once.
-        sched_yield();
-        if (!console_event_arrived()) return;
-    }
+    if (!console_event_arrived() && !console_event_arrives_soon(fd)) return;
     // The event thread ends the process; the console signals stay blocked here, so nothing
     // wakes this thread before that.
     for (;;)

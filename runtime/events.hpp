@@ -14,4 +14,6 @@ void vex_console_event(int event);
 // input at the same moment as it signals the process. When a console event has arrived,
 // waits for its handling to report it and end the process (its report and status take
 // precedence); returns at once otherwise, and always on the event thread itself.
-void vex_yield_to_console_event();
+// fd is the descriptor whose read just ended: when it is a terminal (or was one until a
+// hang-up), the hang-up's signal may still be on its way, and the wait for it is longer.
+void vex_yield_to_console_event(int fd);

@@ -182,7 +182,7 @@ TEST(ConsoleEventYield, ReadEndedByAnEventWaitsForItsHandling) {
         {
             vex_start_console_events();
             kill(getpid(), SIGHUP);
-            vex_yield_to_console_event();
+            vex_yield_to_console_event(-1);
             std::_Exit(99);
         },
         ::testing::ExitedWithCode(2), "program aborting due to window-CLOSE event");
@@ -192,7 +192,7 @@ TEST(ConsoleEventYield, ReturnsWhenNoEventArrived) {
     EXPECT_EXIT(
         {
             vex_start_console_events();
-            vex_yield_to_console_event();
+            vex_yield_to_console_event(-1);
             std::_Exit(7);
         },
         ::testing::ExitedWithCode(7), "");
