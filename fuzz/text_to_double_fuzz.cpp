@@ -11,8 +11,12 @@
 #include <string>
 
 #include "console/numconv.hpp"
+#include "token_reference.hpp"
 
 namespace {
+
+using token_reference::parse;
+using token_reference::parsed;
 
 // Byte 0 chooses the kind of token: the raw bytes; a token drawn from the characters that
 // matter; or the exact decimal of a point halfway between two doubles (bytes 1-8 give the
@@ -42,53 +46,6 @@ std::string make_token(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 1; i < size; ++i)
         token += raw ? static_cast<char>(data[i]) : alphabet[data[i] % (sizeof alphabet - 1)];
     return token;
-}
-
-struct parsed {
-    bool well_formed = false;
-    bool negative = false;
-    bool exponent_negative = false;
-    std::string mantissa; // digits and at most one point, as written
-    std::string digits;   // significant digits
-    long long f = 0;
-    __int128 x = 0; // saturated at 10^30
-};
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-parsed parse(const std::string& t) {
-    parsed r;
-    std::size_t i = 0;
-    while (i < t.size() && (t[i] == ' ' || (t[i] >= 9 && t[i] <= 13)))
-        ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) r.negative = t[i++] == '-';
-    bool point = false;
-    while (i < t.size() && (is_digit(t[i]) || (t[i] == '.' && !point))) {
-        if (t[i] == '.')
-            point = true;
-        else {
-            if (point) ++r.f;
-            if (!r.digits.empty() || t[i] != '0') r.digits += t[i];
-        }
-        r.mantissa += t[i++];
-    }
-    const bool letter = i < t.size() && t[i] != 0 && std::strchr("EeDdQq", t[i]);
-    const bool sign_led = i < t.size() && (t[i] == '+' || t[i] == '-');
-    if (letter || sign_led) {
-        if (letter) ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) r.exponent_negative = t[i++] == '-';
-        __int128 mag = 0;
-        const __int128 cap = static_cast<__int128>(1000000000000000LL) * 1000000000000000LL;
-        while (i < t.size() && is_digit(t[i])) {
-            mag = mag * 10 + (t[i++] - '0');
-            if (mag > cap) mag = cap;
-        }
-        r.x = r.exponent_negative ? -mag : mag;
-    }
-    r.well_formed = i == t.size();
-    return r;
 }
 
 std::string describe(const std::string& t) {
