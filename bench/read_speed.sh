@@ -6,16 +6,7 @@
 #   - from a pipe (one-byte requests): the time at 16, 32 and 64 MiB, to show it is linear.
 # Usage: bench/read_speed.sh [path-to-microstrip]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
-bin=${1:-}
-if [ -z "$bin" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-  cmake --build "$root/build" --target microstrip >/dev/null
-  bin="$root/build/app/microstrip"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/program.sh"
 
 make_input() { # size in MiB, file
   { head -c $(($1 * 1024 * 1024)) /dev/zero | tr '\0' ' '; printf '3\n\n'; } >"$2"

@@ -4,16 +4,7 @@
 # program that makes the same read and write calls, and prints their ratio.
 # Usage: bench/startup_cost.sh [path-to-microstrip]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
-bin=${1:-}
-if [ -z "$bin" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-  cmake --build "$root/build" --target microstrip >/dev/null
-  bin="$root/build/app/microstrip"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/program.sh"
 cc -O2 -static -o "$work/baseline" "$here/startup_baseline.c"
 printf '1\n4.4\n1.6\n3.0\n\n' >"$work/input"
 
