@@ -84,9 +84,9 @@ void pass_on(int signo) {
 
 void report_fault(unsigned message, int signo) {
     if (message == VEX_MSG_OTHER_EXCEPTION)
-        vex_report(vex_severe(message), 2, static_cast<long>(signo), static_cast<long>(signo));
+        vex_report_exception(vex_severe(message), static_cast<long>(signo));
     else
-        vex_report(vex_severe(message), 0);
+        vex_report(vex_severe(message));
 }
 
 void vex_fault_handler(int signo, siginfo_t* info, void* raw_state) {
@@ -167,7 +167,7 @@ void vex_raise_noncontinuable() {
         vex_record_fault(*context, info, state);
         if (vex_env_true("VEX__IS_DEBUGGER_PRESENT")) context->fault_in_progress = true;
     }
-    vex_report(vex_severe(VEX_MSG_NONCONTINUABLE), 0);
+    vex_report(vex_severe(VEX_MSG_NONCONTINUABLE));
     // Back only while a fault is in progress: a non-continuable fault handed on to the
     // platform ends the process abnormally.
     if (context != nullptr) vex_clear_fault(*context);
