@@ -1,39 +1,35 @@
 // The reporter: every fatal condition and every console-event message goes through here.
+// It writes reports and returns; it never ends the run (the ending module does, after it).
 #pragma once
+
+#include <cstdarg>
 
 #include "runtime/condition.hpp"
 #include "runtime/unit.hpp"
 
 // Reports a condition with count substitution values (int or const char*, as the message's
-// template expects). Returns only when the severity is not severe, or while the fault
-// handler has a fault in progress; otherwise ends the process with the code as status.
+// template expects) and returns the message number.
 int vex_report(vex_code code, int count, ...);
-
-// Post-actions of vex_report_io.
-enum vex_post_action : int {
-    VEX_POST_NONE = 0,
-    VEX_POST_RELEASE = 1,
-    VEX_POST_RESET = 2,
-    VEX_POST_CLOSE = 3,
-};
+int vex_report_va(vex_code code, int count, std::va_list values);
 
 // Reports a condition raised by a statement on unit: writes the stored system error line
 // first (and clears it), carries out the post-action, then vex_report with the unit's
-// number and file name.
-int vex_report_io(int post_action, vex_code code, vex_unit& unit);
+// number and file name. Returns the number of the message reported.
+int vex_report_io(vex_post_action post_action, vex_code code, vex_unit& unit);
 
-// Run-time-error style report (elementary functions); ends the process with status 3.
-[[noreturn]] void vex_report_math(int number, const char* text);
+// Run-time-error style report (elementary functions).
+void vex_report_math(int number, const char* text);
+
+// The debug fault that replaces a severe report under VEX_GENERATE_DEBUG_EXCEPTION. The
+// fault guard installs it; without it no report is replaced.
+using vex_debug_fault_fn = void (*)();
+void vex_set_debug_fault_hook(vex_debug_fault_fn hook);
 
 // Writes "vexrtl: " and the system's description of os_error to standard error, straight
 // (not logged, not silenced by the display switch). The description carries its own CR LF,
 // so the line arrives ending in CR CR LF; for a code the system has no text for, the line is
 // "vexrtl: FormatMessage failed for sysmem message number N" with no line end at all.
 void vex_report_os_error(int os_error);
-
-// The boolean rule for environment switches: set, and beginning with t/T/y/Y, or all
-// decimal digits with a non-zero value.
-bool vex_env_true(const char* name);
 
 // The two report layouts: "vexrtl: severe (59): ..." and "run-time error M6201: MATH".
 enum vex_report_style : int {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "runtime/diags.hpp"
+#include "runtime/ending.hpp"
 
 namespace {
 
@@ -62,8 +62,8 @@ void vex_math_error(vex_math_exception& record) {
         if (entry.kind != record.kind) continue;
         char text[64];
         std::snprintf(text, sizeof text, "%s: %s error", record.name, entry.word);
-        vex_report_math(entry.message, text);
+        vex_fatal_math(entry.message, text);
     }
     // A record no elementary function builds: a broken caller, not a math error.
-    vex_report(vex_severe(VEX_MSG_INTERNAL_CHECK), 2, "mathfn.cpp", __LINE__);
+    vex_fatal(vex_severe(VEX_MSG_INTERNAL_CHECK), 2, "mathfn.cpp", __LINE__);
 }

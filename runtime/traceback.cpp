@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/diags.hpp"
+#include "runtime/env.hpp"
 #include "runtime/stack_walk.hpp"
 
 namespace {
