@@ -9,6 +9,5 @@ int main(int argc, char** argv) {
     vex_install_fault_guard();
     vex_init(argc, argv);
     run_main_dialog();
-    vex_exit_handler();
-    return 0;
+    vex_end_run();
 }

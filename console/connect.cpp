@@ -14,7 +14,7 @@
 
 #include "console/redirect_path.hpp"
 #include "console/redirect_rules.hpp"
-#include "runtime/diags.hpp"
+#include "runtime/condition.hpp"
 #include "runtime/unit.hpp"
 
 namespace {
@@ -60,10 +60,8 @@ bool is_regular_file(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-[[noreturn]] void fail(vex_unit& unit, int post_action, unsigned message) {
-    vex_report_io(post_action, vex_severe(message), unit);
-    // A severe report does not come back (the exit door never returns).
-    __builtin_unreachable();
+[[noreturn]] void fail(vex_console_unit& unit, vex_post_action post_action, unsigned message) {
+    vex_statement_failure(unit, post_action, message);
 }
 
 void finish(vex_unit& unit) {
@@ -95,7 +93,7 @@ void connect_output_file(vex_output_unit& unit, const std::string& path) {
             read_only_opened = probe >= 0;
             if (read_only_opened) ::close(probe);
         }
-        fail(unit, VEX_POST_RELEASE, vex_print_open_message(error, read_only_opened));
+        fail(unit, vex_post_action::release, vex_print_open_message(error, read_only_opened));
     }
     unit.fd = fd;
     unit.owns_fd = true;
@@ -110,7 +108,7 @@ void connect_input_file(vex_input_unit& unit, const std::string& path) {
     std::string name = vex_absolute_path(path);
     if (name.size() >= read_name_limit) name = path;
     unit.file_name = name;
-    if (name.size() > read_name_limit) fail(unit, VEX_POST_RESET, VEX_MSG_FILE_NAME_ERROR);
+    if (name.size() > read_name_limit) fail(unit, vex_post_action::reset, VEX_MSG_FILE_NAME_ERROR);
 
     int fd;
     if (is_fifo(path)) {
@@ -125,7 +123,7 @@ void connect_input_file(vex_input_unit& unit, const std::string& path) {
         const unsigned message = vex_read_open_message(error);
         // Only an open failure without a message of its own shows the system's words.
         if (message == VEX_MSG_OPEN_FAILURE) unit.os_error = error;
-        fail(unit, VEX_POST_RESET, message);
+        fail(unit, vex_post_action::reset, message);
     }
     unit.fd = fd;
     unit.owns_fd = true;

@@ -40,7 +40,7 @@ vex_input_unit& vex_reconnect_console_input_for_test(int fd, bool block_reads, b
     unit.seek_back = seek_back;
     unit.file_name = "CONIN$";
     unit.os_error = 0;
-    unit.busy = false;
+    unit.release();
     unit.connected = true;
     return unit;
 }

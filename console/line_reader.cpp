@@ -15,9 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/diags.hpp"
+#include "runtime/condition.hpp"
 #include "runtime/events.hpp"
-#include "runtime/exit_door.hpp"
 
 namespace {
 
@@ -100,10 +99,7 @@ bool vex_end_of_input_is_broken_pipe(int fd) {
 }
 
 void vex_input_failure(vex_input_unit& unit, unsigned message) {
-    const vex_code code = vex_severe(message);
-    vex_report_io(VEX_POST_RELEASE, code, unit);
-    // A severe report ends the process; this is reached only if the reporter came back.
-    vex_exit_process(static_cast<int>(code));
+    vex_statement_failure(unit, vex_post_action::release, message);
 }
 
 void vex_get(vex_input_unit& unit) {

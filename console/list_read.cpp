@@ -8,37 +8,30 @@
 #include "console/line_reader.hpp"
 #include "console/list_scan.hpp"
 #include "console/numconv.hpp"
-#include "runtime/diags.hpp"
+#include "runtime/condition.hpp"
 
 namespace {
 
-// The unit's busy mark for the length of one statement. It is cleared on every way out,
-// including a fatal report whose exit door throws (tests, fuzzing).
-class busy_mark {
+// The statement's hold on the unit, taken before the unit is connected and given back on
+// every way out, including a fatal report whose exit door throws (tests, fuzzing).
+class unit_hold {
   public:
-    explicit busy_mark(vex_input_unit& unit) : unit_(unit) {
-        if (unit_.busy) vex_report_unit(vex_severe(VEX_MSG_RECURSIVE_IO), unit_.number, "unknown");
-        unit_.busy = true;
-    }
-    ~busy_mark() { unit_.busy = false; }
-    busy_mark(const busy_mark&) = delete;
-    busy_mark& operator=(const busy_mark&) = delete;
+    explicit unit_hold(vex_input_unit& unit) : unit_(unit) { vex_begin_statement(unit_); }
+    ~unit_hold() { vex_end_statement(unit_); }
+    unit_hold(const unit_hold&) = delete;
+    unit_hold& operator=(const unit_hold&) = delete;
 
   private:
     vex_input_unit& unit_;
 };
 
-vex_input_unit& connected_unit() {
-    vex_input_unit& unit = vex_console_input();
-    if (!unit.connected) vex_connect_input(unit);
-    return unit;
-}
-
-// One read statement from its start to its end: busy mark, a fresh line, the string buffer
-// and the scan state, all released when the statement ends, whichever way it ends.
+// One read statement from its start to its end: the hold on the unit, a fresh line, the
+// string buffer and the scan state, all released when the statement ends, whichever way it
+// ends.
 class read_statement {
   public:
-    read_statement() : unit(connected_unit()), busy_(unit) {
+    read_statement() : unit(vex_console_input()), hold_(unit) {
+        if (!unit.connected) vex_connect_input(unit);
         vex_get(unit);
         state.string_buffer = strings_;
         state.first_token_of_line = true;
@@ -52,7 +45,7 @@ class read_statement {
     vex_list_state state;
 
   private:
-    busy_mark busy_;
+    unit_hold hold_;
     // The string buffer lives with the statement on the stack: it cannot fail to be had
     // (so insufficient memory is never reported for it) and costs no allocation per read.
     char strings_[vex_string_buffer_size];

@@ -10,16 +10,13 @@
 #include "console/connect.hpp"
 #include "console/fixed.hpp"
 #include "console/output_unit.hpp"
-#include "runtime/diags.hpp"
+#include "runtime/condition.hpp"
 #include "runtime/write_all.hpp"
 
 namespace {
 
 [[noreturn]] void fail(vex_output_unit& unit, unsigned message) {
-    vex_report_io(VEX_POST_RELEASE, vex_severe(message), unit);
-    // A severe report does not come back; this only satisfies [[noreturn]] for callers that
-    // replaced the exit door with one that returns control by other means.
-    __builtin_unreachable();
+    vex_statement_failure(unit, vex_post_action::release, message);
 }
 
 void write_record(vex_output_unit& unit) {
@@ -38,8 +35,7 @@ void write_record(vex_output_unit& unit) {
 
 void run_statement(vex_layout layout, float value) {
     vex_output_unit& unit = vex_console_output();
-    if (unit.busy) vex_report_unit(vex_severe(VEX_MSG_RECURSIVE_IO), unit.number, "unknown");
-    unit.busy = true;
+    vex_begin_statement(unit);
     if (!unit.connected) vex_connect_output(unit);
 
     unit.record.clear();
@@ -61,7 +57,7 @@ void run_statement(vex_layout layout, float value) {
         }
     }
     write_record(unit);
-    unit.busy = false;
+    vex_end_statement(unit);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ outcome read_both(int fd, bool block_reads, bool seek_back) {
     o.integer = integer;
     std::memcpy(&o.real_bits, &real, sizeof real);
     o.offset = ::lseek(fd, 0, SEEK_CUR);
-    if (vex_console_input().busy) std::abort(); // every statement releases the unit
+    if (vex_console_input().busy()) std::abort(); // every statement releases the unit
     return o;
 }
 

@@ -1,19 +1,15 @@
-// The reporter: composes a report, appends the traceback, writes it, and ends the run for
-// severe conditions.
+// The reporter: composes a report, appends the traceback and writes it. It always returns;
+// ending the run after a severe report is the caller's business.
 #include "runtime/diags.hpp"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "runtime/exit_door.hpp"
+#include "runtime/env.hpp"
 #include "runtime/fault_context.hpp"
-#include "runtime/faults.hpp"
-#include "runtime/lifecycle.hpp"
 #include "runtime/machine.hpp"
 #include "runtime/report_compose.hpp"
 #include "runtime/report_stream.hpp"
@@ -28,6 +24,7 @@ constexpr std::size_t report_size = 16384;
 constexpr std::size_t scratch_size = 2 * report_size;
 
 std::atomic<int> failing_allocations{0};
+std::atomic<vex_debug_fault_fn> debug_fault{nullptr};
 
 // Report buffers come from mmap rather than the heap: the fault handler reports from a
 // signal handler, possibly after a fault inside malloc. Fresh anonymous pages are zeroed,
@@ -111,52 +108,14 @@ void write_report(Compose compose, bool with_traceback, int number) {
 }
 
 // The debug fault replaces a severe report when VEX_GENERATE_DEBUG_EXCEPTION asks for it
-// and the fault handler is ready to take it (context present, no fault in progress); the
-// non-continuable fault itself is never replaced, or the two would chase each other.
+// and the fault handler is ready to take it (its hook installed, context present, no fault
+// in progress); the non-continuable fault itself is never replaced, or the two would chase
+// each other.
 bool debug_fault_replaces_report(vex_code code) {
     vex_fault_context* context = vex_current_fault_context();
-    return code != vex_severe(VEX_MSG_NONCONTINUABLE) && context != nullptr &&
-           !context->fault_in_progress && vex_env_true("VEX_GENERATE_DEBUG_EXCEPTION");
-}
-
-// The debugger breakpoint after a severe report. A breakpoint trap with no debugger attached
-// would only come back to our own fault handler (or kill the process by signal), so the
-// trap is raised only when a tracer is really attached; otherwise the run ends normally.
-bool tracer_attached() {
-    int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char text[4096];
-    ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 0) return false;
-    text[n] = '\0';
-    const char* field = std::strstr(text, "TracerPid:");
-    if (field == nullptr) return false;
-    field += std::strlen("TracerPid:");
-    while (*field == ' ' || *field == '\t')
-        ++field;
-    return *field >= '1' && *field <= '9';
-}
-
-bool dump_flag_set() {
-    const char* flag = std::getenv("vexl_dump_flag");
-    if (flag == nullptr) flag = std::getenv("zarvex_dump_flag");
-    return flag != nullptr && (flag[0] == 'Y' || flag[0] == 'y');
-}
-
-// The end of a run after a severe report: close the units, then leave with the status.
-[[noreturn]] void end_after_severe_report(int status) {
-    vex_exit_handler();
-    vex_discard_fault_context();
-    if (vex_env_true("VEX__IS_DEBUGGER_PRESENT") && tracer_attached()) ::raise(SIGTRAP);
-    if (dump_flag_set()) {
-        // The abnormal end's own line goes to the error channel untranslated.
-        static constexpr char text[] = "\r\nabnormal program termination\r\n";
-        vex_settle_error_stream();
-        vex_write_all(STDERR_FILENO, text, sizeof text - 1);
-        vex_exit_process(3);
-    }
-    vex_exit_process(status);
+    return code != vex_severe(VEX_MSG_NONCONTINUABLE) && debug_fault.load() != nullptr &&
+           context != nullptr && !context->fault_in_progress &&
+           vex_env_true("VEX_GENERATE_DEBUG_EXCEPTION");
 }
 
 } // namespace
@@ -169,6 +128,10 @@ void vex_display_report(vex_report_style, const char* report) {
     display(report, std::strlen(report), nullptr);
 }
 
+void vex_set_debug_fault_hook(vex_debug_fault_fn hook) {
+    debug_fault.store(hook);
+}
+
 namespace {
 
 int report_message(vex_code code, const vex_message_values& values) {
@@ -178,15 +141,12 @@ int report_message(vex_code code, const vex_message_values& values) {
 
     const int number = vex_number_of(code);
     const bool severe = vex_severity_of(code) == VEX_SEVERE;
-    if (severe && debug_fault_replaces_report(code)) vex_raise_noncontinuable();
+    if (severe && debug_fault_replaces_report(code)) debug_fault.load()();
 
     write_report(
         [&](char* out, std::size_t size) { return vex_compose_vexrtl(out, size, code, text); },
         severe, number);
-    if (!severe) return number;
-    vex_fault_context* context = vex_current_fault_context();
-    if (context != nullptr && context->fault_in_progress) return number;
-    end_after_severe_report(static_cast<int>(code));
+    return number;
 }
 
 } // namespace
@@ -209,17 +169,15 @@ int vex_report_internal_check(const char* source_file, int line) {
 }
 
 void vex_report_math(int number, const char* text) {
-    // A math report is always severe and takes the same path as a severe vexrtl report,
-    // ending with status 3 instead of a condition code.
+    // A math report is always severe and takes the same path as a severe vexrtl report.
     if (debug_fault_replaces_report(vex_severe(static_cast<unsigned>(number))))
-        vex_raise_noncontinuable();
+        debug_fault.load()();
     write_report(
         [&](char* out, std::size_t size) { return vex_compose_math(out, size, number, text); },
         true, number);
-    end_after_severe_report(3);
 }
 
-int vex_report_io(int post_action, vex_code code, vex_unit& unit) {
+int vex_report_io(vex_post_action post_action, vex_code code, vex_unit& unit) {
     // The name is copied before the post-action, which may clear the unit's state; the
     // message area cuts anything longer than this anyway.
     char name[vex_text_area];
@@ -232,15 +190,15 @@ int vex_report_io(int post_action, vex_code code, vex_unit& unit) {
         unit.os_error = 0;
     }
     switch (post_action) {
-    case VEX_POST_NONE:
+    case vex_post_action::none:
         break;
-    case VEX_POST_RELEASE:
+    case vex_post_action::release:
         unit.release();
         break;
-    case VEX_POST_RESET:
+    case vex_post_action::reset:
         unit.reset();
         break;
-    case VEX_POST_CLOSE:
+    case vex_post_action::close:
         unit.close();
         break;
     default:

@@ -1,14 +1,13 @@
 // The reporter: every fatal condition and every console-event message goes through here.
+// It writes reports and returns; it never ends the run (the ending module does, after it).
 #pragma once
 
 #include "runtime/condition.hpp"
 #include "runtime/unit.hpp"
 
 // Report entry points, one per shape of template (the catalogue records each entry's):
-// each reports code with the values its template takes. Each returns the message number,
-// and returns only when the severity is not severe, or while the fault handler has a fault
-// in progress; otherwise it ends the process with the code as status. Values that do not
-// suit code's template are an internal consistency check failure.
+// each reports code with the values its template takes and returns the message number.
+// Values that do not suit code's template are an internal consistency check failure.
 int vex_report(vex_code code); // a template without values, shown verbatim
 int vex_report_unit(vex_code code, int unit_number, const char* file_name);
 int vex_report_event(vex_code code, const char* event_name);
@@ -16,31 +15,24 @@ int vex_report_exception(vex_code code, long exception_code);
 // Message 8, severe: the check in source_file at line failed.
 int vex_report_internal_check(const char* source_file, int line);
 
-// Post-actions of vex_report_io.
-enum vex_post_action : int {
-    VEX_POST_NONE = 0,
-    VEX_POST_RELEASE = 1,
-    VEX_POST_RESET = 2,
-    VEX_POST_CLOSE = 3,
-};
-
 // Reports a condition raised by a statement on unit: writes the stored system error line
 // first (and clears it), carries out the post-action, then vex_report with the unit's
-// number and file name.
-int vex_report_io(int post_action, vex_code code, vex_unit& unit);
+// number and file name. Returns the number of the message reported.
+int vex_report_io(vex_post_action post_action, vex_code code, vex_unit& unit);
 
-// Run-time-error style report (elementary functions); ends the process with status 3.
-[[noreturn]] void vex_report_math(int number, const char* text);
+// Run-time-error style report (elementary functions).
+void vex_report_math(int number, const char* text);
+
+// The debug fault that replaces a severe report under VEX_GENERATE_DEBUG_EXCEPTION. The
+// fault guard installs it; without it no report is replaced.
+using vex_debug_fault_fn = void (*)();
+void vex_set_debug_fault_hook(vex_debug_fault_fn hook);
 
 // Writes "vexrtl: " and the system's description of os_error to standard error, straight
 // (not logged, not silenced by the display switch). The description carries its own CR LF,
 // so the line arrives ending in CR CR LF; for a code the system has no text for, the line is
 // "vexrtl: FormatMessage failed for sysmem message number N" with no line end at all.
 void vex_report_os_error(int os_error);
-
-// The boolean rule for environment switches: set, and beginning with t/T/y/Y, or all
-// decimal digits with a non-zero value.
-bool vex_env_true(const char* name);
 
 // The two report layouts: "vexrtl: severe (59): ..." and "run-time error M6201: MATH".
 enum vex_report_style : int {

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "runtime/diags.hpp"
-
 bool vex_env_value_true(const char* value) {
     if (value == nullptr || *value == '\0') return false;
     char first = *value;

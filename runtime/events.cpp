@@ -1,7 +1,9 @@
 // Console events: the interrupt (control-C), quit (control-BREAK) and hang-up (window-CLOSE)
 // signals, taken by a thread of their own with sigwait. The report, the closing of the units
 // and the end of the process then run in ordinary code, not in a signal handler, wherever
-// the dialog thread stands.
+// the dialog thread stands. At the normal end the dialog thread asks the event thread to
+// stop; the request is one more signal the thread waits for, so that the thread itself
+// decides, in the order the signals arrived, whether an event or the normal end comes first.
 #include "runtime/events.hpp"
 
 #include <pthread.h>
@@ -15,7 +17,7 @@
 
 #include "runtime/condition.hpp"
 #include "runtime/diags.hpp"
-#include "runtime/lifecycle.hpp"
+#include "runtime/ending.hpp"
 
 namespace {
 
@@ -36,42 +38,41 @@ constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGTRAP, SIGILL, SIGFPE, SIGSY
 // The thread only waits, reports and closes the units: a small stack does.
 constexpr std::size_t event_thread_stack = 64 * 1024;
 
-sigset_t awaited;
+sigset_t awaited;  // the console signals taken (those not inherited as ignored)
+sigset_t listened; // those and the stop request
+int stop_request = 0;
 pthread_t event_thread;
 std::atomic<bool> thread_started{false};
 std::atomic<bool> event_taken{false};
 
+// A console signal already pending, taken without waiting; 0 when there is none.
+int take_pending_event() {
+    constexpr timespec no_wait{0, 0};
+    const int signo = sigtimedwait(&awaited, nullptr, &no_wait);
+    return signo > 0 ? signo : 0;
+}
+
 void* wait_for_events(void*) {
     for (;;) {
         int signo = 0;
-        if (sigwait(&awaited, &signo) != 0) continue;
+        if (sigwait(&listened, &signo) != 0) continue;
+        if (signo == stop_request) {
+            // The request is sent to this thread alone, and the kernel hands a thread's own
+            // signals out before the process's: a console signal sent before the request may
+            // still be pending, and it comes first.
+            signo = take_pending_event();
+            if (signo == 0) return nullptr;
+        }
         event_taken.store(true);
         for (const console_event& event : console_events)
             if (event.signo == signo) vex_console_event(event.number);
     }
-    return nullptr;
-}
-
-// The interrupt ends the run as an interrupt: with its default action restored and the
-// signal unblocked, raising it again ends the process by the signal, and the parent sees
-// an interrupted run (a shell reports 130) rather than success.
-[[noreturn]] void end_by_interrupt() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
-    raise(SIGINT);
-    // Not reached unless something keeps the signal from ending the process.
-    vex_terminate(0);
 }
 
 } // namespace
 
 void vex_start_console_events() {
+    stop_request = SIGRTMIN;
     sigemptyset(&awaited);
     for (const console_event& event : console_events) {
         // A signal the process was started with ignored stays ignored (a job started in the
@@ -81,7 +82,9 @@ void vex_start_console_events() {
             continue;
         sigaddset(&awaited, event.signo);
     }
-    pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
+    listened = awaited;
+    sigaddset(&listened, stop_request);
+    pthread_sigmask(SIG_BLOCK, &listened, nullptr);
 
     // The thread starts with the fault signals blocked as well, so that a fault signal sent
     // to the process reaches the dialog thread, where the fault handler has its stack.
@@ -111,12 +114,25 @@ void vex_console_event(int number) {
     for (const console_event& event : console_events)
         if (event.number == number) name = event.name;
     if (name == nullptr) return; // not ours: the platform's default applies
+    // The first fatal report or event ends the run; an event that comes second says nothing.
+    if (vex_claim_ending(number) == vex_claim::lost) vex_wait_for_end();
     vex_report_event(vex_condition(VEX_ERROR, VEX_MSG_ABORTING), name);
     if (number == 0) {
+        // The interrupt ends the run as an interrupt: the parent sees an interrupted run (a
+        // shell reports 130) rather than success.
         vex_exit_handler();
-        end_by_interrupt();
+        vex_end_by_interrupt();
     }
     vex_terminate(number);
+}
+
+void vex_stop_console_events() {
+    if (!thread_started.load() || pthread_equal(pthread_self(), event_thread)) return;
+    if (pthread_kill(event_thread, stop_request) != 0) return;
+    // The thread ends when no event came first; otherwise it ends the process, and this
+    // thread waits here for that.
+    pthread_join(event_thread, nullptr);
+    thread_started.store(false);
 }
 
 namespace {
@@ -154,8 +170,6 @@ bool console_event_arrives_soon(int fd) {
 void vex_yield_to_console_event(int fd) {
     if (!thread_started.load() || pthread_equal(pthread_self(), event_thread)) return;
     if (!console_event_arrived() && !console_event_arrives_soon(fd)) return;
-    // The event thread ends the process; the console signals stay blocked here, so nothing
-    // wakes this thread before that.
-    for (;;)
-        pause();
+    // The event thread ends the process.
+    vex_wait_for_end();
 }

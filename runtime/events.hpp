@@ -6,9 +6,15 @@
 // and starts the thread that waits for them.
 void vex_start_console_events();
 
-// Handles event 0, 1 or 2: message 200, closing of the units, end of the process.
+// Handles event 0, 1 or 2: message 200, closing of the units, end of the process; an event
+// that finds the ending claimed by another report writes nothing and waits for that end.
 // Returns for any other event.
 void vex_console_event(int event);
+
+// For the normal end: the event thread stops taking events. Returns once it has stopped; a
+// console event taken or pending before the request is handled instead (its report and
+// status end the run), and then this does not return.
+void vex_stop_console_events();
 
 // For a console read that failed or met the end of its input: a hang-up ends the terminal's
 // input at the same moment as it signals the process. When a console event has arrived,

@@ -2,16 +2,20 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+
 namespace {
-vex_exit_fn door = nullptr;
-}
+// Replaced by tests on the dialog thread; read by whichever thread ends the run.
+std::atomic<vex_exit_fn> door{nullptr};
+} // namespace
 
 void vex_set_exit_door(vex_exit_fn replacement) {
-    door = replacement;
+    door.store(replacement);
 }
 
 void vex_exit_process(int status) {
-    if (door != nullptr) door(status);
+    if (vex_exit_fn replacement = door.load()) replacement(status);
     // The process ends at once, without running exit-time routines: a fatal report can
     // come from the console-event thread while the dialog thread still stands in a read,
     // or from the fault handler on its signal stack, where destructors and stdio flushing
@@ -19,4 +23,11 @@ void vex_exit_process(int status) {
     // then, since nothing in the program buffers output. The platform keeps the low 8 bits
     // of the status (59 for a condition code 0xC000003B).
     _exit(status & 0xFF);
+}
+
+void vex_exit_process_normally() {
+    if (vex_exit_fn replacement = door.load()) replacement(0);
+    // The normal end runs the exit-time routines: nothing is left that another thread uses
+    // (the console-event thread has stopped taking events by then).
+    std::exit(0);
 }

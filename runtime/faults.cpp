@@ -8,10 +8,10 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "runtime/condition.hpp"
 #include "runtime/diags.hpp"
+#include "runtime/ending.hpp"
+#include "runtime/env.hpp"
 #include "runtime/fault_context.hpp"
 #include "runtime/machine.hpp"
 #include "runtime/stack_walk.hpp"
@@ -71,17 +71,6 @@ vex_stack_region main_stack() {
     return {low, high};
 }
 
-void pass_on(int signo) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signo, &action, nullptr);
-    // Blocked while the handler runs, the signal arrives with its default action as soon as
-    // the handler returns: a fault that the instruction would raise again, a trap that it
-    // would not, and a signal sent by another process all end the same way.
-    raise(signo);
-}
-
 void report_fault(unsigned message, int signo) {
     if (message == VEX_MSG_OTHER_EXCEPTION)
         vex_report_exception(vex_severe(message), static_cast<long>(signo));
@@ -89,26 +78,45 @@ void report_fault(unsigned message, int signo) {
         vex_report(vex_severe(message));
 }
 
+// The first fatal report claims the ending; false when this fault is to be let pass. A
+// fault that comes second from another thread waits for that end. On the thread that is
+// already ending, a fault signal sent from outside is let pass (the report under way is
+// finished), and a real fault ends the run at once with the status it had.
+bool claim_ending_for_fault(unsigned message, const siginfo_t& info) {
+    switch (vex_claim_ending(static_cast<int>(vex_severe(message)))) {
+    case vex_claim::won:
+        return true;
+    case vex_claim::lost:
+        vex_wait_for_end();
+    case vex_claim::held:
+        break;
+    }
+    if (info.si_code <= 0) return false;
+    vex_end_with_claimed_status();
+}
+
 void vex_fault_handler(int signo, siginfo_t* info, void* raw_state) {
     // A fault while the traceback walks the stack ends the walk, not the run.
     vex_escape_guarded_fault();
-    if (vex_env_true("VEX_IGNORE_EXCEPTIONS")) {
-        pass_on(signo);
-        return;
-    }
     const auto* state = static_cast<const ucontext_t*>(raw_state);
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const std::uintptr_t sp = vex_machine_sp(*state);
+    const unsigned message = vex_fault_message(signo, info->si_code, address, sp, main_stack());
+    if (!claim_ending_for_fault(message, *info)) return;
+    if (vex_env_true("VEX_IGNORE_EXCEPTIONS")) vex_end_by_signal(signo);
     vex_fault_context* context = vex_current_fault_context();
     if (context != nullptr) {
         vex_record_fault(*context, *info, *state);
         if (vex_env_true("VEX__IS_DEBUGGER_PRESENT")) context->fault_in_progress = true;
     }
-    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    const std::uintptr_t sp = vex_machine_sp(*state);
-    report_fault(vex_fault_message(signo, info->si_code, address, sp, main_stack()), signo);
+    report_fault(message, signo);
     // Back only while a fault is in progress: hand the fault on to the platform (and to a
     // debugger, if one is attached).
-    if (context != nullptr) vex_clear_fault(*context);
-    pass_on(signo);
+    if (context != nullptr && context->fault_in_progress) {
+        vex_clear_fault(*context);
+        vex_end_by_signal(signo);
+    }
+    vex_end_after_severe_report(static_cast<int>(vex_severe(message)));
 }
 
 void install_alternate_stack() {
@@ -152,6 +160,7 @@ void vex_install_fault_guard() {
     sigemptyset(&action.sa_mask);
     for (int signo : fault_signals)
         sigaction(signo, &action, nullptr);
+    vex_set_debug_fault_hook(vex_raise_noncontinuable);
 }
 
 // The debug fault is raised by the program itself, not by the processor: the processor
@@ -162,14 +171,19 @@ void vex_raise_noncontinuable() {
     siginfo_t info{};
     info.si_signo = SIGABRT;
     info.si_code = SI_USER;
+    const vex_code code = vex_severe(VEX_MSG_NONCONTINUABLE);
+    if (vex_claim_ending(static_cast<int>(code)) == vex_claim::lost) vex_wait_for_end();
     vex_fault_context* context = vex_current_fault_context();
     if (context != nullptr) {
         vex_record_fault(*context, info, state);
         if (vex_env_true("VEX__IS_DEBUGGER_PRESENT")) context->fault_in_progress = true;
     }
-    vex_report(vex_severe(VEX_MSG_NONCONTINUABLE));
-    // Back only while a fault is in progress: a non-continuable fault handed on to the
-    // platform ends the process abnormally.
-    if (context != nullptr) vex_clear_fault(*context);
-    std::abort();
+    vex_report(code);
+    // While a fault is in progress the fault is handed on to the platform, and a
+    // non-continuable fault ends the process abnormally.
+    if (context != nullptr && context->fault_in_progress) {
+        vex_clear_fault(*context);
+        vex_end_abnormally();
+    }
+    vex_end_after_severe_report(static_cast<int>(code));
 }

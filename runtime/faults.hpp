@@ -5,12 +5,13 @@
 #include <cstdint>
 
 // Installs the fault handler on an alternate signal stack: the fault guard around the
-// run-time initialisation and the main dialog.
+// run-time initialisation and the main dialog. It also installs the debug fault that
+// replaces a severe report under VEX_GENERATE_DEBUG_EXCEPTION.
 void vex_install_fault_guard();
 
 // Raises a non-continuable fault (the debug fault of VEX_GENERATE_DEBUG_EXCEPTION); the
 // fault handler reports it as message 169, which ends the run.
-void vex_raise_noncontinuable();
+[[noreturn]] void vex_raise_noncontinuable();
 
 // The main thread's stack with the guard region below it, [low, high): a fault there, near
 // the stack pointer, is a stack overflow.

@@ -8,8 +8,6 @@ void vex_init(int argc, char** argv);
 // Checks the processor's divider; reports message 201 on a faulty one.
 void vex_check_fdiv();
 
-// Closes every connected unit that is not busy, once per process.
-void vex_exit_handler();
-
-// vex_exit_handler, then the end of the process with status.
-[[noreturn]] void vex_terminate(int status);
+// The normal end after the main dialog: a console event already taken or still pending
+// ends the run as that event; otherwise the units are closed and the run ends with status 0.
+[[noreturn]] void vex_end_run();

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/diags.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/signal_safe_format.hpp"
 
 namespace {
@@ -62,8 +62,8 @@ void vex_math_error(vex_math_exception& record) {
         if (entry.kind != record.kind) continue;
         char text[64];
         vex_format(text, sizeof text, "%s: %s error", record.name, entry.word);
-        vex_report_math(entry.message, text);
+        vex_fatal_math(entry.message, text);
     }
     // A record no elementary function builds: a broken caller, not a math error.
-    vex_report_internal_check("mathfn.cpp", __LINE__);
+    vex_fatal_internal_check("mathfn.cpp", __LINE__);
 }

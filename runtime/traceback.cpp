@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/diags.hpp"
+#include "runtime/env.hpp"
 #include "runtime/machine.hpp"
 #include "runtime/report_appender.hpp"
 #include "runtime/stack_walk.hpp"

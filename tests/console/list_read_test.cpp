@@ -249,7 +249,7 @@ TEST_P(ListRead, AFailedStatementReleasesTheUnit) {
     reply_source source("'abc'\nxyz\n8\n", GetParam());
     EXPECT_EQ(source.integer(0).failure, vex_severe(64));
     EXPECT_EQ(source.real(0).failure, vex_severe(59));
-    EXPECT_FALSE(vex_console_input().busy);
+    EXPECT_FALSE(vex_console_input().busy());
     read_result<std::int32_t> r = source.integer(0);
     EXPECT_EQ(r.failure, 0u) << r.err;
     EXPECT_EQ(r.value, 8);
@@ -313,13 +313,13 @@ INSTANTIATE_TEST_SUITE_P(Feeds, ListRead,
 
 TEST(ListReadGuard, StatementOnABusyUnitIsRecursive) {
     reply_source source("5\n", feed::byte_file);
-    vex_console_input().busy = true;
+    vex_console_input().claim(vex_unit_holder::statement);
     read_result<std::int32_t> r = source.integer(unchanged_int);
     EXPECT_EQ(r.failure, vex_severe(40));
     EXPECT_EQ(r.value, unchanged_int);
     EXPECT_NE(r.err.find("recursive I/O operation, unit -4, file unknown"), std::string::npos)
         << r.err;
-    vex_console_input().busy = false;
+    vex_console_input().unclaim(vex_unit_holder::statement);
 }
 
 } // namespace

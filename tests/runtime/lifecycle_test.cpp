@@ -9,6 +9,7 @@
 
 #include "runtime/condition.hpp"
 #include "runtime/diags.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/fault_context.hpp"
 #include "runtime/fpenv.hpp"
 #include "runtime/lifecycle.hpp"
@@ -65,7 +66,7 @@ TEST(ExitHandler, ClosesUnitsInOrderOnceAndPassesOverBusyOnes) {
             static marking_unit first(-1, "CONOUT$");
             static marking_unit busy(-4, "CONIN$");
             static marking_unit last(5, "data.txt");
-            busy.busy = true;
+            busy.claim(vex_unit_holder::statement);
             vex_register_unit(first);
             vex_register_unit(busy);
             vex_register_unit(last);
@@ -102,7 +103,7 @@ TEST(ExitHandler, SevereReportClosesTheUnitsBeforeTheEnd) {
             ::setenv("VEX_DISABLE_STACK_TRACE", "1", 1);
             static marking_unit unit(-1, "CONOUT$");
             vex_register_unit(unit);
-            vex_report_unit(vex_severe(VEX_MSG_END_OF_FILE), -4, "CONIN$");
+            vex_fatal_unit(vex_severe(VEX_MSG_END_OF_FILE), -4, "CONIN$");
         },
         24);
     EXPECT_EQ(err,

@@ -7,6 +7,7 @@
 
 #include "runtime/condition.hpp"
 #include "runtime/diags.hpp"
+#include "runtime/ending.hpp"
 #include "runtime/fault_context.hpp"
 #include "runtime/faults.hpp"
 #include "runtime_test_support.hpp"
@@ -17,7 +18,7 @@ const std::string line59 =
     "vexrtl: severe (59): list-directed I/O syntax error, unit -4, file CONIN$\r\r\n";
 
 void report59() {
-    vex_report_unit(vex_severe(VEX_MSG_SYNTAX_ERROR), -4, "CONIN$");
+    vex_fatal_unit(vex_severe(VEX_MSG_SYNTAX_ERROR), -4, "CONIN$");
 }
 
 TEST(SevereReport, ExactLineAndTheCodesLowBitsAsStatus) {
@@ -33,7 +34,7 @@ TEST(SevereReport, ExactLineAndTheCodesLowBitsAsStatus) {
     err = stderr_of_exit(
         [] {
             ::setenv("VEX_DISABLE_STACK_TRACE", "true", 1);
-            vex_report_unit(vex_severe(VEX_MSG_END_OF_FILE), -4, "CONIN$");
+            vex_fatal_unit(vex_severe(VEX_MSG_END_OF_FILE), -4, "CONIN$");
         },
         24);
     EXPECT_EQ(err, "vexrtl: severe (24): end-of-file during read, unit -4, file CONIN$\r\r\n");
@@ -57,7 +58,7 @@ TEST(SevereReport, TracebackFollowsTheLineUnlessSwitchedOffOrWithoutContext) {
 }
 
 TEST(SevereReport, UnknownCodeSaysMessageNotFound) {
-    std::string err = stderr_of_exit([] { vex_report(vex_severe(999)); }, 999 & 0xFF);
+    std::string err = stderr_of_exit([] { vex_fatal(vex_severe(999)); }, 999 & 0xFF);
     EXPECT_EQ(err, "vexrtl: severe (999): Message not found\r\n");
 }
 
@@ -92,7 +93,9 @@ TEST(NonSevereReport, ReturnsWithoutTraceback) {
     EXPECT_EQ(err, "vexrtl: error (200): program aborting due to control-C event\r\r\n[returned]");
 }
 
-TEST(NonSevereReport, FaultInProgressMakesASevereReportReturn) {
+// The reporter only reports: the end of the run is its caller's (the fault handler goes on
+// after a severe report while a fault is in progress).
+TEST(SevereReport, ReturnsToItsCaller) {
     std::string err = stderr_of_exit(
         [] {
             ::setenv("VEX_DISABLE_STACK_TRACE", "1", 1);
@@ -157,7 +160,7 @@ TEST(ErrorStream, LogGetsACopyAndTheDisplaySwitchSilencesTheConsole) {
             unit.number = -4;
             unit.file_name = "CONIN$";
             unit.os_error = EPIPE;
-            vex_report_io(VEX_POST_RELEASE, vex_severe(VEX_MSG_READ_ERROR), unit);
+            vex_fatal_io(vex_post_action::release, vex_severe(VEX_MSG_READ_ERROR), unit);
         },
         39);
     // The system-error line is neither logged nor silenced.
@@ -234,21 +237,22 @@ TEST(DebuggerSwitch, WithoutADebuggerTheRunEndsAsUsual) {
 
 TEST(IoReport, PostActionRunsAfterTheSystemErrorLineAndBeforeTheReport) {
     struct Case {
-        int post_action;
+        vex_post_action post_action;
         const char* mark;
     } cases[] = {
-        {VEX_POST_NONE, ""},
-        {VEX_POST_RELEASE, "[release]"},
-        {VEX_POST_RESET, "[reset]"}, // reset clears the name: the report keeps the one taken before
-        {VEX_POST_CLOSE, "[close]"},
+        {vex_post_action::none, ""},
+        {vex_post_action::release, "[release]"},
+        {vex_post_action::reset,
+         "[reset]"}, // reset clears the name: the report keeps the one taken before
+        {vex_post_action::close, "[close]"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.post_action);
+        SCOPED_TRACE(c.mark);
         std::string err = stderr_of_exit(
             [&c] {
                 marking_unit unit(-4, "CONIN$");
                 unit.os_error = EPIPE;
-                vex_report_io(c.post_action, vex_severe(VEX_MSG_READ_ERROR), unit);
+                vex_fatal_io(c.post_action, vex_severe(VEX_MSG_READ_ERROR), unit);
             },
             39);
         EXPECT_EQ(err, std::string("vexrtl: Broken pipe\r\r\n") + c.mark +
@@ -262,9 +266,9 @@ TEST(IoReport, StoredSystemErrorIsWrittenOnceAndCleared) {
             vex_unit unit;
             unit.number = 7;
             unit.os_error = EACCES;
-            vex_report_io(VEX_POST_NONE, vex_condition(VEX_INFO, 28), unit);
+            vex_report_io(vex_post_action::none, vex_condition(VEX_INFO, 28), unit);
             bool cleared = unit.os_error == 0;
-            vex_report_io(VEX_POST_NONE, vex_condition(VEX_INFO, 28), unit);
+            vex_report_io(vex_post_action::none, vex_condition(VEX_INFO, 28), unit);
             ::_exit(cleared ? 0 : 1);
         },
         0);
@@ -278,7 +282,7 @@ TEST(IoReport, UnnamedUnitShowsQuotedUnknown) {
         [] {
             vex_unit unit;
             unit.number = -1;
-            vex_report_io(VEX_POST_NONE, vex_severe(VEX_MSG_WRITE_ERROR), unit);
+            vex_fatal_io(vex_post_action::none, vex_severe(VEX_MSG_WRITE_ERROR), unit);
         },
         38);
     EXPECT_EQ(err, "vexrtl: severe (38): error during write, unit -1, file \"Unknown\"\r\r\n");
@@ -296,7 +300,7 @@ TEST(IoReport, ALongFileNameIsCutNotOverrunAndKeepsTheLineEnd) {
                 vex_unit unit;
                 unit.number = -4;
                 unit.file_name = std::string(1000, 'x');
-                vex_report_io(VEX_POST_NONE, vex_severe(VEX_MSG_SYNTAX_ERROR), unit);
+                vex_fatal_io(vex_post_action::none, vex_severe(VEX_MSG_SYNTAX_ERROR), unit);
             },
             59);
         if (!traceback) {
@@ -311,7 +315,7 @@ TEST(IoReport, UnknownPostActionIsAnInternalCheckFailure) {
     std::string err = stderr_of_exit(
         [] {
             marking_unit unit(-4, "CONIN$");
-            vex_report_io(7, vex_severe(VEX_MSG_SYNTAX_ERROR), unit);
+            vex_fatal_io(static_cast<vex_post_action>(7), vex_severe(VEX_MSG_SYNTAX_ERROR), unit);
         },
         8);
     const std::string head =

@@ -66,7 +66,7 @@ struct marking_unit : vex_unit {
     }
     void release() override {
         mark("[release]");
-        busy = false;
+        vex_unit::release();
     }
     void reset() override {
         mark("[reset]");

@@ -1,0 +1,106 @@
+// The include graph of the sources: a module is a header and its source file of the same
+// name, and no module reaches itself through the modules it includes. The layers point one
+// way: the run-time includes nothing of the console or the calculator, the console nothing
+// of the calculator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using graph = std::map<std::string, std::set<std::string>>; // "folder/module" -> included
+
+// Every "folder/name.hpp" include of every source file in folder, by module.
+graph includes_of(const std::string& folder) {
+    graph modules;
+    const std::regex include_line(R"(^\s*#\s*include\s+"([a-z_]+)/([A-Za-z0-9_]+)\.hpp")");
+    for (const auto& entry : fs::directory_iterator(fs::path(MICROSTRIP_SOURCE_DIR) / folder)) {
+        const fs::path& path = entry.path();
+        if (path.extension() != ".hpp" && path.extension() != ".cpp") continue;
+        const std::string module = folder + "/" + path.stem().string();
+        std::set<std::string>& targets = modules[module];
+        std::ifstream file(path);
+        std::string line;
+        std::smatch match;
+        while (std::getline(file, line))
+            if (std::regex_search(line, match, include_line)) {
+                const std::string target = match[1].str() + "/" + match[2].str();
+                if (target != module) targets.insert(target);
+            }
+    }
+    return modules;
+}
+
+// The first cycle found, as the modules along it ("a -> b -> a"); empty when there is none.
+std::string find_cycle(const graph& modules) {
+    enum class mark { unvisited, on_path, done };
+    std::map<std::string, mark> marks;
+    std::vector<std::string> path;
+    std::string cycle;
+    auto visit = [&](auto& self, const std::string& module) -> bool {
+        marks[module] = mark::on_path;
+        path.push_back(module);
+        auto found = modules.find(module);
+        if (found != modules.end())
+            for (const std::string& next : found->second) {
+                if (marks[next] == mark::on_path) {
+                    auto from = std::find(path.begin(), path.end(), next);
+                    for (auto it = from; it != path.end(); ++it)
+                        cycle += *it + " -> ";
+                    cycle += next;
+                    return true;
+                }
+                if (marks[next] == mark::unvisited && self(self, next)) return true;
+            }
+        path.pop_back();
+        marks[module] = mark::done;
+        return false;
+    };
+    for (const auto& [module, targets] : modules)
+        if (marks[module] == mark::unvisited && visit(visit, module)) break;
+    return cycle;
+}
+
+TEST(IncludeGraph, FindsACycleWhereThereIsOne) {
+    const graph circle = {{"runtime/a", {"runtime/b"}},
+                          {"runtime/b", {"runtime/c"}},
+                          {"runtime/c", {"runtime/a"}},
+                          {"runtime/d", {"runtime/a"}}};
+    EXPECT_EQ(find_cycle(circle), "runtime/a -> runtime/b -> runtime/c -> runtime/a");
+    const graph diamond = {{"runtime/a", {"runtime/b", "runtime/c"}},
+                           {"runtime/b", {"runtime/d"}},
+                           {"runtime/c", {"runtime/d"}}};
+    EXPECT_EQ(find_cycle(diamond), "");
+}
+
+TEST(IncludeGraph, NoModuleIncludesItselfThroughOthers) {
+    for (const char* folder : {"runtime", "console", "calculator"}) {
+        const graph modules = includes_of(folder);
+        ASSERT_FALSE(modules.empty()) << folder;
+        EXPECT_EQ(find_cycle(modules), "") << folder;
+    }
+}
+
+TEST(IncludeGraph, LayersPointOneWay) {
+    const std::map<std::string, std::set<std::string>> allowed = {
+        {"runtime", {"runtime"}},
+        {"console", {"console", "runtime"}},
+        {"calculator", {"calculator", "console", "runtime"}},
+    };
+    for (const auto& [folder, folders] : allowed)
+        for (const auto& [module, targets] : includes_of(folder))
+            for (const std::string& target : targets)
+                EXPECT_TRUE(folders.count(target.substr(0, target.find('/'))) == 1)
+                    << module << " includes " << target;
+}
+
+} // namespace
