@@ -163,6 +163,32 @@ TEST(ConsoleEventDuringCommand, CommandStartsWithDefaultSignalState) {
     EXPECT_EQ(r.exit_code(), 0);
 }
 
+// A signal the run was started with ignored stays ignored in the command (under nohup the
+// command survives the hang-up too); the run's own ignoring of the write signals does not
+// reach it.
+TEST(ConsoleEventDuringCommand, CommandKeepsTheSignalsIgnoredFromTheStart) {
+    struct Case {
+        std::vector<int> ignored;
+        const char* sig_ign;
+    } cases[] = {
+        {{SIGHUP}, "SigIgn:\t0000000000000001\n"},
+        {{SIGINT, SIGQUIT, SIGPIPE}, "SigIgn:\t0000000000001006\n"},
+        {{SIGXFSZ}, "SigIgn:\t0000000001000000\n"},
+    };
+    for (const Case& c : cases) {
+        live_program p({.ignored_signals = c.ignored});
+        p.type("3\n");
+        ASSERT_TRUE(p.wait_for_output(pause_prompt));
+        p.type("grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
+        ASSERT_TRUE(p.wait_for_output(pause_prompt, p.out().find(pause_prompt) + 1));
+        p.type("\n");
+        program_result r = p.finish();
+        EXPECT_NE(r.out.find("SigBlk:\t0000000000000000\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.sig_ign), std::string::npos) << r.out;
+        EXPECT_EQ(r.exit_code(), 0);
+    }
+}
+
 // A run started with a signal ignored (in the background, under nohup) keeps ignoring it.
 TEST(ConsoleEventIgnored, InheritedIgnoredHangUpDoesNotEndTheRun) {
     live_program p({.ignored_signals = {SIGHUP}});
