@@ -2,10 +2,6 @@
 // file-size limit. Each fails with its error and is handled like any other failed write:
 // message 38 for the dialog's records, a fatal report's status kept, a log or the pause
 // prompt passed over. None ends the run by a signal.
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -32,26 +29,17 @@ std::string read_file(const std::string& path) {
 
 class WriteFailure : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char name[] = "/tmp/microstrip-write-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string path(const std::string& name) const { return dir.path(name); }
     void fill(const std::string& name, std::size_t size) const {
         std::ofstream(path(name), std::ios::binary) << std::string(size, 'x');
     }
     program_options options(const std::string& input,
                             std::map<std::string, std::string> env = {}) const {
         env["VEX_DISABLE_STACK_TRACE"] = "1";
-        return {.input = input, .env = std::move(env), .cwd = dir};
+        return {.input = input, .env = std::move(env), .cwd = dir.path()};
     }
 
-    std::string dir;
+    scratch_dir dir{"microstrip-write"};
 };
 
 void expect_status(const program_result& r, int code) {
