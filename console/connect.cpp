@@ -116,7 +116,7 @@ void connect_input_file(vex_input_unit& unit, const std::string& path) {
         fd = open_file(path, O_RDONLY);
     } else {
         fd = open_file(path, O_RDWR);
-        if (fd < 0 && vex_open_retry_read_only(errno)) fd = open_file(path, O_RDONLY);
+        if (fd < 0 && vex_read_open_retry_read_only(errno)) fd = open_file(path, O_RDONLY);
     }
     if (fd < 0) {
         const int error = errno;

@@ -61,21 +61,16 @@ std::size_t after_last_non_blank(const vex_input_unit& unit, std::size_t from, s
 }
 
 // The comma rule: true when the comma at the scan position only separates, false when it
-// stands for a null value.
-bool comma_separates(const vex_input_unit& unit, vex_list_state& state) {
-    if (state.first_token_of_line) {
-        state.first_token_of_line = false;
-        return state.previous_line_had_content && !state.comma_seen;
-    }
-    if (state.comma_seen) return false;
-    if (unit.scan > unit.line_start) {
-        const char before = unit.buffer[unit.scan - 1];
-        if (before == ',' || before == '*') return false;
-        const std::size_t end = after_last_non_blank(unit, unit.line_start, unit.scan);
-        if (end > unit.line_start && unit.buffer[end - 1] == ',') return false;
-    }
-    state.comma_seen = true;
-    return true;
+// stands for a null value. A comma that is the first value character of its line separates
+// when a line with content but without a final comma came before it: the line that held
+// only the opening parenthesis of a pair. Any later comma of the same line follows such a
+// first comma with nothing but blanks and repeat prefixes (each ending in its asterisk)
+// between the two, so the comma, the asterisk or the last non-blank character before it
+// always makes it a null value in a one-item read.
+bool comma_separates(vex_list_state& state) {
+    if (!state.first_token_of_line) return false;
+    state.first_token_of_line = false;
+    return state.previous_line_had_content && !state.comma_seen;
 }
 
 void scan_logical(vex_input_unit& unit, vex_list_state& state, std::size_t letter) {
@@ -165,7 +160,7 @@ void scan_value(vex_input_unit& unit, vex_list_state& state) {
         switch (c) {
         case ',':
             ++unit.scan;
-            if (!comma_separates(unit, state)) {
+            if (!comma_separates(state)) {
                 state.null = true;
                 return;
             }

@@ -33,6 +33,8 @@ struct vex_list_state {
     bool double_quoted = false;
     bool pair_mode = false; // an opening parenthesis came first
 
+    // The comma rule's memory: the scan is at the first non-blank character of a line; a
+    // line left behind held something; one left behind ended with a comma.
     bool first_token_of_line = false;
     bool previous_line_had_content = false;
     bool comma_seen = false;

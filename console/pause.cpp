@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "runtime/events.hpp"
+#include "runtime/inherited_signals.hpp"
 
 extern char** environ;
 
@@ -57,20 +58,17 @@ void show_prompt(const char* prompt, std::size_t size) {
     while (write(STDOUT_FILENO, prompt, size) < 0 && errno == EINTR) {}
 }
 
-// Runs the command through /bin/sh and waits for it. Whatever the program has done with
-// its own signals (the run-time blocks the console-event signals in this thread and takes
-// them on a thread of its own), the command starts with default dispositions and an empty
-// mask, so that the user can interrupt it. Failures to start it and its status are ignored.
+// Runs the command through /bin/sh and waits for it, with the signal state the program
+// was started with: what the program has done with its own signals (the run-time blocks
+// the console-event signals in this thread and takes them on a thread of its own, handles
+// the fault signals and ignores the write signals) is undone, and a signal it was started
+// with ignored stays ignored. Failures to start the command and its status are ignored.
 void run_command(std::string command) {
     posix_spawnattr_t attr;
     if (posix_spawnattr_init(&attr) != 0) return;
-    sigset_t all, none;
-    // Every bit set rather than sigfillset: that one leaves out the C library's own
-    // real-time signals, which posix_spawn would then hand to the command as ignored.
-    std::memset(&all, 0xFF, sizeof all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setsigmask(&attr, &none);
+    vex_command_signals signals = vex_signals_for_commands();
+    posix_spawnattr_setsigdefault(&attr, &signals.defaults);
+    posix_spawnattr_setsigmask(&attr, &signals.mask);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     char sh[] = "sh";

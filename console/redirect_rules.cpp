@@ -54,6 +54,10 @@ bool vex_open_retry_read_only(int error) {
     return is_denied(error) || error == EROFS;
 }
 
+bool vex_read_open_retry_read_only(int error) {
+    return vex_open_retry_read_only(error) || error == ETXTBSY;
+}
+
 unsigned vex_print_open_message(int error, bool read_only_opened) {
     if (vex_open_retry_read_only(error))
         // Writing was refused. A file that can still be read is read-only; otherwise it

@@ -12,6 +12,10 @@ int vex_print_device(std::string_view trimmed);
 // reading alone: permission refused, or a read-only medium.
 bool vex_open_retry_read_only(int error);
 
+// The same for the console input unit, which only reads: also when the file is a program
+// being run, which the system will not open for writing but lets anyone read.
+bool vex_read_open_retry_read_only(int error);
+
 // The message of a failed connection of the console output unit, from the errno of the
 // read-write open (with creation) and, when vex_open_retry_read_only asked for a second
 // attempt, whether the file could be opened for reading alone.

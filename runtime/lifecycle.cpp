@@ -10,6 +10,7 @@
 #include "runtime/events.hpp"
 #include "runtime/fault_context.hpp"
 #include "runtime/fpenv.hpp"
+#include "runtime/inherited_signals.hpp"
 
 namespace {
 std::atomic<bool> initialised{false};
@@ -18,6 +19,7 @@ std::atomic<bool> initialised{false};
 void vex_init(int, char**) {
     if (initialised.exchange(true)) return;
     vex_create_fault_context();
+    vex_ignore_write_signals();
     vex_start_console_events();
     // Linux shows no error dialog boxes to suppress; the switch is read and has no effect.
     (void)vex_env_true("VEX_NOERROR_DIALOGS");

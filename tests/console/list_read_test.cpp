@@ -126,6 +126,14 @@ const std::vector<int_case> integer_cases = {
     {"(\n,5\n", 5, ok},
     {"(\n\n  ,5\n", 5, ok},
     {"(,5\n", unchanged_int, ok},
+    // After the comma that continues the pair, a second comma of the line is a null value
+    // however it is reached: straight after it, after blanks, or after repeat prefixes.
+    {"(\n,,5\n", unchanged_int, ok},
+    {"(\n, \t,5\n", unchanged_int, ok},
+    {"(\n,3*,5\n", unchanged_int, ok},
+    {"(\n, 2*3*,5\n", unchanged_int, ok},
+    {"(\n,3*5\n", 5, ok},
+    {"(\n,\n,5\n", unchanged_int, ok},
     {"(T\n", -1, ok},
     {"(/\n", unchanged_int, ok},
     // Quoted strings never suit a numeric item.
@@ -172,6 +180,8 @@ const std::vector<real_case> real_cases = {
     {"(1.5,2)", 1.5f, ok},
     {"(T\n", -1.0f, ok},
     {"(,5\n", unchanged_real, ok},
+    {"(\n,,5\n", unchanged_real, ok},
+    {"(\n,3*,5\n", unchanged_real, ok},
     fails_real("(1.5)\n", 59),
     fails_real("(1.5, 2)\n", 59),
     fails_real("(1.5,2e-3)\n", 59),

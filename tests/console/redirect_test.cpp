@@ -4,8 +4,11 @@
 // ending the test program.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -21,6 +24,8 @@
 #include "console/redirect_rules.hpp"
 #include "runtime/condition.hpp"
 #include "runtime/exit_door.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -122,6 +127,11 @@ TEST(RedirectRules, OpenFailureMessages) {
     EXPECT_TRUE(vex_open_retry_read_only(EROFS));
     EXPECT_FALSE(vex_open_retry_read_only(ENOENT));
     EXPECT_FALSE(vex_open_retry_read_only(EISDIR));
+    // Only the input unit, which never writes, takes a program being run as readable.
+    EXPECT_FALSE(vex_open_retry_read_only(ETXTBSY));
+    EXPECT_TRUE(vex_read_open_retry_read_only(ETXTBSY));
+    for (int error : {EACCES, EPERM, EROFS, ENOENT, EISDIR})
+        EXPECT_EQ(vex_read_open_retry_read_only(error), vex_open_retry_read_only(error));
 }
 
 struct exit_called {
@@ -343,6 +353,30 @@ TEST_F(Connect, InputFileIsReadInBlocks) {
     EXPECT_GT(unit->fd, 2);
     EXPECT_EQ(fcntl(unit->fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
     EXPECT_EQ(fcntl(unit->fd, F_GETFL) & O_ACCMODE, O_RDWR);
+    release(unit);
+}
+
+// A program that is being run cannot be opened for writing ("Text file busy"), but its
+// bytes can be read like those of any other file.
+TEST_F(Connect, InputFileThatIsBeingRunIsOpenedForReading) {
+    if (access("/bin/sleep", X_OK) != 0) GTEST_SKIP() << "no /bin/sleep to run";
+    ASSERT_EQ(std::system("cp /bin/sleep running"), 0);
+    char program[] = "running", seconds[] = "30";
+    char* argv[] = {program, seconds, nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, "./running", nullptr, nullptr, argv, environ), 0);
+    ASSERT_EQ(open("running", O_RDWR), -1);
+    ASSERT_EQ(errno, ETXTBSY);
+
+    setenv("VEX_READ", "running", 1);
+    vex_input_unit* unit = nullptr;
+    outcome r = connect(unit);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_FALSE(r.status) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(unit->file_name, dir + "/running");
+    EXPECT_EQ(fcntl(unit->fd, F_GETFL) & O_ACCMODE, O_RDONLY);
     release(unit);
 }
 

@@ -148,19 +148,32 @@ TEST(ConsoleEventDuringCommand, QuitWhileThePauseRunsACommand) {
     expect_event_outcome(p.finish(), events[1]);
 }
 
-// The command runs with no signal blocked and none ignored, whatever the program set up for
-// its own event thread: otherwise a user could not interrupt it.
-TEST(ConsoleEventDuringCommand, CommandStartsWithDefaultSignalState) {
-    live_program p;
-    p.type("3\n");
-    ASSERT_TRUE(p.wait_for_output(pause_prompt));
-    p.type("grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
-    ASSERT_TRUE(p.wait_for_output(pause_prompt, p.out().find(pause_prompt) + 1));
-    p.type("\n");
-    program_result r = p.finish();
-    EXPECT_NE(r.out.find("SigBlk:\t0000000000000000\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("SigIgn:\t0000000000000000\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.exit_code(), 0);
+// The command runs with no signal blocked, whatever the program set up for its own event
+// thread, so that a user can interrupt it, and with the dispositions the run was started
+// with: a signal ignored then stays ignored (under nohup the command survives the hang-up
+// too), while the run's own ignoring of the write signals does not reach it.
+TEST(ConsoleEventDuringCommand, CommandGetsTheSignalStateTheRunWasStartedWith) {
+    struct Case {
+        std::vector<int> ignored;
+        const char* sig_ign;
+    } cases[] = {
+        {{}, "SigIgn:\t0000000000000000\n"},
+        {{SIGHUP}, "SigIgn:\t0000000000000001\n"},
+        {{SIGINT, SIGQUIT, SIGPIPE}, "SigIgn:\t0000000000001006\n"},
+        {{SIGXFSZ}, "SigIgn:\t0000000001000000\n"},
+    };
+    for (const Case& c : cases) {
+        live_program p({.ignored_signals = c.ignored});
+        p.type("3\n");
+        ASSERT_TRUE(p.wait_for_output(pause_prompt));
+        p.type("grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
+        ASSERT_TRUE(p.wait_for_output(pause_prompt, p.out().find(pause_prompt) + 1));
+        p.type("\n");
+        program_result r = p.finish();
+        EXPECT_NE(r.out.find("SigBlk:\t0000000000000000\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.sig_ign), std::string::npos) << r.out;
+        EXPECT_EQ(r.exit_code(), 0);
+    }
 }
 
 // A run started with a signal ignored (in the background, under nohup) keeps ignoring it.

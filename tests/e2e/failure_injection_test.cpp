@@ -213,16 +213,16 @@ TEST_F(FailureInjection, StandardOutputThatCannotBeWritten) {
     EXPECT_EQ(named.exit_code(), 38);
 }
 
-// A reader that has gone away ends the run by SIGPIPE, as for any filter in a pipeline
-// (the shell shows status 141); nothing is reported.
+// A write to a pipe whose reader has gone fails like any other write, not by SIGPIPE.
 TEST_F(FailureInjection, StandardOutputPipeWithoutReader) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
     outcome r = run({.input = "3\n\n", .stdout_fd = fds[1]});
     close(fds[1]);
-    EXPECT_EQ(r.signal(), SIGPIPE);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.signal(), 0);
+    EXPECT_EQ(r.err, report(38, "error during write", -1, "CONOUT$"));
+    EXPECT_EQ(r.exit_code(), 38);
 }
 
 TEST_F(FailureInjection, StandardInputThatCannotBeRead) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "console/pause.hpp"
+#include "runtime/inherited_signals.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -214,23 +215,32 @@ TEST(Pause, FailedPromptWriteIsIgnored) {
     EXPECT_STREQ(text, "ran\n");
 }
 
-TEST(Pause, CommandStartsWithDefaultSignalsAndEmptyMask) {
+// The command gets the signal state the process was started with: what the run-time does
+// to its own signals is undone, a signal ignored from the start stays ignored.
+TEST(Pause, CommandGetsTheInheritedSignalState) {
     Conversation run([] {
-        // What the run-time does to its own dialog thread, and more.
+        for (int signo = 1; signo < NSIG; ++signo)
+            signal(signo, SIG_DFL);
+        // As started: SIGTERM and SIGXFSZ ignored.
+        signal(SIGTERM, SIG_IGN);
+        signal(SIGXFSZ, SIG_IGN);
+        // What the run-time does: the write signals ignored, the console-event signals
+        // blocked, the fault signals handled.
+        vex_ignore_write_signals();
         sigset_t blocked;
         sigemptyset(&blocked);
         sigaddset(&blocked, SIGINT);
         sigaddset(&blocked, SIGQUIT);
         sigaddset(&blocked, SIGHUP);
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
-        signal(SIGTERM, SIG_IGN);
-        signal(SIGPIPE, SIG_IGN);
+        signal(SIGSEGV, [](int) {});
         vex_pause("", 0);
     });
     run.send("grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
     run.close_input();
     EXPECT_EQ(run.wait_exit(), 0);
-    EXPECT_EQ(run.out, prompt + "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n" + prompt);
+    // Bit n-1 stands for signal n: SIGTERM (15) and SIGXFSZ (25).
+    EXPECT_EQ(run.out, prompt + "SigBlk:\t0000000000000000\nSigIgn:\t0000000001004000\n" + prompt);
 }
 
 TEST(PauseConversation, CommandThenEnterEndsTheRun) {

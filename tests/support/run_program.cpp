@@ -75,6 +75,27 @@ program_result run_program(const std::string& path, const program_options& optio
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        if (options.stdout_file) {
+            int fd = open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+            if (fd < 0) _exit(125);
+            dup2(fd, 1);
+            close(fd);
+        }
+        // A pipe whose only reader is closed here: the program's first write to it fails.
+        for (int fd : {1, 2}) {
+            if (!(fd == 1 ? options.stdout_reader_gone : options.stderr_reader_gone)) continue;
+            int gone[2];
+            if (pipe(gone) != 0) _exit(125);
+            dup2(gone[1], fd);
+            close(gone[0]);
+            close(gone[1]);
+        }
+        if (options.file_size_limit) {
+            rlimit limit{*options.file_size_limit, *options.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        for (int signo = 1; signo < NSIG; ++signo)
+            signal(signo, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -2,6 +2,8 @@
 // collects standard output, standard error and the wait status.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +25,10 @@ struct program_options {
     std::string cwd;                        // working directory; empty: the current one
     std::optional<std::string> stdin_file;  // standard input from this file instead of a pipe
     std::vector<std::string> args;          // extra command-line arguments
+    std::optional<std::string> stdout_file; // standard output appended to this file instead
+    bool stdout_reader_gone = false;        // standard output a pipe whose reader has gone
+    bool stderr_reader_gone = false;        // the same for standard error
+    std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE of the program, in bytes
     int timeout_seconds = 30;
 };
 
@@ -33,7 +39,8 @@ std::vector<std::string> program_environment(const std::map<std::string, std::st
                                              const std::vector<std::string>& unset = {});
 
 // Runs path with the options. The VEX_ switches of the test's own environment are removed
-// first so that a developer's shell cannot change the results.
+// first so that a developer's shell cannot change the results, and the program starts
+// with every signal at its default action, as a shell starts a foreground command.
 program_result run_program(const std::string& path, const program_options& options = {});
 
 // The microstrip binary built with the tests.
