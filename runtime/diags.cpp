@@ -16,6 +16,7 @@
 #include "runtime/fault_context.hpp"
 #include "runtime/faults.hpp"
 #include "runtime/lifecycle.hpp"
+#include "runtime/machine.hpp"
 #include "runtime/report_compose.hpp"
 #include "runtime/report_stream.hpp"
 #include "runtime/traceback.hpp"
@@ -231,13 +232,10 @@ int vex_report_io(int post_action, vex_code code, vex_unit& unit) {
 }
 
 void vex_report_os_error(int os_error) {
-    char description[256];
-    // The GNU strerror_r returns the text, in our buffer or a static one; it is safe from
-    // both report threads, unlike strerror.
-    const char* system_text = ::strerror_r(os_error, description, sizeof description);
+    const char* system_text = vex_machine_error_text(os_error);
     char line[vex_text_area];
     int n;
-    if (std::strncmp(system_text, "Unknown error", std::strlen("Unknown error")) == 0)
+    if (system_text == nullptr)
         n = std::snprintf(line, sizeof line,
                           "vexrtl: FormatMessage failed for sysmem message number %i", os_error);
     else

@@ -23,18 +23,14 @@ void vex_discard_fault_context() {
 // signal handler.
 void vex_record_fault(vex_fault_context& context, const siginfo_t& info, const ucontext_t& state) {
     std::memcpy(&context.info, &info, sizeof info);
-    std::memcpy(&context.state, &state, sizeof state);
-    context.has_fpstate = state.uc_mcontext.fpregs != nullptr;
-    if (context.has_fpstate)
-        std::memcpy(&context.fpstate, state.uc_mcontext.fpregs, sizeof context.fpstate);
-    context.state.uc_mcontext.fpregs = context.has_fpstate ? &context.fpstate : nullptr;
+    context.has_fpstate = vex_machine_copy_state(context.state, context.extra, state);
     context.has_fault = true;
 }
 
 void vex_clear_fault(vex_fault_context& context) {
     std::memset(&context.info, 0, sizeof context.info);
     std::memset(&context.state, 0, sizeof context.state);
-    std::memset(&context.fpstate, 0, sizeof context.fpstate);
+    std::memset(&context.extra, 0, sizeof context.extra);
     context.has_fpstate = false;
     context.has_fault = false;
     context.fault_in_progress = false;

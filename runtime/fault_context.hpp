@@ -3,19 +3,19 @@
 #pragma once
 
 #include <signal.h>
-#include <sys/ucontext.h>
 #include <ucontext.h>
+
+#include "runtime/machine.hpp"
 
 struct vex_fault_context {
     bool has_fault = false;         // a processor fault is being reported
     bool fault_in_progress = false; // the fault handler gets control back after the report
     siginfo_t info{};               // the fault's description
     ucontext_t state{};             // the processor state at the fault
-    // The floating-point part of the state. The platform keeps it outside ucontext_t (the
-    // ucontext only points at it), so the copy carries its own; state.uc_mcontext.fpregs
-    // points here while has_fpstate is set.
+    // The parts of the state that the platform keeps outside ucontext_t, which state refers
+    // to; has_fpstate tells whether the state carries the floating-point registers.
     bool has_fpstate = false;
-    _libc_fpstate fpstate{};
+    vex_machine_extra_state extra{};
 };
 
 // nullptr until vex_init has created it, and again after the end-of-run discards it.

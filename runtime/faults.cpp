@@ -13,6 +13,7 @@
 #include "runtime/condition.hpp"
 #include "runtime/diags.hpp"
 #include "runtime/fault_context.hpp"
+#include "runtime/machine.hpp"
 #include "runtime/stack_walk.hpp"
 
 namespace {
@@ -39,9 +40,6 @@ constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGTRAP, SIGILL, SIGFPE, SIGSY
 
 // The alternate stack: the report path and the traceback run on it.
 constexpr std::size_t alternate_stack_size = 256 * 1024;
-// The inaccessible page below the alternate stack (the x86-64 page size, a constant rather
-// than a query at start-up).
-constexpr std::size_t guard_page_size = 4096;
 // How far from the stack pointer a stack overflow's faulting access lies: a push, a call or
 // the probe of a new frame touches memory just below the stack pointer.
 constexpr std::uintptr_t overflow_reach = 64 * 1024;
@@ -105,7 +103,7 @@ void vex_fault_handler(int signo, siginfo_t* info, void* raw_state) {
         if (vex_env_true("VEX__IS_DEBUGGER_PRESENT")) context->fault_in_progress = true;
     }
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    const auto sp = static_cast<std::uintptr_t>(state->uc_mcontext.gregs[REG_RSP]);
+    const std::uintptr_t sp = vex_machine_sp(*state);
     report_fault(vex_fault_message(signo, info->si_code, address, sp, main_stack()), signo);
     // Back only while a fault is in progress: hand the fault on to the platform (and to a
     // debugger, if one is attached).
@@ -114,7 +112,8 @@ void vex_fault_handler(int signo, siginfo_t* info, void* raw_state) {
 }
 
 void install_alternate_stack() {
-    const std::size_t page = guard_page_size;
+    // The inaccessible page below it.
+    const std::size_t page = vex_machine_page_size();
     void* p = mmap(nullptr, alternate_stack_size + page, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (p == MAP_FAILED) return; // faults are still reported, except a stack overflow

@@ -2,9 +2,7 @@
 
 #include <cfenv>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <xmmintrin.h>
-#endif
+#include "runtime/machine.hpp"
 
 namespace {
 
@@ -12,13 +10,6 @@ namespace {
 // wrong in the fifth significant digit, a correct one leaves no residue at all.
 double check_dividend = 4195835.0;
 double check_divisor = 3145727.0;
-
-#if defined(__x86_64__) || defined(__i386__)
-constexpr unsigned mxcsr_exception_masks =
-    0x1F80u; // invalid, denormal, zero, over, under, precision
-constexpr unsigned mxcsr_flush_to_zero = 0x8000u;
-constexpr unsigned mxcsr_denormals_are_zero = 0x0040u;
-#endif
 
 } // namespace
 
@@ -28,15 +19,7 @@ void vex_clear_fp_flags() {
 
 void vex_set_fp_environment() {
     std::fesetround(FE_TONEAREST);
-    // Masks every trap, in the SSE unit and the x87 unit alike.
-    fedisableexcept(FE_ALL_EXCEPT);
-#if defined(__x86_64__) || defined(__i386__)
-    // Gradual underflow is part of the results: subnormal operands and results are kept.
-    unsigned csr = _mm_getcsr();
-    csr |= mxcsr_exception_masks;
-    csr &= ~(mxcsr_flush_to_zero | mxcsr_denormals_are_zero);
-    _mm_setcsr(csr);
-#endif
+    vex_machine_mask_fp_traps();
 }
 
 double vex_fdiv_residue(double dividend, double divisor) {

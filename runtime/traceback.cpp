@@ -4,13 +4,13 @@
 
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "runtime/diags.hpp"
+#include "runtime/machine.hpp"
+#include "runtime/report_appender.hpp"
 #include "runtime/stack_walk.hpp"
 
 namespace {
@@ -28,32 +28,9 @@ constexpr std::size_t verbose_block_room = 525;
 
 constexpr char abnormal_end[] = "\nStack trace terminated abnormally.\n";
 
-// Appends whole lines to the zero-terminated report in a buffer of fixed size: a line that
-// does not fit is not appended at all, so nothing is ever written past the buffer.
-struct report_appender {
-    char* buffer;
-    std::size_t size; // bytes, terminating zero included
-    std::size_t length;
-
-    std::size_t room() const { return size - 1 - length; }
-
-    [[gnu::format(printf, 2, 3)]] bool append(const char* format, ...) {
-        std::va_list args;
-        va_start(args, format);
-        int n = std::vsnprintf(buffer + length, room() + 1, format, args);
-        va_end(args);
-        if (n < 0 || static_cast<std::size_t>(n) > room()) {
-            std::memset(buffer + length, 0, room() + 1);
-            return false;
-        }
-        length += static_cast<std::size_t>(n);
-        return true;
-    }
-};
-
 struct traceback_job {
     vex_fault_context* context;
-    report_appender out;
+    vex_report_appender out;
     bool verbose;
 };
 
@@ -116,59 +93,8 @@ const char* module_name_or_unknown(std::uintptr_t pc) {
 unsigned long ul(std::uintptr_t value) {
     return static_cast<unsigned long>(value);
 }
-unsigned long greg(const mcontext_t& m, int reg) {
-    return static_cast<unsigned long>(m.gregs[reg]);
-}
 
-// The processor state captured at the fault, in the register groups of the x86-64: 64-bit
-// registers as 16 hexadecimal digits, 32-bit and smaller ones as 8.
-void append_fault_state(report_appender& out, const vex_fault_context& context) {
-    const mcontext_t& m = context.state.uc_mcontext;
-    out.append("\nHex Dump Of Exception Record Context Information:\n\n");
-    out.append("Exception Context:  Processor Control and Status Registers.\n\n");
-    out.append("RIP:     %016lX  RSP:     %016lX  RBP:     %016lX\n", greg(m, REG_RIP),
-               greg(m, REG_RSP), greg(m, REG_RBP));
-    out.append("EFLAGS:  %016lX  TRAPNO:  %016lX  ERR:     %016lX\n", greg(m, REG_EFL),
-               greg(m, REG_TRAPNO), greg(m, REG_ERR));
-    out.append("CR2:     %016lX\n\n", greg(m, REG_CR2));
-
-    out.append("Exception Context:  Processor Integer Registers.\n\n");
-    out.append("RAX:     %016lX  RBX:     %016lX  RCX:     %016lX\n", greg(m, REG_RAX),
-               greg(m, REG_RBX), greg(m, REG_RCX));
-    out.append("RDX:     %016lX  RSI:     %016lX  RDI:     %016lX\n", greg(m, REG_RDX),
-               greg(m, REG_RSI), greg(m, REG_RDI));
-    out.append("R8:      %016lX  R9:      %016lX  R10:     %016lX\n", greg(m, REG_R8),
-               greg(m, REG_R9), greg(m, REG_R10));
-    out.append("R11:     %016lX  R12:     %016lX  R13:     %016lX\n", greg(m, REG_R11),
-               greg(m, REG_R12), greg(m, REG_R13));
-    out.append("R14:     %016lX  R15:     %016lX\n\n", greg(m, REG_R14), greg(m, REG_R15));
-
-    // CS, GS, FS and SS share one 64-bit slot, 16 bits each.
-    unsigned long segments = greg(m, REG_CSGSFS);
-    out.append("Exception Context:  Processor Segment Registers.\n\n");
-    out.append("CS:      %08lX  GS:      %08lX  FS:      %08lX  SS:      %08lX\n\n",
-               segments & 0xFFFF, (segments >> 16) & 0xFFFF, (segments >> 32) & 0xFFFF,
-               (segments >> 48) & 0xFFFF);
-
-    if (!context.has_fpstate) return;
-    const _libc_fpstate& fp = context.fpstate;
-    out.append("Exception Context:  Floating Point Control and Status Registers.\n\n");
-    out.append("FCW:     %08X  FSW:     %08X  FTW:     %08X  FOP:     %08X\n", fp.cwd, fp.swd,
-               fp.ftw, fp.fop);
-    out.append("FIP:     %016lX  FDP:     %016lX\n", ul(fp.rip), ul(fp.rdp));
-    out.append("MXCSR:   %08X  MXMASK:  %08X\n\n", fp.mxcsr, fp.mxcr_mask);
-    // Each x87 register as its 80 bits: the sign and exponent word, then the significand from
-    // its most significant word down.
-    out.append("Exception Context:  Floating Point RegisterArea.\n\n");
-    for (int r = 0; r < 8; ++r) {
-        const unsigned short* w = fp._st[r].significand;
-        out.append("ST%d:     %04X%04X%04X%04X%04X\n", r, fp._st[r].exponent, w[3], w[2], w[1],
-                   w[0]);
-    }
-    out.append("\n");
-}
-
-bool append_verbose_frame(report_appender& out, unsigned index, const char* image,
+bool append_verbose_frame(vex_report_appender& out, unsigned index, const char* image,
                           std::uintptr_t pc, std::uintptr_t return_pc, std::uintptr_t frame,
                           std::uintptr_t stack) {
     const char* mode = "AddrModeFlat";
@@ -199,14 +125,16 @@ void note_failed_walk() {
 }
 
 void run_traceback(traceback_job& job, std::uintptr_t reporter_pc) {
-    report_appender& out = job.out;
+    vex_report_appender& out = job.out;
     const bool fault = has_fault(job);
-    const mcontext_t* m = fault ? &job.context->state.uc_mcontext : nullptr;
-    const std::uintptr_t anchor_pc = fault ? greg(*m, REG_RIP) : reporter_pc;
-    const std::uintptr_t anchor_sp = fault ? greg(*m, REG_RSP) : 0;
+    const std::uintptr_t anchor_pc = fault ? vex_machine_pc(job.context->state) : reporter_pc;
+    const std::uintptr_t anchor_sp = fault ? vex_machine_sp(job.context->state) : 0;
 
     if (job.verbose) {
-        if (fault) append_fault_state(out, *job.context);
+        if (fault) {
+            out.append("\nHex Dump Of Exception Record Context Information:\n\n");
+            vex_machine_append_fault_state(out, job.context->state, job.context->has_fpstate);
+        }
         out.append("\n\nTraceback symbolic or hex stack dump follows:\n\n");
     } else {
         out.append("%-19.19s%-10.10s%-19.19s%-12.12s%-19.19s\n", "Image", "PC", "Routine", "Line",

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/faults.hpp"
+#include "runtime/machine.hpp"
 #include "runtime/stack_walk.hpp"
 #include "support/traceback_text.hpp"
 
@@ -264,7 +265,7 @@ TEST(Traceback, FaultWalkStartsAtTheInterruptedInstruction) {
     raise(SIGUSR1);
     sigaction(SIGUSR1, &saved, nullptr);
 
-    const auto rip = static_cast<unsigned long>(signal_context.state.uc_mcontext.gregs[REG_RIP]);
+    const auto rip = static_cast<unsigned long>(vex_machine_pc(signal_context.state));
     char rip_text[32];
     std::snprintf(rip_text, sizeof rip_text, "%016lX", rip);
     const std::string text = signal_report.text();
@@ -300,7 +301,7 @@ TEST(Traceback, CapturedStateStartsAtTheCapturedInstruction) {
     trace_here(r, &context);
     std::vector<std::string> rows = lines_of(r.text().substr(prefix.size() + plain_heading.size()));
     ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(row_pc(rows[0]), static_cast<std::uintptr_t>(state.uc_mcontext.gregs[REG_RIP]));
+    EXPECT_EQ(row_pc(rows[0]), vex_machine_pc(state));
 }
 
 } // namespace
