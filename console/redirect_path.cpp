@@ -62,10 +62,8 @@ std::string vex_absolute_against(std::string_view directory, std::string_view pa
         }
         at = next + 1;
     }
-    if (result.empty())
-        result = "/";
-    else if (joined.back() == '/')
-        result += '/';
+    // The root alone, or a name that ended with a slash, keeps its closing slash.
+    if (result.empty() || joined.back() == '/') result += '/';
     return result;
 }
 

@@ -291,7 +291,7 @@ TEST_P(ListRead, QuotedStringLimit) {
         {std::string(2050, '\'') + "\n", 64},    // 1 024 quotes, then the closing one
         {std::string(2050, '"') + "\n", 64},     // the same with double quotes
         {q + std::string(3000, 'a') + "\n", 59}, // the limit comes before the missing end
-        {"\"" + std::string(2049, 'x') + "\"\n", 64},
+        {std::string("\"").append(2049, 'x') + "\"\n", 64},
     };
     for (const limit_case& c : cases) {
         SCOPED_TRACE(c.reply.substr(0, 3) + "... " + std::to_string(c.reply.size()) + " bytes");

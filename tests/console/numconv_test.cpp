@@ -119,18 +119,18 @@ TEST(TextToSingle, OutOfRangeFollowsTheWrittenExponentSign) {
         {"3.4028236e38", inf_f, false},
         // Values past a limit but written with a negative exponent become zero.
         {"35000000000000000000000000000000000000000e-2", 0.0f, true},
-        {"1" + std::string(43, '0') + "e-1", 0.0f, true},
-        {"-1" + std::string(43, '0') + "e-1", -0.0f, true},
+        {std::string("1").append(43, '0') + "e-1", 0.0f, true},
+        {std::string("-1").append(43, '0') + "e-1", -0.0f, true},
         // Written without one they fail, even below the smallest subnormal.
         {"0." + zeros45 + "1", inf_f, false},
-        {"0." + std::string(48, '0') + "1", inf_f, false},
+        {std::string("0.").append(48, '0') + "1", inf_f, false},
         // F is exactly 2^-150 here: just under the underflow limit.
         {"7.0064923216240854e-46", 0.0f, true},
         {"0." + zeros45 + "70064923216240854", inf_f, false},
         // A mantissa too long for an exponent of five digits.
-        {"1" + std::string(10000, '0') + "e-10000", 0.0f, true},
-        {"1" + std::string(100000, '0'), inf_f, false},
-        {"0." + std::string(100000, '0') + "1", inf_f, false},
+        {std::string("1").append(10000, '0') + "e-10000", 0.0f, true},
+        {std::string("1").append(100000, '0'), inf_f, false},
+        {std::string("0.").append(100000, '0') + "1", inf_f, false},
     };
     for (const auto& c : cases)
         expect_single(c);
@@ -206,8 +206,8 @@ TEST(TextToDouble, NearestDoubleAndRangeRules) {
         {"-2e-324", -0.0, true},
         {"1e-400", 0.0, true},
         {"-1e-330", -0.0, true},
-        {"1" + std::string(320, '0') + "e-1", 0.0, true},
-        {"0." + std::string(330, '0') + "1", inf_d, false},
+        {std::string("1").append(320, '0') + "e-1", 0.0, true},
+        {std::string("0.").append(330, '0') + "1", inf_d, false},
         {"-0", 0.0, true},
         {"--5", 0.0, true},
         {"", 0.0, true},
@@ -233,13 +233,13 @@ TEST(TextToDouble, LongTokensRoundCorrectly) {
         {tie + "." + zeros + "1", 9007199254740994.0, true},
         {tie + zeros + "1e-5001", 9007199254740994.0, true},
         {"-" + tie + zeros + "1e-5001", -9007199254740994.0, true},
-        {"0." + std::string(1000000, '0') + "1e1000001", 1.0, true},
-        {"1" + std::string(10000, '0') + "e-10000", 1.0, true},
-        {"1" + std::string(1000000, '0'), inf_d, false},
+        {std::string("0.").append(1000000, '0') + "1e1000001", 1.0, true},
+        {std::string("1").append(10000, '0') + "e-10000", 1.0, true},
+        {std::string("1").append(1000000, '0'), inf_d, false},
         {"1e99999999999999999999999999999999", inf_d, false},
         {"1e-99999999999999999999999999999999", 0.0, true},
         {std::string(1000000, '7') + "e-999999999999999999999999999", 0.0, true},
-        {"1e" + std::string(100000, '9'), inf_d, false},
+        {std::string("1e").append(100000, '9'), inf_d, false},
     };
     for (const auto& c : cases) {
         const vex_double_result r = to_double(c.text);

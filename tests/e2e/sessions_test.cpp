@@ -5,7 +5,13 @@
 //                (optional: without it standard input is an empty pipe)
 //   NAME.out     the exact bytes expected on standard output        (required)
 //   NAME.err     the exact bytes expected on standard error; an empty file when nothing
-//                may appear there                                   (required)
+//                may appear there                        (this or NAME.err.pattern required)
+//   NAME.err.pattern  standard error line by line, for a report whose traceback holds
+//                addresses: each line of the file (split at LF, CR bytes kept) stands for one
+//                line of standard error and is matched exactly, except
+//                  "regex: R"        one line that matches the regular expression R whole
+//                  "regex{M,N}: R"   M to N consecutive lines that each match R
+//                (ECMAScript syntax, so \r stands for the CR before the line feed)
 //   NAME.status  the exit code as a decimal number (the low 8 bits the system keeps), or
 //                "signal N" when the program must end by signal N    (required)
 //   NAME.env     optional environment: one NAME=VALUE per line (the value is taken as it
@@ -15,7 +21,13 @@
 //   NAME.args    optional: command-line arguments, one per line
 // In .env, .stdin and .args, @TMP@ stands for a fresh empty directory that is also the
 // program's working directory, and @SESSIONS@ for this folder. A report's traceback holds
-// addresses, so sessions that end in a report set VEX_DISABLE_STACK_TRACE=1.
+// addresses, so sessions that end in a report either set VEX_DISABLE_STACK_TRACE=1 or give
+// their standard error as a pattern.
+//
+// With MICROSTRIP_REGENERATE_SESSIONS=1 in the environment the cases are not compared:
+// NAME.out, NAME.err and NAME.status are rewritten from what the program does now (a
+// pattern is kept and still checked, since it cannot be written from one run). The script
+// regenerate_sessions.sh beside this file does that on purpose.
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -28,6 +40,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,7 +55,8 @@ namespace {
 
 const std::string sessions_dir = MICROSTRIP_SESSIONS;
 
-const char* const case_suffixes[] = {".in", ".out", ".err", ".status", ".env", ".stdin", ".args"};
+const char* const case_suffixes[] = {".in",     ".out", ".err",   ".err.pattern",
+                                     ".status", ".env", ".stdin", ".args"};
 
 std::vector<std::string> list_sessions() {
     std::set<std::string> names;
@@ -102,6 +117,85 @@ std::string visible(const std::string& bytes) {
     return s;
 }
 
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::string old;
+    if (read_file(path, old) && old == bytes) return true; // unchanged: keep the file as it is
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+bool regenerating() {
+    const char* value = std::getenv("MICROSTRIP_REGENERATE_SESSIONS");
+    return value != nullptr && std::string(value) == "1";
+}
+
+// The pieces of text between line feeds; "a\nb\n" gives "a", "b" and "", so a missing or
+// extra line end at the close is a difference too.
+std::vector<std::string> pieces_between_line_feeds(const std::string& text) {
+    std::vector<std::string> pieces(1);
+    for (char c : text)
+        if (c == '\n')
+            pieces.emplace_back();
+        else
+            pieces.back() += c;
+    return pieces;
+}
+
+// One line of a .err.pattern file: a literal line, or a regular expression for a run of
+// lines.
+struct line_pattern {
+    std::string literal;
+    std::optional<std::regex> regex;
+    std::size_t min = 1, max = 1;
+};
+
+bool parse_line_pattern(const std::string& line, line_pattern& pattern) {
+    pattern = {};
+    std::string expression;
+    if (line.rfind("regex: ", 0) == 0) {
+        expression = line.substr(7);
+    } else if (line.rfind("regex{", 0) == 0) {
+        const auto close = line.find("}: ");
+        if (close == std::string::npos) return false;
+        unsigned min = 0, max = 0;
+        char tail = 0;
+        if (std::sscanf(line.substr(6, close - 6).c_str(), "%u,%u%c", &min, &max, &tail) != 2 ||
+            min > max)
+            return false;
+        pattern.min = min, pattern.max = max;
+        expression = line.substr(close + 3);
+    } else {
+        pattern.literal = line;
+        return true;
+    }
+    try {
+        pattern.regex.emplace(expression, std::regex::ECMAScript);
+    } catch (const std::regex_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool lines_match(const std::vector<std::string>& lines, std::size_t line,
+                 const std::vector<line_pattern>& patterns, std::size_t next) {
+    if (next == patterns.size()) return line == lines.size();
+    const line_pattern& p = patterns[next];
+    if (!p.regex) {
+        return line < lines.size() && lines[line] == p.literal &&
+               lines_match(lines, line + 1, patterns, next + 1);
+    }
+    // The longest run first, then shorter ones, so that a later line can still match.
+    std::size_t run = 0;
+    while (run < p.max && line + run < lines.size() &&
+           std::regex_match(lines[line + run], *p.regex))
+        ++run;
+    for (;; --run) {
+        if (run >= p.min && lines_match(lines, line + run, patterns, next + 1)) return true;
+        if (run == 0) return false;
+    }
+}
+
 void remove_tree(const std::string& path) {
     if (DIR* dir = opendir(path.c_str())) {
         while (dirent* entry = readdir(dir)) {
@@ -123,10 +217,23 @@ class Session : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Session, MatchesGoldenFiles) {
     const std::string base = sessions_dir + "/" + GetParam();
-    std::string expected_out, expected_err, status_text;
-    ASSERT_TRUE(read_file(base + ".out", expected_out)) << base << ".out is missing";
-    ASSERT_TRUE(read_file(base + ".err", expected_err)) << base << ".err is missing";
-    ASSERT_TRUE(read_file(base + ".status", status_text)) << base << ".status is missing";
+    const bool regenerate = regenerating();
+    std::string expected_out, expected_err, err_pattern, status_text;
+    const bool err_is_pattern = read_file(base + ".err.pattern", err_pattern);
+    if (!regenerate) {
+        ASSERT_TRUE(read_file(base + ".out", expected_out)) << base << ".out is missing";
+        ASSERT_TRUE(err_is_pattern || read_file(base + ".err", expected_err))
+            << base << ".err is missing";
+        ASSERT_TRUE(read_file(base + ".status", status_text)) << base << ".status is missing";
+    }
+    std::vector<line_pattern> patterns;
+    if (err_is_pattern) {
+        for (const std::string& line : pieces_between_line_feeds(err_pattern)) {
+            patterns.emplace_back();
+            ASSERT_TRUE(parse_line_pattern(line, patterns.back()))
+                << "bad line in " << base << ".err.pattern: " << line;
+        }
+    }
 
     char tmp_template[] = "/tmp/microstrip-session-XXXXXX";
     ASSERT_NE(mkdtemp(tmp_template), nullptr);
@@ -160,8 +267,26 @@ TEST_P(Session, MatchesGoldenFiles) {
     program_result r = run_microstrip(options);
     remove_tree(tmp);
 
+    if (err_is_pattern) {
+        EXPECT_TRUE(lines_match(pieces_between_line_feeds(r.err), 0, patterns, 0))
+            << "standard error of " << GetParam() << " does not match " << base << ".err.pattern:\n"
+            << visible(r.err);
+    }
+    if (regenerate) {
+        const std::string status =
+            r.exited() ? std::to_string(r.exit_code()) : "signal " + std::to_string(r.signal());
+        EXPECT_TRUE(write_file(base + ".out", r.out));
+        if (!err_is_pattern) {
+            EXPECT_TRUE(write_file(base + ".err", r.err));
+        }
+        EXPECT_TRUE(write_file(base + ".status", status + "\n"));
+        return;
+    }
+
     EXPECT_EQ(visible(r.out), visible(expected_out)) << "standard output of " << GetParam();
-    EXPECT_EQ(visible(r.err), visible(expected_err)) << "standard error of " << GetParam();
+    if (!err_is_pattern) {
+        EXPECT_EQ(visible(r.err), visible(expected_err)) << "standard error of " << GetParam();
+    }
     auto status_lines = lines_of(status_text);
     ASSERT_FALSE(status_lines.empty()) << base << ".status is empty";
     const std::string& want = status_lines[0];

@@ -69,9 +69,26 @@ class scoped_walker {
     ~scoped_walker() { vex_set_stack_walker(nullptr); }
 };
 
-[[gnu::noinline]] void trace_here(report& r, vex_fault_context* context = nullptr) {
+// The code addresses just before and just after the call of the traceback in trace_here.
+// They are taken from the code itself: the optimiser may place the call anywhere in the
+// helper, or call a specialised copy of it that lives at another address.
+struct call_site {
+    std::uintptr_t before = 0, after = 0;
+};
+
+[[gnu::noinline]] void note_return_address(std::uintptr_t& address) {
+    address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    asm volatile("" ::: "memory"); // a side effect: the call keeps its place among the others
+}
+
+[[gnu::noinline]] void trace_here(report& r, vex_fault_context* context = nullptr,
+                                  call_site* site = nullptr) {
+    std::uintptr_t before = 0, after = 0;
+    note_return_address(before);
     vex_traceback(context, r.bytes.data(), r.bytes.size());
-    asm volatile("" ::: "memory"); // keeps the call from becoming a tail call
+    note_return_address(after);
+    if (site != nullptr) *site = {before, after};
+    asm volatile("" ::: "memory"); // keeps the last call from becoming a tail call
 }
 
 std::uintptr_t row_pc(const std::string& row) {
@@ -81,7 +98,8 @@ std::uintptr_t row_pc(const std::string& row) {
 
 TEST(Traceback, PlainTableStartsAtTheReporter) {
     report r;
-    trace_here(r);
+    call_site site;
+    trace_here(r, nullptr, &site);
     const std::string text = r.text();
     ASSERT_EQ(text.substr(0, prefix.size() + plain_heading.size()), prefix + plain_heading);
     std::vector<std::string> rows = lines_of(text.substr(prefix.size() + plain_heading.size()));
@@ -92,9 +110,8 @@ TEST(Traceback, PlainTableStartsAtTheReporter) {
     const std::string name = executable_name();
     EXPECT_EQ(rows[0].substr(0, 17), (name + std::string(17, ' ')).substr(0, 17));
     const std::uintptr_t pc = row_pc(rows[0]);
-    const auto start = reinterpret_cast<std::uintptr_t>(&trace_here);
-    EXPECT_GT(pc, start);
-    EXPECT_LT(pc, start + 256);
+    EXPECT_GT(pc, site.before);
+    EXPECT_LT(pc, site.after);
 }
 
 [[gnu::noinline]] void trace_deep(report& r, int depth) {
