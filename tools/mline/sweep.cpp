@@ -27,7 +27,7 @@ std::variant<bool, parse_error> append_range(const std::vector<std::string_view>
                                              quantity_kind kind, std::string_view item,
                                              sweep_values& out) {
     const bool log = parts.size() == 4;
-    if (parts.size() > 4 || (log && parts[3] != "log"))
+    if (parts.size() < 3 || parts.size() > 4 || (log && parts[3] != "log"))
         return parse_error{"malformed range '" + std::string(item) +
                            "' (START:STOP:COUNT or START:STOP:COUNT:log)"};
     const auto a = value_of(parts[0], kind);

@@ -26,10 +26,12 @@ void append_pair(std::string& out, touchstone_format format, std::complex<double
         b = std::arg(s) * (180 / std::numbers::pi);
         break;
     }
+    // A zero has no direction: show +0 and an angle of 0, not -0 or 180.
+    if (s == std::complex<double>(0, 0)) b = 0;
     out += ' ';
-    append_shortest(out, a);
+    append_shortest(out, a + 0.0);
     out += ' ';
-    append_shortest(out, b);
+    append_shortest(out, b + 0.0);
 }
 
 } // namespace
