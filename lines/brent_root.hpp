@@ -1,0 +1,72 @@
+// Brent's safeguarded root finder: inverse quadratic interpolation and secant steps, with a
+// bisection whenever they would leave the bracket or converge too slowly.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace lines {
+
+// A root of f in [a, b], where fa = f(a) and fb = f(b) differ in sign (or one is zero), to
+// an absolute tolerance x_tol on x. iterations receives the number of calls of f.
+template <class F>
+double brent_root(F&& f, double a, double b, double fa, double fb, double x_tol, int& iterations) {
+    iterations = 0;
+    if (fa == 0) return a;
+    if (fb == 0) return b;
+    double c = a, fc = fa;
+    double d = b - a, e = d;
+    for (int i = 0; i < 200; ++i) {
+        if ((fb > 0) == (fc > 0)) { // keep the root between b and c
+            c = a;
+            fc = fa;
+            d = e = b - a;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b;
+            b = c;
+            c = a;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        const double tol = 2 * 2.220446049250313e-16 * std::fabs(b) + 0.5 * x_tol;
+        const double m = 0.5 * (c - b);
+        if (std::fabs(m) <= tol || fb == 0) return b;
+        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
+            double p, q;
+            const double s = fb / fa;
+            if (a == c) { // secant
+                p = 2 * m * s;
+                q = 1 - s;
+            } else { // inverse quadratic
+                const double qa = fa / fc;
+                const double r = fb / fc;
+                p = s * (2 * m * qa * (qa - r) - (b - a) * (r - 1));
+                q = (qa - 1) * (r - 1) * (s - 1);
+            }
+            if (p > 0)
+                q = -q;
+            else
+                p = -p;
+            if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
+                e = d;
+                d = p / q;
+            } else {
+                d = m;
+                e = m;
+            }
+        } else {
+            d = m;
+            e = m;
+        }
+        a = b;
+        fa = fb;
+        b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
+        fb = f(b);
+        ++iterations;
+    }
+    return b;
+}
+
+} // namespace lines

@@ -1,0 +1,72 @@
+#include "lines/dispersion.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lines/constants.hpp"
+
+namespace lines {
+
+kirschning_jansen::kirschning_jansen(double u, double er, double h_m, quasi_static_line qs)
+    : u_(u), er_(er), h_m_(h_m), eeff_s_(qs.eeff), z0s_(qs.z0_ohm) {
+    p1_const_ = 0.27488 - 0.065683 * std::exp(-8.7513 * u);
+    p2_ = 0.33622 * (1 - std::exp(-0.03442 * er));
+    p3_const_ = 0.0363 * std::exp(-4.6 * u);
+    p4_ = 1 + 2.751 * (1 - std::exp(-std::pow(er / 15.916, 8)));
+
+    const double r1 = std::min(0.03891 * std::pow(er, 1.4), 20.0);
+    const double r2 = std::min(0.2671 * std::pow(u, 7), 20.0);
+    const double r3 = 4.766 * std::exp(-3.228 * std::pow(u, 0.641));
+    const double r4 = 0.016 + std::pow(0.0514 * er, 4.524);
+    const double r6 = std::min(22.2 * std::pow(u, 1.92), 20.0);
+    r3_er_ = 0.004625 * r3 * std::pow(er, 1.674);
+    r7_ = 1.206 - 0.3144 * std::exp(-r1) * (1 - std::exp(-r2));
+    const double er6 = std::pow(er - 1, 6);
+    // R9 without its factor R5 / (1 + 1.2992 R5).
+    r9_const_ = 5.086 * r4 / (0.3838 + 0.386 * r4) * std::exp(-r6) * er6 / (1 + 10 * er6);
+    r10_ = 0.00044 * std::pow(er, 2.136) + 0.0184;
+    r12_ = 1 / (1 + 0.00245 * u * u);
+    r16_const_ = 0.0503 * er * er * (1 - std::exp(-std::pow(u / 15, 6)));
+}
+
+dispersed_line kirschning_jansen::at(double f_hz) const {
+    const double fn = normalised_frequency_ghz_mm(f_hz, h_m_);
+    const double u = u_;
+    const double er = er_;
+
+    const double p1 = p1_const_ + (0.6315 + 0.525 / std::pow(1 + 0.0157 * fn, 20)) * u;
+    const double p3 = p3_const_ * (1 - std::exp(-std::pow(fn / 38.7, 4.97)));
+    const double p = p1 * p2_ * std::pow((0.1844 + p3 * p4_) * fn, 1.5763);
+    const double eeff = er - (er - eeff_s_) / (1 + p);
+
+    const double r5 = std::pow(fn / 28.843, 12);
+    const double r8 = 1 + 1.275 * (1 - std::exp(-r3_er_ * std::pow(fn / 18.365, 2.745)));
+    const double r9 = r9_const_ * r5 / (1 + 1.2992 * r5);
+    const double f6 = std::pow(fn / 19.47, 6);
+    const double r11 = f6 / (1 + 0.0962 * f6);
+    const double r13 = 0.9408 * std::pow(eeff, r8) - 0.9603;
+    const double r14 = (0.9408 - r9) * std::pow(eeff_s_, r8) - 0.9603;
+    const double r15 = 0.707 * r10_ * std::pow(fn / 12.3, 1.097);
+    const double r16 = 1 + r16_const_ * r11;
+    const double r17 =
+        r7_ * (1 - 1.1241 * r12_ / r16 * std::exp(-0.026 * std::pow(fn, 1.15656) - r15));
+    return {z0s_ * std::pow(r13 / r14, r17), eeff};
+}
+
+bool kirschning_jansen_in_range(double u, double er, double f_hz, double h_m) {
+    return u >= 0.1 && u <= 100 && er >= 1 && er <= 20 &&
+           normalised_frequency_ghz_mm(f_hz, h_m) <= 25;
+}
+
+dispersed_line hammerstad_jensen_dispersion(double er, double h_m, quasi_static_line qs,
+                                            double f_hz) {
+    const double z0s = qs.z0_ohm;
+    const double eeff_s = qs.eeff;
+    if (er == 1 || f_hz == 0) return {z0s, eeff_s};
+    const double G = pi * pi / 12 * (er - 1) / eeff_s * std::sqrt(2 * pi * z0s / eta0_ohm);
+    const double fp = 2 * mu0_h_per_m * h_m * f_hz / z0s;
+    const double eeff = er - (er - eeff_s) / (1 + G * fp * fp);
+    return {z0s * std::sqrt(eeff_s / eeff) * (eeff - 1) / (eeff_s - 1), eeff};
+}
+
+} // namespace lines

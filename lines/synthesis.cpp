@@ -1,0 +1,38 @@
+#include "lines/synthesis.hpp"
+
+#include <cmath>
+
+#include "lines/brent_root.hpp"
+
+namespace lines {
+
+namespace {
+
+double impedance_for_log_width(const synthesis_request& r, double ln_w_m) {
+    return impedance_at_ohm({r.er, r.h_m, std::exp(ln_w_m), r.t_m}, r.dispersion, r.f_hz);
+}
+
+} // namespace
+
+reachable_range synthesis_reachable_range(const synthesis_request& r) {
+    return {
+        impedance_at_ohm({r.er, r.h_m, synthesis_max_ratio * r.h_m, r.t_m}, r.dispersion, r.f_hz),
+        impedance_at_ohm({r.er, r.h_m, synthesis_min_ratio * r.h_m, r.t_m}, r.dispersion, r.f_hz)};
+}
+
+std::optional<synthesis_result> synthesize_width_m(const synthesis_request& r) {
+    const double lo = std::log(synthesis_min_ratio * r.h_m);
+    const double hi = std::log(synthesis_max_ratio * r.h_m);
+    auto residual = [&](double ln_w) { return impedance_for_log_width(r, ln_w) - r.z0_target_ohm; };
+    const double f_lo = residual(lo); // narrowest strip: highest impedance
+    const double f_hi = residual(hi);
+    if (!(f_lo >= 0 && f_hi <= 0)) return std::nullopt;
+    int iterations = 0;
+    // 1e-13 on ln W is a relative width tolerance of 1e-13.
+    const double ln_w = brent_root(residual, lo, hi, f_lo, f_hi, 1e-13, iterations);
+    const double w = std::exp(ln_w);
+    return synthesis_result{w, impedance_at_ohm({r.er, r.h_m, w, r.t_m}, r.dispersion, r.f_hz),
+                            iterations + 2};
+}
+
+} // namespace lines

@@ -1,0 +1,38 @@
+// Width synthesis: the strip width whose impedance at a frequency equals a target, found as
+// the root of Z0(W) - target on ln W (Z0 falls strictly as W grows).
+#pragma once
+
+#include <optional>
+
+#include "lines/line_analysis.hpp"
+
+namespace lines {
+
+// The bracket searched, as W/h.
+inline constexpr double synthesis_min_ratio = 1e-4;
+inline constexpr double synthesis_max_ratio = 1e4;
+
+struct synthesis_request {
+    double er;
+    double h_m;
+    double t_m;
+    double f_hz;
+    dispersion_model dispersion;
+    double z0_target_ohm;
+};
+
+struct reachable_range {
+    double z0_min_ohm; // at the widest strip of the bracket
+    double z0_max_ohm; // at the narrowest
+};
+reachable_range synthesis_reachable_range(const synthesis_request& r);
+
+struct synthesis_result {
+    double w_m;
+    double z0_ohm; // achieved
+    int iterations;
+};
+// Empty when the target lies outside the reachable range.
+std::optional<synthesis_result> synthesize_width_m(const synthesis_request& r);
+
+} // namespace lines

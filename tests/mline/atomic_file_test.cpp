@@ -1,0 +1,115 @@
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tools/mline/atomic_file.hpp"
+
+using mline::atomic_file;
+
+namespace {
+
+// A fresh folder for one test, removed with what it holds.
+class scratch_folder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/mline_atomic_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        for (const std::string& n : entries())
+            ::unlink((dir_ + "/" + n).c_str());
+        ::rmdir(dir_.c_str());
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        DIR* d = ::opendir(dir_.c_str());
+        while (dirent* e = d ? ::readdir(d) : nullptr) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        if (d) ::closedir(d);
+        return names;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(dir_ + "/" + name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ + "/" + name) << text;
+    }
+    std::string dir_;
+};
+
+using AtomicFile = scratch_folder;
+
+} // namespace
+
+TEST_F(AtomicFile, CommitReplacesTheTargetWhole) {
+    write("out.csv", "old\n");
+    ::chmod((dir_ + "/out.csv").c_str(), 0640);
+    {
+        atomic_file f(dir_ + "/out.csv");
+        ASSERT_GE(f.fd(), 0) << f.error();
+        ASSERT_EQ(::write(f.fd(), "new\n", 4), 4);
+        EXPECT_EQ(read("out.csv"), "old\n"); // untouched until the commit
+        EXPECT_EQ(entries().size(), 2u);
+        EXPECT_TRUE(f.commit()) << f.error();
+    }
+    EXPECT_EQ(read("out.csv"), "new\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.csv"});
+    struct stat st {};
+    ::stat((dir_ + "/out.csv").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u); // the replaced file's mode
+}
+
+TEST_F(AtomicFile, AbandonedFileLeavesTheTargetAsItWas) {
+    write("out.csv", "old\n");
+    {
+        atomic_file f(dir_ + "/out.csv");
+        ASSERT_EQ(::write(f.fd(), "half", 4), 4);
+    }
+    EXPECT_EQ(read("out.csv"), "old\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.csv"});
+}
+
+TEST_F(AtomicFile, MissingFolderIsAnError) {
+    atomic_file f(dir_ + "/no/such/out.csv");
+    EXPECT_LT(f.fd(), 0);
+    EXPECT_FALSE(f.error().empty());
+    EXPECT_FALSE(f.commit());
+}
+
+// An interrupt or a termination in the middle of writing removes the temporary file and
+// ends the process by that signal; the target keeps its old contents.
+TEST_F(AtomicFile, SignalRemovesTheTemporaryFile) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        write("out.csv", "old\n");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            atomic_file f(dir_ + "/out.csv");
+            if (::write(f.fd(), "partial", 7) != 7) ::_exit(3);
+            ::raise(sig);
+            ::_exit(4); // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), sig);
+        }
+        EXPECT_EQ(read("out.csv"), "old\n");
+        EXPECT_EQ(entries(), std::vector<std::string>{"out.csv"});
+    }
+}

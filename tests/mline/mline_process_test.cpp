@@ -1,0 +1,247 @@
+// The built program as a user runs it: the dialog's digits in classic mode, files written
+// whole, plots that render.
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_program.hpp"
+
+namespace {
+
+program_result mline(std::vector<std::string> args) {
+    return run_program(MLINE_BIN, {.args = std::move(args)});
+}
+
+// The text of the dialog's field after the label on the line that starts with it.
+std::string dialog_field(const std::string& out, const std::string& label) {
+    const std::size_t at = out.find(label);
+    if (at == std::string::npos) return "<no " + label + ">";
+    std::size_t start = at + label.size();
+    while (start < out.size() && out[start] == ' ')
+        ++start;
+    std::size_t end = start;
+    while (end < out.size() && out[end] != ' ' && out[end] != '%' && out[end] != '\r')
+        ++end;
+    return out.substr(start, end - start);
+}
+
+// The cells of the table's data row under the given heading.
+std::string table_cell(const std::string& table, const std::string& heading, int row = 0) {
+    std::istringstream in(table);
+    std::string head;
+    std::getline(in, head);
+    std::string line;
+    for (int i = 0; i <= row; ++i)
+        std::getline(in, line);
+    const std::size_t h = head.find(heading);
+    if (h == std::string::npos) return "<no " + heading + ">";
+    // Cells are right-aligned under their headings: the cell ends where the heading ends.
+    const std::size_t end = h + heading.size();
+    std::size_t start = line.rfind(' ', end - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    return line.substr(start, end - start);
+}
+
+struct scratch {
+    scratch() {
+        char pattern[] = "/tmp/mline_run_XXXXXX";
+        dir = ::mkdtemp(pattern);
+    }
+    ~scratch() {
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..") ::unlink((dir + "/" + n).c_str());
+            }
+            ::closedir(d);
+        }
+        ::rmdir(dir.c_str());
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..") names.push_back(n);
+            }
+            ::closedir(d);
+        }
+        return names;
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+// The classic model prints the dialog's own fields for the same inputs, as the dialog
+// itself prints them.
+TEST(MlineClassic, AnalysisShowsTheDialogsDigits) {
+    struct analysis_case {
+        const char *er, *h_mm, *w_mm;
+    };
+    for (const analysis_case& c : {analysis_case{"4.4", "1.6", "3.0"},
+                                   {"2.2", "0.787", "2.4"},
+                                   {"9.8", "0.635", "0.6"},
+                                   {"1", "1", "1"},
+                                   {"4.4", "1.6", "1.6"},
+                                   {"10", "1", "1"},
+                                   {"2.2", "1", "100"},
+                                   {"2.2", "1", "0.01"}}) {
+        const program_result dialog = run_microstrip(
+            {.input = std::string("1\n") + c.er + "\n" + c.h_mm + "\n" + c.w_mm + "\n\n"});
+        const program_result tool =
+            mline({"analyze", "--model", "classic", "--er", c.er, "--h", std::string(c.h_mm) + "mm",
+                   "--w", std::string(c.w_mm) + "mm"});
+        ASSERT_EQ(tool.exit_code(), 0) << tool.err;
+        EXPECT_EQ(table_cell(tool.out, "Z0 [ohm]"), dialog_field(dialog.out, "Zc is:"))
+            << c.er << " " << c.h_mm << " " << c.w_mm;
+    }
+}
+
+TEST(MlineClassic, SynthesisShowsTheDialogsDigits) {
+    struct design_case {
+        const char *er, *h_mm, *z0, *f_ghz, *phase_deg;
+    };
+    for (const design_case& c : {design_case{"4.4", "1.6", "50", "2.4", "90"},
+                                 {"4.4", "1.6", "45", "5", "180"},
+                                 {"2.2", "0.787", "50", "10", "360"},
+                                 {"9.8", "0.635", "100", "1", "45"},
+                                 {"4.4", "1.6", "20", "1", "90"},
+                                 {"1", "1", "50", "1", "1"}}) {
+        const program_result dialog =
+            run_microstrip({.input = std::string("2\n") + c.er + "\n" + c.h_mm + "\n" + c.z0 +
+                                     "\n1\n" + c.f_ghz + "\n" + c.phase_deg + "\n\n"});
+        const program_result tool = mline({"synthesize", "--model", "classic", "--er", c.er, "--h",
+                                           std::string(c.h_mm) + "mm", "--z0", c.z0, "--f",
+                                           std::string(c.f_ghz) + "GHz", "--phase", c.phase_deg});
+        ASSERT_EQ(tool.exit_code(), 0) << tool.err;
+        const std::string what = std::string(c.er) + " " + c.h_mm + " " + c.z0;
+        EXPECT_EQ(table_cell(tool.out, "w [mm]"),
+                  dialog_field(dialog.out, "Width of the MS Line is:"))
+            << what;
+        EXPECT_EQ(table_cell(tool.out, "Z0 error [%]"),
+                  dialog_field(dialog.out, "Relative error is:"))
+            << what;
+        EXPECT_EQ(table_cell(tool.out, "len [mm]"),
+                  dialog_field(dialog.out, "Length of the MS Line is:"))
+            << what;
+        EXPECT_EQ(table_cell(tool.out, "wavelength [mm]"),
+                  dialog_field(dialog.out, "Wavelength of the MS Line is:"))
+            << what;
+    }
+}
+
+TEST(MlineOutputFile, WrittenWholeOrNotAtAll) {
+    scratch s;
+    const std::string out = s.path("line.csv");
+    const std::vector<std::string> good = {"analyze",   "--er",     "4.4", "--h", "1.6mm", "--w",
+                                           "1mm:3mm:3", "--format", "csv", "-o",  out};
+    program_result r = mline(good);
+    ASSERT_EQ(r.exit_code(), 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string first = slurp(out);
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 4);
+
+    // Bad input and an unreachable target leave the existing file as it was, and no
+    // temporary file behind.
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"analyze", "--er", "4.4", "--h", "1.6mm", "--w", "-1mm", "-o",
+                                   out},
+          {"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "40,5000", "-o", out}}) {
+        r = mline(bad);
+        EXPECT_NE(r.exit_code(), 0);
+        EXPECT_EQ(slurp(out), first);
+        EXPECT_EQ(s.entries(), std::vector<std::string>{"line.csv"});
+    }
+    r = mline(
+        {"analyze", "--er", "4.4", "--h", "1.6mm", "--w", "1mm", "-o", s.path("no/such.csv")});
+    EXPECT_EQ(r.exit_code(), 1);
+    EXPECT_NE(r.err.find("no/such.csv"), std::string::npos) << r.err;
+}
+
+// An interrupt while a long sweep is being written removes the temporary file: the target
+// keeps its old contents.
+TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
+    scratch s;
+    const std::string out = s.path("big.csv");
+    std::ofstream(out) << "old\n";
+    for (int sig : {SIGINT, SIGTERM}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(MLINE_BIN, "mline", "analyze", "--er", "4.4", "--h", "1.6mm", "--w", "3mm",
+                    "--f", "1e8:1e10:9000000", "--t", "35um", "--metal", "copper", "--format",
+                    "csv", "-o", out.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Wait until the temporary file exists and has grown, then interrupt.
+        for (int i = 0; i < 500; ++i) {
+            ::usleep(10000);
+            bool growing = false;
+            for (const std::string& n : s.entries()) {
+                struct stat st {};
+                if (n != "big.csv" && ::stat(s.path(n).c_str(), &st) == 0 && st.st_size > 0)
+                    growing = true;
+            }
+            if (growing) break;
+        }
+        ::kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(slurp(out), "old\n");
+        EXPECT_EQ(s.entries(), std::vector<std::string>{"big.csv"});
+    }
+}
+
+// A plot renders to a picture that is not blank (a blank picture compresses to far less).
+TEST(MlinePlot, RendersToANonEmptyPicture) {
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "rsvg-convert is not installed (Debian librsvg2-bin)";
+    scratch s;
+    const std::string svg = s.path("z0.svg");
+    const std::string png = s.path("z0.png");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"analyze", "--er", "4.4", "--h", "1.6mm", "--w", "3mm", "--t",
+                                   "35um", "--f", "0.1GHz:40GHz:60:log", "--plot", svg, "--y",
+                                   "z0_ohm,z0_static_ohm"},
+          {"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "20:120:30", "--plot", svg, "--y",
+           "w_m"}}) {
+        const program_result r = mline(args);
+        ASSERT_EQ(r.exit_code(), 0) << r.err;
+        const std::string text = slurp(svg);
+        EXPECT_NE(text.find("<polyline"), std::string::npos);
+        EXPECT_NE(text.find("Z0"), std::string::npos);
+        ASSERT_EQ(std::system(("rsvg-convert -o '" + png + "' '" + svg + "'").c_str()), 0);
+        const std::string picture = slurp(png);
+        ASSERT_GT(picture.size(), 24u);
+        EXPECT_EQ(picture.substr(1, 3), "PNG");
+        // IHDR width and height: 800 by 500.
+        auto be32 = [&](std::size_t at) {
+            return (static_cast<unsigned>(static_cast<unsigned char>(picture[at])) << 24) |
+                   (static_cast<unsigned>(static_cast<unsigned char>(picture[at + 1])) << 16) |
+                   (static_cast<unsigned>(static_cast<unsigned char>(picture[at + 2])) << 8) |
+                   static_cast<unsigned>(static_cast<unsigned char>(picture[at + 3]));
+        };
+        EXPECT_EQ(be32(16), 800u);
+        EXPECT_EQ(be32(20), 500u);
+        EXPECT_GT(picture.size(), 8000u);
+    }
+}

@@ -1,0 +1,36 @@
+#include "tools/mline/number_text.hpp"
+
+#include <charconv>
+
+namespace mline {
+
+namespace {
+
+template <class... Args>
+void append_chars(std::string& out, Args... args) {
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, args...);
+    out.append(buf, result.ptr);
+}
+
+} // namespace
+
+void append_shortest(std::string& out, double value) {
+    append_chars(out, value);
+}
+
+void append_shortest(std::string& out, float value) {
+    append_chars(out, value);
+}
+
+void append_six_digits(std::string& out, double value) {
+    append_chars(out, value, std::chars_format::general, 6);
+}
+
+std::string shortest(double value) {
+    std::string s;
+    append_shortest(s, value);
+    return s;
+}
+
+} // namespace mline

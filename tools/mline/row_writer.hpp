@@ -1,0 +1,41 @@
+// The rows of analyze and synthesize as an aligned table, CSV or JSON lines.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "tools/mline/output_sink.hpp"
+#include "tools/mline/result_row.hpp"
+
+namespace mline {
+
+enum class output_format { table, csv, json };
+
+// A table cell shown as the dialog's fixed-point field F w.d of the single-precision value
+// of member × table_scale, leading blanks dropped.
+struct fixed_field {
+    int w, d;
+};
+
+struct table_column {
+    const column* col;
+    std::optional<fixed_field> fixed;
+};
+
+// CSV and JSON show the given key columns; the table shows table_columns.
+class row_writer {
+  public:
+    row_writer(output_format format, std::span<const column> keys,
+               std::vector<table_column> table_columns, output_sink& sink);
+    void header();
+    void row(const result_row& r);
+
+  private:
+    output_format format_;
+    std::span<const column> keys_;
+    std::vector<table_column> table_;
+    std::vector<std::size_t> widths_;
+    output_sink& sink_;
+};
+
+} // namespace mline

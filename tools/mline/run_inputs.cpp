@@ -1,0 +1,38 @@
+#include "tools/mline/run_inputs.hpp"
+
+namespace mline {
+
+namespace {
+
+constexpr input_spec specs[input_count] = {
+    {"--er", quantity_kind::plain, value_rule::at_least_one, "the relative permittivity", 0},
+    {"--h", quantity_kind::length, value_rule::positive, "the substrate height", 0},
+    {"--w", quantity_kind::length, value_rule::positive, "the strip width", 0},
+    {"--t", quantity_kind::length, value_rule::non_negative, "the strip thickness", 0},
+    {"--f", quantity_kind::frequency, value_rule::non_negative, "the frequency", 0},
+    {"--tand", quantity_kind::plain, value_rule::non_negative, "the loss tangent", 0},
+    {"--rho", quantity_kind::resistivity, value_rule::non_negative, "the resistivity", 0},
+    {"--rough", quantity_kind::length, value_rule::non_negative, "the RMS surface roughness", 0},
+    {"--len", quantity_kind::length, value_rule::non_negative, "the line length", 0},
+    {"--z0", quantity_kind::impedance, value_rule::positive, "the target impedance", 0},
+    {"--phase", quantity_kind::angle, value_rule::non_negative, "the electrical length", 0},
+    {"--zref", quantity_kind::impedance, value_rule::positive, "the reference impedance", 50},
+};
+
+} // namespace
+
+const input_spec& spec_of(input i) {
+    return specs[static_cast<std::size_t>(i)];
+}
+
+int run_inputs::single_swept() const {
+    int found = -1;
+    for (std::size_t i = 0; i < input_count; ++i) {
+        if (values[i].size() <= 1) continue;
+        if (found >= 0) return -1;
+        found = static_cast<int>(i);
+    }
+    return found;
+}
+
+} // namespace mline

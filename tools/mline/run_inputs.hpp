@@ -1,0 +1,49 @@
+// The numeric options of a run, each a swept list of values, and the combinations they make.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tools/mline/quantity.hpp"
+
+namespace mline {
+
+// Every numeric option of the three commands.
+enum class input : std::size_t { er, h, w, t, f, tand, rho, rough, len, z0, phase, zref, count };
+inline constexpr std::size_t input_count = static_cast<std::size_t>(input::count);
+
+// What values an option accepts.
+enum class value_rule { at_least_one, positive, non_negative };
+
+struct input_spec {
+    const char* option; // "--w"
+    quantity_kind kind;
+    value_rule rule;
+    const char* what; // "the strip width", for messages and help
+    double fallback;  // the value when the option is not given
+};
+const input_spec& spec_of(input i);
+
+// The values of one run: one list per option, the options in the order they were written
+// (fastest last), the others after them with their single value.
+struct run_inputs {
+    std::array<std::vector<double>, input_count> values;
+    std::array<std::string, input_count> texts; // as typed; empty when not given
+    std::array<bool, input_count> log_sweep{};  // made by a logarithmic range
+    std::vector<input> order;                   // every input, outermost first
+
+    const std::vector<double>& of(input i) const { return values[static_cast<std::size_t>(i)]; }
+    bool given(input i) const { return !texts[static_cast<std::size_t>(i)].empty(); }
+    // The one option swept over more than one value, if exactly one is.
+    int single_swept() const;
+};
+
+// One combination: the value of every input.
+using point = std::array<double, input_count>;
+inline double at(const point& p, input i) {
+    return p[static_cast<std::size_t>(i)];
+}
+
+} // namespace mline

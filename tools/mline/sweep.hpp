@@ -1,0 +1,45 @@
+// Swept option values: a list "a,b,c", a linear range "START:STOP:COUNT" or a logarithmic
+// one "START:STOP:COUNT:log" (COUNT points, both ends included), items of a list being
+// values or ranges; and the cartesian product of several swept options.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tools/mline/quantity.hpp"
+
+namespace mline {
+
+// Most points one option may sweep.
+inline constexpr std::size_t max_sweep_points = 10'000'000;
+
+struct sweep_values {
+    std::vector<double> values;
+    bool logarithmic = false; // made by a log range
+};
+
+std::variant<sweep_values, parse_error> parse_sweep(std::string_view text, quantity_kind kind);
+
+// Walks every combination of the axes' indices, the last axis fastest, calling visit with
+// the index vector. Stops early when visit returns false; returns whether it completed.
+template <class Visit>
+bool for_each_combination(const std::vector<std::size_t>& sizes, Visit&& visit) {
+    std::vector<std::size_t> index(sizes.size(), 0);
+    for (std::size_t n : sizes)
+        if (n == 0) return true;
+    for (;;) {
+        if (!visit(index)) return false;
+        std::size_t k = sizes.size();
+        for (;;) {
+            if (k == 0) return true;
+            --k;
+            if (++index[k] < sizes[k]) break;
+            index[k] = 0;
+        }
+    }
+}
+
+} // namespace mline

@@ -1,0 +1,39 @@
+#include "tools/mline/warnings.hpp"
+
+#include <cstdio>
+
+#include "lines/dispersion.hpp"
+#include "lines/losses.hpp"
+#include "tools/mline/number_text.hpp"
+
+namespace mline {
+
+void run_warnings::once(int kind, const std::string& text) {
+    if (said_[kind]) return;
+    said_[kind] = true;
+    std::fprintf(stderr, "mline: warning: %s\n", text.c_str());
+}
+
+void run_warnings::check(const lines::line_geometry& g, const lines::line_materials& m,
+                         const lines::range_flags& flags, double f_hz) {
+    const std::string u = shortest(g.w_m / g.h_m);
+    if (flags.quasi_static)
+        once(quasi_static_range,
+             "the Hammerstad-Jensen quasi-static model is outside its stated range "
+             "(0.01 <= W/h <= 100, er <= 128) at W/h " +
+                 u + ", er " + shortest(g.er) + ": the values are less accurate");
+    if (flags.kirschning_jansen)
+        once(dispersion_range, "the Kirschning-Jansen dispersion model is outside its stated range "
+                               "(0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm) at W/h " +
+                                   u + ", er " + shortest(g.er) + ", f*h " +
+                                   shortest(lines::normalised_frequency_ghz_mm(f_hz, g.h_m)) +
+                                   " GHz*mm: the values are less accurate");
+    if (flags.conductor_thickness)
+        once(conductor_thickness,
+             "the conductor loss model needs a strip at least 3 skin depths thick; at " +
+                 shortest(f_hz) + " Hz the skin depth is " +
+                 shortest(lines::skin_depth_m(m.rho_ohm_m, f_hz)) + " m and t is " +
+                 shortest(g.t_m) + " m: the conductor loss is underestimated");
+}
+
+} // namespace mline

@@ -1,0 +1,31 @@
+// Warnings on standard error, each kind at most once per run.
+#pragma once
+
+#include <string>
+
+#include "lines/line_analysis.hpp"
+
+namespace mline {
+
+class run_warnings {
+  public:
+    // Warns about the ranges that the point lies outside, once per model.
+    void check(const lines::line_geometry& g, const lines::line_materials& m,
+               const lines::range_flags& flags, double f_hz);
+    // Warns once under the key (one of the kinds below) with the text.
+    void once(int kind, const std::string& text);
+
+    enum kind {
+        quasi_static_range,
+        dispersion_range,
+        conductor_thickness,
+        loss_without_thickness,
+        classic_ignores,
+        kind_count
+    };
+
+  private:
+    bool said_[kind_count] = {};
+};
+
+} // namespace mline
