@@ -398,7 +398,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     const lines::prepared_line line(g, m, s.dispersion);
     const classic_line c = classic ? classic_analysis(g.er, g.h_m, g.w_m) : classic_line{};
 
-    std::string& out = sink.buffer();
+    std::string out;
     out += "! microstrip line section: er " + shortest(g.er) + ", h " + shortest(g.h_m) + " m, w " +
            shortest(g.w_m) + " m, ";
     if (classic)
@@ -426,7 +426,8 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         }
         append_touchstone_line(out, s.touchstone, f,
                                lines::line_section_sparams(zc, alpha, beta, len, zref));
-        sink.flush_if_full();
+        sink.append(out);
+        out.clear();
     }
     return std::nullopt;
 }
