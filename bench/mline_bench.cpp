@@ -78,7 +78,7 @@ void BM_AnalysisKjBothLossesCsv(benchmark::State& state) {
         static_cast<double>(points),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AnalysisKjBothLossesCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisKjBothLossesCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Width synthesis at 2.4 GHz with Kirschning-Jansen dispersion, targets 20 to 150 ohm.
 void BM_SynthesisPerSolve(benchmark::State& state) {

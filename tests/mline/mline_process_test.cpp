@@ -245,3 +245,37 @@ TEST(MlinePlot, RendersToANonEmptyPicture) {
         EXPECT_GT(picture.size(), 8000u);
     }
 }
+
+// A long CSV or JSON run is made on several threads: its rows, their order and its warnings
+// are those of the same rows made in short runs one after the other.
+TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
+    const std::vector<std::string> widths = {"3mm", "0.01mm", "1mm", "200mm"};
+    for (const char* format : {"csv", "json"}) {
+        auto args = [&](const std::string& w) {
+            return std::vector<std::string>{
+                "analyze", "--er",    "4.4",    "--h", "1.6mm",          "--w",      w,     "--t",
+                "35um",    "--metal", "copper", "--f", "1e6:5e10:10000", "--format", format};
+        };
+        std::string joined_w;
+        std::string expected_out, expected_err;
+        for (const std::string& w : widths) {
+            const program_result part = mline(args(w));
+            ASSERT_EQ(part.exit_code(), 0) << part.err;
+            // Each short run has its header line in CSV; the long run has one.
+            std::string out = part.out;
+            if (!expected_out.empty() && std::string(format) == "csv")
+                out.erase(0, out.find('\n') + 1);
+            expected_out += out;
+            // Each warning kind once, in the order first met.
+            std::istringstream lines(part.err);
+            for (std::string line; std::getline(lines, line);)
+                if (expected_err.find(line.substr(0, 60)) == std::string::npos)
+                    expected_err += line + "\n";
+            joined_w += (joined_w.empty() ? "" : ",") + w;
+        }
+        const program_result whole = mline(args(joined_w));
+        ASSERT_EQ(whole.exit_code(), 0) << whole.err;
+        EXPECT_TRUE(whole.out == expected_out) << format << ": the long run differs";
+        EXPECT_EQ(whole.err, expected_err) << format;
+    }
+}

@@ -7,6 +7,10 @@
 namespace mline {
 
 bool output_sink::write_all(const char* data, std::size_t size) {
+    if (memory_) {
+        memory_->append(data, size);
+        return true;
+    }
     std::size_t done = 0;
     while (errno_ == 0 && done < size) {
         const ssize_t n = ::write(fd_, data + done, size - done);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace mline {
 class output_sink {
   public:
     explicit output_sink(int fd) : fd_(fd), buf_(capacity) {}
+    // Collects the output in memory instead.
+    explicit output_sink(std::string& memory) : fd_(-1), buf_(capacity), memory_(&memory) {}
     output_sink(const output_sink&) = delete;
     output_sink& operator=(const output_sink&) = delete;
 
@@ -33,6 +36,7 @@ class output_sink {
     int fd_;
     std::vector<char> buf_;
     std::size_t used_ = 0;
+    std::string* memory_ = nullptr;
     int errno_ = 0;
 };
 

@@ -11,6 +11,10 @@ namespace mline {
 void run_warnings::once(int kind, const std::string& text) {
     if (said_[kind]) return;
     said_[kind] = true;
+    if (record_) {
+        record_->emplace_back(kind, text);
+        return;
+    }
     std::fprintf(stderr, "mline: warning: %s\n", text.c_str());
 }
 
