@@ -133,18 +133,13 @@ TEST(MlineClassic, SynthesisShowsTheDialogsDigits) {
                                            std::string(c.f_ghz) + "GHz", "--phase", c.phase_deg});
         ASSERT_EQ(tool.exit_code(), 0) << tool.err;
         const std::string what = std::string(c.er) + " " + c.h_mm + " " + c.z0;
-        EXPECT_EQ(table_cell(tool.out, "w [mm]"),
-                  dialog_field(dialog.out, "Width of the MS Line is:"))
-            << what;
-        EXPECT_EQ(table_cell(tool.out, "Z0 error [%]"),
-                  dialog_field(dialog.out, "Relative error is:"))
-            << what;
-        EXPECT_EQ(table_cell(tool.out, "len [mm]"),
-                  dialog_field(dialog.out, "Length of the MS Line is:"))
-            << what;
-        EXPECT_EQ(table_cell(tool.out, "wavelength [mm]"),
-                  dialog_field(dialog.out, "Wavelength of the MS Line is:"))
-            << what;
+        // Each table column against the dialog line that prints the same value.
+        for (const auto& [heading, label] : {std::pair{"w [mm]", "Width of the MS Line is:"},
+                                             {"Z0 error [%]", "Relative error is:"},
+                                             {"len [mm]", "Length of the MS Line is:"},
+                                             {"wavelength [mm]", "Wavelength of the MS Line is:"}})
+            EXPECT_EQ(table_cell(tool.out, heading), dialog_field(dialog.out, label))
+                << what << ": " << label;
     }
 }
 
