@@ -166,6 +166,7 @@ std::optional<run_failure> settings_from(const option_words& w, const run_inputs
     s.format = w.format == "csv"    ? output_format::csv
                : w.format == "json" ? output_format::json
                                     : output_format::table;
+    s.metal = w.metal;
     s.touchstone = w.touchstone == "ma"   ? touchstone_format::ma
                    : w.touchstone == "db" ? touchstone_format::db
                                           : touchstone_format::ri;

@@ -173,7 +173,16 @@ class plot_collector {
             if (!plot_->y_label.empty()) plot_->y_label += ", ";
             plot_->y_label += c->heading;
         }
-        plot_->title = std::string(what) + " of a microstrip line: " + describe(in);
+        std::string title = std::string(what) + " of a microstrip line: " + describe(in);
+        if (!s.metal.empty()) title += ", " + s.metal;
+        if (s.model == line_model::classic)
+            title += " (classic model)";
+        else
+            title += s.dispersion == lines::dispersion_model::kirschning_jansen ? " (KJ dispersion)"
+                     : s.dispersion == lines::dispersion_model::hammerstad_jensen
+                         ? " (HJ dispersion)"
+                         : " (no dispersion)";
+        plot_->title = title;
     }
     void add(const result_row& r, const point& p) {
         if (!plot_) return;
