@@ -193,6 +193,7 @@ TEST(SignalStorm, EveryRunEndsWithExactlyOneExpectedOutcome) {
         const program_result r = run_once(s, plan);
         const std::string outcome = outcome_of(r, plan);
         ++moments[moment_names[static_cast<int>(plan.when)]];
+        if (plan.events.size() == 2) ++moments["(two events at once)"];
         if (!outcome.empty()) {
             ++outcomes[outcome];
             continue;
