@@ -60,8 +60,11 @@ enum class moment {
     at_a_question,  // the signal while a read waits (or is about to), the rest typed after
     during_a_write, // the first record waits in its write to a full pipe
     at_the_pause,   // the signal while the pause waits, or while its command runs
+    hang_up,        // on a terminal: the terminal hung up at a question or at the pause
 };
-const char* const moment_names[] = {"anywhere", "at a question", "during a write", "at the pause"};
+const char* const moment_names[] = {"anywhere", "at a question", "during a write", "at the pause",
+                                    "terminal hang-up"};
+constexpr int moments_count = 5;
 
 struct storm {
     std::mt19937 random;
@@ -157,6 +160,25 @@ program_result run_once(storm& s, run_plan& plan) {
         plan.notes = during_command ? "during the command" : "during the pause's read";
         return p.finish();
     }
+    case moment::hang_up: {
+        // The hang-up ends the terminal's input and signals the run at once: the read that
+        // ends with it gives way to the event.
+        plan.events = {&console_events[2]};
+        live_program p({.terminal = true});
+        // The terminal shows the records with its own carriage returns: wait for the words.
+        const char* const shown[] = {"(2)?", "dielectric constant", "height of the substrate",
+                                     "width of the microstrip", "Vexlan Pause"};
+        const int question = s.below(5); // 4: the pause
+        p.wait_for_output(shown[0]);
+        const std::size_t from = p.out().size();
+        for (int i = 0; i < question; ++i)
+            p.type(replies[i]);
+        if (question > 0) p.wait_for_output(shown[question], from);
+        s.sleep_up_to(2000);
+        p.hang_up();
+        plan.notes = question < 4 ? "question " + std::to_string(question) : "the pause";
+        return p.finish();
+    }
     }
     return {};
 }
@@ -185,7 +207,7 @@ TEST(SignalStorm, EveryRunEndsWithExactlyOneExpectedOutcome) {
     int done = 0;
     for (int run = 0; run < runs && failures < 5; ++run, ++done) {
         run_plan plan;
-        plan.when = static_cast<moment>(s.below(4));
+        plan.when = static_cast<moment>(s.below(moments_count));
         const int first = s.below(3);
         plan.events.push_back(&console_events[first]);
         if (s.below(4) == 0) plan.events.push_back(&console_events[(first + 1 + s.below(2)) % 3]);
