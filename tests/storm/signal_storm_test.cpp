@@ -1,6 +1,7 @@
 // Console events at random moments of a scripted dialog, many times over: between
 // statements, while a record waits in its write, while a read waits for its reply, during
-// the pause and while the pause's command runs; one event or two different ones at once.
+// the pause and while the pause's command runs; one event or two different ones at once;
+// and a terminal hung up at a question or at the pause.
 // Every run must end with exactly one of the expected outcomes: the report of one of the
 // events sent and that event's status, or (where the script lets the dialog finish before
 // the signal) the normal end with nothing on standard error. Never a second report, a
