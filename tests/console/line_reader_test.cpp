@@ -248,9 +248,13 @@ void read_line_beyond_memory() {
 TEST(LineReaderDeathTest, LineBufferThatCannotGrowIsRecordTooLong) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's allocator ends the process when memory runs out";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#elif __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer's allocator ends the process when memory runs out";
 #endif
 #endif
     if (under_emulator())
