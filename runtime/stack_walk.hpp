@@ -19,12 +19,11 @@ struct vex_walk_start {
 
 // Fills frames with at most capacity frames, innermost first, from start outwards along the
 // chain of frame records (every frame of the program keeps one: it is built with frame
-// pointers); returns how many, 0 when the walk fails. A record is followed only while it
-// lies on the thread's stack above the previous one and its return address lies in code;
-// the walk ends at the first that does not. It reads memory and nothing else: no lock, no
-// allocation, no call of the loader or the unwinder, so the fault handler can walk whatever
-// the faulting code was doing. A frame whose code lies outside every module ends the walk
-// after it, as a walk through unwinding tables would end there.
+// pointers); returns how many. The start's own frame always comes first; a caller is taken
+// only while the record lies on the thread's stack above the previous one and the return
+// address in it lies in code, and the walk ends at the first record that does not. It reads
+// memory and nothing else: no lock, no allocation, no call of the loader or the unwinder,
+// so the fault handler can walk whatever the faulting code was doing.
 using vex_stack_walker = int (*)(const vex_walk_start& start, vex_frame* frames, int capacity);
 int vex_walk_stack(const vex_walk_start& start, vex_frame* frames, int capacity);
 

@@ -125,7 +125,10 @@ int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "malloc") == 0) {
         fault_inside_malloc.store(true);
-        return malloc(32) != nullptr ? 0 : 1;
+        // Through a volatile pointer: the compiler may otherwise leave out an allocation
+        // whose block is never used.
+        void* (*volatile allocate_block)(std::size_t) = malloc;
+        return allocate_block(32) != nullptr ? 0 : 1;
     }
     if (std::strcmp(mode, "loader") == 0) {
         pthread_t holder;
