@@ -102,9 +102,10 @@ void pass_on(int signo) {
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signo, &action, nullptr);
-    // Blocked while the handler runs, the signal arrives with its default action as soon as
-    // the handler returns: a fault that the instruction would raise again, a trap that it
-    // would not, and a signal sent by another process all end the same way.
+    // With its default action back, the signal raised here ends the process at once (the
+    // handler does not block its own signal): a fault that the instruction would raise
+    // again, a trap that it would not, and a signal sent by another process all end the
+    // same way.
     raise(signo);
 }
 
@@ -136,11 +137,12 @@ long this_thread() {
 // A second fault on the reporting thread: the report path itself faulted. The first fault's
 // line goes straight to standard error, unless its report was written already, and the run
 // ends with its status. Neither the log nor the environment is consulted: either may be
-// what faulted. A fault in here ends the run at once.
+// what faulted. A fault in here, or in the exit door, ends the process at once.
 [[noreturn]] void end_after_second_fault() {
     static std::atomic<bool> entered{false};
     const vex_code code = vex_severe(reported_message);
-    if (!entered.exchange(true) && vex_reports_displayed() == reports_before) {
+    if (entered.exchange(true)) _exit(static_cast<int>(code & 0xFFu));
+    if (vex_reports_displayed() == reports_before) {
         char text[vex_text_area];
         vex_compose_message(text, code, values_of(reported_message, reported_signal));
         char line[vex_text_area + 32];

@@ -4,7 +4,7 @@
 //   loader   the fault strikes while another thread holds the loader's lock (it waits inside
 //            a dl_iterate_phdr callback), which the unwinder's table lookup takes
 //   environ  the environment cannot be read, so the handler faults again at its first look
-//   exit     the end of the run faults once, after the report has been written
+//   exit     the end of the run faults, after the report has been written, every time
 // The allocator is the program's own: a bump allocator behind a spin lock, which a second
 // entry from the fault handler would wait for forever.
 #include <link.h>
@@ -71,11 +71,9 @@ void* loader_holder(void*) {
     return nullptr;
 }
 
-std::atomic<int> exits{0};
-
-[[noreturn]] void faulting_door(int status) {
-    if (exits.fetch_add(1) == 0) fault();
-    _exit(status & 0xFF);
+[[noreturn]] void faulting_door(int) {
+    fault();
+    _exit(99);
 }
 
 } // namespace
