@@ -6,7 +6,8 @@
 //   environ  the environment cannot be read, so the handler faults again at its first look
 //   exit     the end of the run faults, after the report has been written, every time
 // The allocator is the program's own: a bump allocator behind a spin lock, which a second
-// entry from the fault handler would wait for forever.
+// entry from the fault handler would wait for forever. Under AddressSanitizer, which brings
+// its own allocator, the program keeps the sanitizer's and has no malloc mode.
 #include <link.h>
 #include <pthread.h>
 #include <sched.h>
@@ -25,16 +26,28 @@
 
 extern char** environ;
 
-namespace {
+#if defined(__SANITIZE_ADDRESS__)
+#define OWN_ALLOCATOR 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OWN_ALLOCATOR 0
+#endif
+#endif
+#ifndef OWN_ALLOCATOR
+#define OWN_ALLOCATOR 1
+#endif
 
-std::atomic_flag allocator_lock = ATOMIC_FLAG_INIT;
-alignas(64) unsigned char arena[16 << 20];
-std::size_t arena_used = 0;
-std::atomic<bool> fault_inside_malloc{false};
+namespace {
 
 void fault() {
     *static_cast<volatile int*>(nullptr) = 1;
 }
+
+#if OWN_ALLOCATOR
+std::atomic_flag allocator_lock = ATOMIC_FLAG_INIT;
+alignas(64) unsigned char arena[16 << 20];
+std::size_t arena_used = 0;
+std::atomic<bool> fault_inside_malloc{false};
 
 // Each block is preceded by its size, so that realloc knows how much to copy.
 void* allocate(std::size_t size, std::size_t alignment) {
@@ -57,6 +70,7 @@ std::size_t size_of(void* block) {
     std::memcpy(&size, static_cast<unsigned char*>(block) - sizeof size, sizeof size);
     return size;
 }
+#endif
 
 std::atomic<bool> loader_held{false};
 
@@ -78,6 +92,7 @@ void* loader_holder(void*) {
 
 } // namespace
 
+#if OWN_ALLOCATOR
 extern "C" {
 void* malloc(std::size_t size) {
     return allocate(size, 16);
@@ -116,17 +131,22 @@ std::size_t malloc_usable_size(void* block) {
     return block != nullptr ? size_of(block) : 0;
 }
 }
+#endif
 
 int main(int argc, char** argv) {
     vex_install_fault_guard();
     vex_init(argc, argv);
     const char* mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "malloc") == 0) {
+#if !OWN_ALLOCATOR
+        return 77;
+#else
         fault_inside_malloc.store(true);
         // Through a volatile pointer: the compiler may otherwise leave out an allocation
         // whose block is never used.
         void* (*volatile allocate_block)(std::size_t) = malloc;
         return allocate_block(32) != nullptr ? 0 : 1;
+#endif
     }
     if (std::strcmp(mode, "loader") == 0) {
         pthread_t holder;
