@@ -39,8 +39,13 @@ extern char** environ;
 
 namespace {
 
+// A store into the first page, which is never mapped: not through a null pointer, which
+// the undefined-behaviour sanitizer would catch before the processor does. The address is
+// read at run time, so the compiler sees no store it could call out of bounds.
+volatile std::uintptr_t unmapped_address = 16;
+
 void fault() {
-    *static_cast<volatile int*>(nullptr) = 1;
+    *reinterpret_cast<volatile int*>(unmapped_address) = 1;
 }
 
 #if OWN_ALLOCATOR
