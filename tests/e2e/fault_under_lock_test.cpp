@@ -21,8 +21,7 @@ program_result run_mode(const std::string& mode, std::map<std::string, std::stri
 // layouts and the log copy are written without it.
 TEST(FaultUnderLock, InsideMallocWithItsLockHeld) {
     program_result r = run_mode("malloc");
-    if (r.exit_code() == 77)
-        GTEST_SKIP() << "built with AddressSanitizer, whose allocator it keeps";
+    if (r.exit_code() == 77) GTEST_SKIP() << "built with a sanitizer, whose allocator it keeps";
     EXPECT_EQ(r.err.substr(0, line157.size() + plain_heading.size()), line157 + plain_heading)
         << r.err;
     EXPECT_EQ(r.exit_code(), 157) << "status " << r.status;

@@ -7,7 +7,8 @@
 //   exit     the end of the run faults, after the report has been written, every time
 // The allocator is the program's own: a bump allocator behind a spin lock, which a second
 // entry from the fault handler would wait for forever. Under AddressSanitizer, which brings
-// its own allocator, the program keeps the sanitizer's and has no malloc mode.
+// its own allocator (and ThreadSanitizer likewise), the program keeps the sanitizer's and
+// has no malloc mode.
 #include <link.h>
 #include <pthread.h>
 #include <sched.h>
@@ -26,10 +27,10 @@
 
 extern char** environ;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define OWN_ALLOCATOR 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define OWN_ALLOCATOR 0
 #endif
 #endif
