@@ -5,8 +5,10 @@
 // (the allocator's, the loader's, the standard streams'): the handler and everything it
 // calls take no lock and allocate nothing from the heap. What they call, and why it is safe:
 // - getenv (the VEX_ switches): reads the environment without a lock.
-// - getrlimit, gettid, getpid, sigaction, sigaltstack, raise, mmap, munmap, open, read,
-//   readlink, write, dup2, close, nanosleep, _exit: system calls, safe in a signal handler.
+// - getrlimit, gettid, getpid, sigaction, pthread_sigmask, raise, mmap, munmap, open,
+//   fcntl, read, readlink, write, dup2, close, nanosleep, _exit: system calls, safe in a
+//   signal handler; getcontext, sigsetjmp and siglongjmp only save or restore registers.
+// - memcpy, memset, strlen, strstr, strrchr: plain functions over memory.
 // - the report's composition (report_compose, signal_safe_format): pure functions over
 //   areas on the stack or mapped with mmap; no locale, no stdio.
 // - the traceback: a walk along the chain of frame records that only reads memory (a fault
