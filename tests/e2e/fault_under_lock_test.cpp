@@ -18,7 +18,8 @@ program_result run_mode(const std::string& mode, std::map<std::string, std::stri
 }
 
 // The allocator's lock is held by the faulting code: the report, its traceback in both
-// layouts and the log copy are written without it.
+// layouts and the log copy are written without it. (In a static program the unwinder sorts
+// its tables with malloc at its first walk, which would wait for that lock for good.)
 TEST(FaultUnderLock, InsideMallocWithItsLockHeld) {
     program_result r = run_mode("malloc");
     if (r.exit_code() == 77) GTEST_SKIP() << "built with a sanitizer, whose allocator it keeps";
