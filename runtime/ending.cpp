@@ -77,6 +77,14 @@ void claim_or_wait(int status) {
     if (vex_claim_ending(status) == vex_claim::lost) vex_wait_for_end();
 }
 
+// The status after a report of code that wrote message number: the code's own, or message
+// 8's when the reporter found the values unfit for the template and reported that instead.
+int status_after(vex_code code, int number) {
+    return number == vex_number_of(code)
+               ? static_cast<int>(code)
+               : static_cast<int>(vex_severe(static_cast<unsigned>(number)));
+}
+
 } // namespace
 
 vex_claim vex_claim_ending(int status) {
@@ -149,14 +157,12 @@ void vex_end_after_severe_report(int status) {
 
 void vex_fatal(vex_code code) {
     claim_or_wait(static_cast<int>(code));
-    vex_report(code);
-    vex_end_after_severe_report(static_cast<int>(code));
+    vex_end_after_severe_report(status_after(code, vex_report(code)));
 }
 
 void vex_fatal_unit(vex_code code, int unit_number, const char* file_name) {
     claim_or_wait(static_cast<int>(code));
-    vex_report_unit(code, unit_number, file_name);
-    vex_end_after_severe_report(static_cast<int>(code));
+    vex_end_after_severe_report(status_after(code, vex_report_unit(code, unit_number, file_name)));
 }
 
 void vex_fatal_internal_check(const char* source_file, int line) {
@@ -201,4 +207,8 @@ void vex_end_abnormally() {
 
 void vex_end_with_claimed_status() {
     vex_exit_process(ending_status.load());
+}
+
+void vex_end_at_once() {
+    ::_exit(ending_status.load() & 0xFF);
 }

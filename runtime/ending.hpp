@@ -71,3 +71,7 @@ void vex_exit_handler();
 // Leaves at once with the status of the claim this thread holds, writing nothing: for a
 // fault raised while the run is already ending on this thread.
 [[noreturn]] void vex_end_with_claimed_status();
+
+// The same, past the exit door: for a fault inside the end itself, where the door may be
+// what faulted.
+[[noreturn]] void vex_end_at_once();
