@@ -17,7 +17,7 @@ namespace {
 class busy_mark {
   public:
     explicit busy_mark(vex_input_unit& unit) : unit_(unit) {
-        if (unit_.busy) vex_report(vex_severe(VEX_MSG_RECURSIVE_IO), 2, unit_.number, "unknown");
+        if (unit_.busy) vex_report_unit(vex_severe(VEX_MSG_RECURSIVE_IO), unit_.number, "unknown");
         unit_.busy = true;
     }
     ~busy_mark() { unit_.busy = false; }

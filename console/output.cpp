@@ -38,7 +38,7 @@ void write_record(vex_output_unit& unit) {
 
 void run_statement(vex_layout layout, float value) {
     vex_output_unit& unit = vex_console_output();
-    if (unit.busy) vex_report(vex_severe(VEX_MSG_RECURSIVE_IO), 2, unit.number, "unknown");
+    if (unit.busy) vex_report_unit(vex_severe(VEX_MSG_RECURSIVE_IO), unit.number, "unknown");
     unit.busy = true;
     if (!unit.connected) vex_connect_output(unit);
 

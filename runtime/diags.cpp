@@ -3,8 +3,6 @@
 #include "runtime/diags.hpp"
 
 #include <atomic>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +17,7 @@
 #include "runtime/machine.hpp"
 #include "runtime/report_compose.hpp"
 #include "runtime/report_stream.hpp"
+#include "runtime/signal_safe_format.hpp"
 #include "runtime/traceback.hpp"
 
 namespace {
@@ -29,6 +28,7 @@ constexpr std::size_t report_size = 16384;
 constexpr std::size_t scratch_size = 2 * report_size;
 
 std::atomic<int> failing_allocations{0};
+std::atomic<unsigned> reports_displayed{0};
 
 // Report buffers come from mmap rather than the heap: the fault handler reports from a
 // signal handler, possibly after a fault inside malloc. Fresh anonymous pages are zeroed,
@@ -81,11 +81,12 @@ void display(const char* report, std::size_t length, char* scratch) {
     vex_settle_error_stream();
     if (const char* log = std::getenv("VEX_DIAGNOSTIC_LOG_FILE"))
         vex_append_text_to_file(log, report, length, scratch, scratch_size);
-    if (vex_env_true("VEX_DISABLE_DIAGNOSTIC_DISPLAY")) return;
-    vex_write_text(STDERR_FILENO, report, length, scratch, scratch_size);
+    if (!vex_env_true("VEX_DISABLE_DIAGNOSTIC_DISPLAY"))
+        vex_write_text(STDERR_FILENO, report, length, scratch, scratch_size);
+    reports_displayed.fetch_add(1);
 }
 
-// Writes a report composed by compose(out, size) -> length (snprintf convention), with the
+// Writes a report composed by compose(out, size) -> length (vex_format convention), with the
 // traceback when asked for and possible, and with the bare number when no buffer at all
 // can be had.
 template <typename Compose>
@@ -107,8 +108,8 @@ void write_report(Compose compose, bool with_traceback, int number) {
         return;
     }
     char digits[16];
-    int n = std::snprintf(digits, sizeof digits, "%d", number);
-    display(digits, static_cast<std::size_t>(n), nullptr);
+    const std::size_t n = vex_format(digits, sizeof digits, "%d", number);
+    display(digits, n, nullptr);
 }
 
 // The debug fault replaces a severe report when VEX_GENERATE_DEBUG_EXCEPTION asks for it
@@ -162,6 +163,10 @@ bool dump_flag_set() {
 
 } // namespace
 
+unsigned vex_reports_displayed() {
+    return reports_displayed.load();
+}
+
 void vex_fail_report_buffers_for_test(int count) {
     failing_allocations.store(count);
 }
@@ -170,12 +175,12 @@ void vex_display_report(vex_report_style, const char* report) {
     display(report, std::strlen(report), nullptr);
 }
 
-int vex_report(vex_code code, int count, ...) {
+namespace {
+
+int report_message(vex_code code, const vex_message_values& values) {
+    if (!vex_values_suit(code, values)) return vex_report_internal_check("diags.cpp", __LINE__);
     char text[vex_text_area];
-    std::va_list values;
-    va_start(values, count);
-    vex_compose_message_va(text, code, count, values);
-    va_end(values);
+    vex_compose_message(text, code, values);
 
     const int number = vex_number_of(code);
     const bool severe = vex_severity_of(code) == VEX_SEVERE;
@@ -188,6 +193,25 @@ int vex_report(vex_code code, int count, ...) {
     vex_fault_context* context = vex_current_fault_context();
     if (context != nullptr && context->fault_in_progress) return number;
     end_after_severe_report(static_cast<int>(code));
+}
+
+} // namespace
+
+int vex_report(vex_code code) {
+    return report_message(code, vex_message_values::none());
+}
+int vex_report_unit(vex_code code, int unit_number, const char* file_name) {
+    return report_message(code, vex_message_values::unit_file(unit_number, file_name));
+}
+int vex_report_event(vex_code code, const char* event_name) {
+    return report_message(code, vex_message_values::event_name(event_name));
+}
+int vex_report_exception(vex_code code, long exception_code) {
+    return report_message(code, vex_message_values::exception_code(exception_code));
+}
+int vex_report_internal_check(const char* source_file, int line) {
+    return report_message(vex_severe(VEX_MSG_INTERNAL_CHECK),
+                          vex_message_values::source_line(source_file, line));
 }
 
 void vex_report_math(int number, const char* text) {
@@ -206,7 +230,7 @@ int vex_report_io(int post_action, vex_code code, vex_unit& unit) {
     // message area cuts anything longer than this anyway.
     char name[vex_text_area];
     const char* source = unit.file_name.empty() ? "\"Unknown\"" : unit.file_name.c_str();
-    std::snprintf(name, sizeof name, "%s", source);
+    vex_format(name, sizeof name, "%s", source);
     const int number = unit.number;
 
     if (unit.os_error != 0) {
@@ -226,23 +250,20 @@ int vex_report_io(int post_action, vex_code code, vex_unit& unit) {
         unit.close();
         break;
     default:
-        return vex_report(vex_severe(VEX_MSG_INTERNAL_CHECK), 2, "diags.cpp", __LINE__);
+        return vex_report_internal_check("diags.cpp", __LINE__);
     }
-    return vex_report(code, 2, number, name);
+    return vex_report_unit(code, number, name);
 }
 
 void vex_report_os_error(int os_error) {
     const char* system_text = vex_machine_error_text(os_error);
     char line[vex_text_area];
-    int n;
-    if (system_text == nullptr)
-        n = std::snprintf(line, sizeof line,
-                          "vexrtl: FormatMessage failed for sysmem message number %i", os_error);
-    else
-        n = std::snprintf(line, sizeof line, "vexrtl: %s\r\n", system_text);
-    if (n < 0) return;
-    std::size_t length =
-        static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1;
+    const std::size_t n =
+        system_text == nullptr
+            ? vex_format(line, sizeof line,
+                         "vexrtl: FormatMessage failed for sysmem message number %i", os_error)
+            : vex_format(line, sizeof line, "vexrtl: %s\r\n", system_text);
+    const std::size_t length = n < sizeof line ? n : sizeof line - 1;
     vex_settle_error_stream();
     vex_write_text(STDERR_FILENO, line, length);
 }

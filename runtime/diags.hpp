@@ -4,10 +4,17 @@
 #include "runtime/condition.hpp"
 #include "runtime/unit.hpp"
 
-// Reports a condition with count substitution values (int or const char*, as the message's
-// template expects). Returns only when the severity is not severe, or while the fault
-// handler has a fault in progress; otherwise ends the process with the code as status.
-int vex_report(vex_code code, int count, ...);
+// Report entry points, one per shape of template (the catalogue records each entry's):
+// each reports code with the values its template takes. Each returns the message number,
+// and returns only when the severity is not severe, or while the fault handler has a fault
+// in progress; otherwise it ends the process with the code as status. Values that do not
+// suit code's template are an internal consistency check failure.
+int vex_report(vex_code code); // a template without values, shown verbatim
+int vex_report_unit(vex_code code, int unit_number, const char* file_name);
+int vex_report_event(vex_code code, const char* event_name);
+int vex_report_exception(vex_code code, long exception_code);
+// Message 8, severe: the check in source_file at line failed.
+int vex_report_internal_check(const char* source_file, int line);
 
 // Post-actions of vex_report_io.
 enum vex_post_action : int {
@@ -45,6 +52,10 @@ enum vex_report_style : int {
 // to VEX_DIAGNOSTIC_LOG_FILE when set, and writes it to standard error unless
 // VEX_DISABLE_DIAGNOSTIC_DISPLAY is true. Both copies in text mode (LF goes out as CR LF).
 void vex_display_report(vex_report_style style, const char* report);
+
+// How many reports have been written so far (the fault handler tells by it whether a
+// second fault struck before or after the first fault's report).
+unsigned vex_reports_displayed();
 
 // Test hook: the next count report-buffer allocations fail (1: the 16 KiB buffer, so the
 // report is written from an exact-size buffer without traceback; 2: that one as well, so

@@ -111,7 +111,7 @@ void vex_console_event(int number) {
     for (const console_event& event : console_events)
         if (event.number == number) name = event.name;
     if (name == nullptr) return; // not ours: the platform's default applies
-    vex_report(vex_condition(VEX_ERROR, VEX_MSG_ABORTING), 1, name);
+    vex_report_event(vex_condition(VEX_ERROR, VEX_MSG_ABORTING), name);
     if (number == 0) {
         vex_exit_handler();
         end_by_interrupt();

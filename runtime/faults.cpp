@@ -1,19 +1,47 @@
 // The fault handler: processor faults reported through the one report path, on a stack of
 // their own so that a stack overflow can be reported too.
+//
+// The fault may strike anywhere, with any lock of the process held by the faulting thread
+// (the allocator's, the loader's, the standard streams'): the handler and everything it
+// calls take no lock and allocate nothing from the heap. What they call, and why it is safe:
+// - getenv (the VEX_ switches): reads the environment without a lock.
+// - getrlimit, gettid, getpid, sigaction, pthread_sigmask, raise, mmap, munmap, open,
+//   fcntl, read, readlink, write, dup2, close, nanosleep, _exit: system calls, safe in a
+//   signal handler; getcontext, sigsetjmp and siglongjmp only save or restore registers.
+// - memcpy, memset, strlen, strstr, strrchr: plain functions over memory.
+// - the report's composition (report_compose, signal_safe_format): pure functions over
+//   areas on the stack or mapped with mmap; no locale, no stdio.
+// - the traceback: a walk along the chain of frame records that only reads memory (a fault
+//   while reading ends the walk, through vex_run_guarded's sigsetjmp/siglongjmp), and a
+//   module table noted at start-up; neither the unwinder nor dladdr, which lock.
+// - the system's error texts: the C library's table read directly (strerrordesc_np),
+//   not strerror, which translates through locked, allocating catalogues.
+// - the end of the run: the units' close(2) and the exit door's _exit; no exit-time
+//   routines, no stream flushing.
+// A second fault while the first is reported (on the same thread) does not start a second
+// report: the first one's message line is written, as far as it had not been, and the run
+// ends with its status. A fault on another thread waits for the first report to end the run.
 #include "runtime/faults.hpp"
 
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "runtime/condition.hpp"
 #include "runtime/diags.hpp"
+#include "runtime/exit_door.hpp"
 #include "runtime/fault_context.hpp"
 #include "runtime/machine.hpp"
+#include "runtime/module_table.hpp"
+#include "runtime/report_compose.hpp"
+#include "runtime/report_stream.hpp"
 #include "runtime/stack_walk.hpp"
 
 namespace {
@@ -76,38 +104,95 @@ void pass_on(int signo) {
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signo, &action, nullptr);
-    // Blocked while the handler runs, the signal arrives with its default action as soon as
-    // the handler returns: a fault that the instruction would raise again, a trap that it
-    // would not, and a signal sent by another process all end the same way.
+    // With its default action back, the signal raised here ends the process at once (the
+    // handler does not block its own signal): a fault that the instruction would raise
+    // again, a trap that it would not, and a signal sent by another process all end the
+    // same way.
     raise(signo);
+}
+
+vex_message_values values_of(unsigned message, int signo) {
+    return message == VEX_MSG_OTHER_EXCEPTION
+               ? vex_message_values::exception_code(static_cast<long>(signo))
+               : vex_message_values::none();
 }
 
 void report_fault(unsigned message, int signo) {
     if (message == VEX_MSG_OTHER_EXCEPTION)
-        vex_report(vex_severe(message), 2, static_cast<long>(signo), static_cast<long>(signo));
+        vex_report_exception(vex_severe(message), static_cast<long>(signo));
     else
-        vex_report(vex_severe(message), 0);
+        vex_report(vex_severe(message));
+}
+
+// The fault being reported: the thread that reports it (its kernel thread id; 0 while no
+// fault is reported), its message and signal, and how many reports had been written when it
+// began.
+std::atomic<long> reporting_thread{0};
+unsigned reported_message = 0;
+int reported_signal = 0;
+unsigned reports_before = 0;
+
+long this_thread() {
+    return syscall(SYS_gettid);
+}
+
+// A second fault on the reporting thread: the report path itself faulted. The first fault's
+// line goes straight to standard error, unless its report was written already, and the run
+// ends with its status. Neither the log nor the environment is consulted: either may be
+// what faulted. A fault in here, or in the exit door, ends the process at once.
+[[noreturn]] void end_after_second_fault() {
+    static std::atomic<bool> entered{false};
+    const vex_code code = vex_severe(reported_message);
+    if (entered.exchange(true)) _exit(static_cast<int>(code & 0xFFu));
+    if (vex_reports_displayed() == reports_before) {
+        char text[vex_text_area];
+        vex_compose_message(text, code, values_of(reported_message, reported_signal));
+        char line[vex_text_area + 32];
+        const std::size_t n = vex_compose_vexrtl(line, sizeof line, code, text);
+        vex_write_text(STDERR_FILENO, line, n < sizeof line ? n : sizeof line - 1);
+    }
+    vex_exit_process(static_cast<int>(code));
+}
+
+// Makes this thread the one that reports a fault. A fault of another thread waits until that
+// report has ended the run (or handed its fault on).
+void claim_report(unsigned message, int signo) {
+    const long self = this_thread();
+    for (;;) {
+        long expected = 0;
+        if (reporting_thread.compare_exchange_strong(expected, self)) break;
+        if (expected == self) end_after_second_fault();
+        constexpr timespec pause_step{0, 1000 * 1000};
+        nanosleep(&pause_step, nullptr);
+    }
+    reported_message = message;
+    reported_signal = signo;
+    reports_before = vex_reports_displayed();
 }
 
 void vex_fault_handler(int signo, siginfo_t* info, void* raw_state) {
     // A fault while the traceback walks the stack ends the walk, not the run.
     vex_escape_guarded_fault();
+    const auto* state = static_cast<const ucontext_t*>(raw_state);
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const unsigned message =
+        vex_fault_message(signo, info->si_code, address, vex_machine_sp(*state), main_stack());
+    // Claimed before anything that may fault in turn (the environment is read next).
+    claim_report(message, signo);
     if (vex_env_true("VEX_IGNORE_EXCEPTIONS")) {
         pass_on(signo);
         return;
     }
-    const auto* state = static_cast<const ucontext_t*>(raw_state);
     vex_fault_context* context = vex_current_fault_context();
     if (context != nullptr) {
         vex_record_fault(*context, *info, *state);
         if (vex_env_true("VEX__IS_DEBUGGER_PRESENT")) context->fault_in_progress = true;
     }
-    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    const std::uintptr_t sp = vex_machine_sp(*state);
-    report_fault(vex_fault_message(signo, info->si_code, address, sp, main_stack()), signo);
+    report_fault(message, signo);
     // Back only while a fault is in progress: hand the fault on to the platform (and to a
     // debugger, if one is attached).
     if (context != nullptr) vex_clear_fault(*context);
+    reporting_thread.store(0);
     pass_on(signo);
 }
 
@@ -145,18 +230,24 @@ void vex_install_fault_guard() {
     if (installed) return;
     installed = true;
     note_main_stack();
+    vex_note_modules();
     install_alternate_stack();
     struct sigaction action {};
     action.sa_sigaction = vex_fault_handler;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    // SA_NODEFER: a fault inside the handler comes back to it (as a second fault) instead
+    // of killing the process, as a blocked fault signal would.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (int signo : fault_signals)
         sigaction(signo, &action, nullptr);
 }
 
 // The debug fault is raised by the program itself, not by the processor: the processor
-// state is taken here, and the report goes the way of every fault's.
+// state is taken here, and the report goes the way of every fault's. Declined like every
+// fault when VEX_IGNORE_EXCEPTIONS is true: nothing is reported, and the non-continuable
+// fault, handed on to the platform, ends the process abnormally.
 void vex_raise_noncontinuable() {
+    if (vex_env_true("VEX_IGNORE_EXCEPTIONS")) std::abort();
     ucontext_t state;
     getcontext(&state);
     siginfo_t info{};
@@ -167,7 +258,7 @@ void vex_raise_noncontinuable() {
         vex_record_fault(*context, info, state);
         if (vex_env_true("VEX__IS_DEBUGGER_PRESENT")) context->fault_in_progress = true;
     }
-    vex_report(vex_severe(VEX_MSG_NONCONTINUABLE), 0);
+    vex_report(vex_severe(VEX_MSG_NONCONTINUABLE));
     // Back only while a fault is in progress: a non-continuable fault handed on to the
     // platform ends the process abnormally.
     if (context != nullptr) vex_clear_fault(*context);

@@ -36,7 +36,7 @@ void vex_check_fdiv() {
     double residue = vex_fdiv_check_residue();
     if (residue == 0.0 || std::isnan(residue)) return;
     if (vex_env_true("VEX_RUN_FLAWED_PENTIUM")) return;
-    vex_report(vex_severe(VEX_MSG_FDIV_FLAW), 0);
+    vex_report(vex_severe(VEX_MSG_FDIV_FLAW));
 }
 
 void vex_exit_handler() {

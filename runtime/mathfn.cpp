@@ -3,10 +3,10 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "runtime/diags.hpp"
+#include "runtime/signal_safe_format.hpp"
 
 namespace {
 
@@ -61,9 +61,9 @@ void vex_math_error(vex_math_exception& record) {
     for (const kind_entry& entry : kinds) {
         if (entry.kind != record.kind) continue;
         char text[64];
-        std::snprintf(text, sizeof text, "%s: %s error", record.name, entry.word);
+        vex_format(text, sizeof text, "%s: %s error", record.name, entry.word);
         vex_report_math(entry.message, text);
     }
     // A record no elementary function builds: a broken caller, not a math error.
-    vex_report(vex_severe(VEX_MSG_INTERNAL_CHECK), 2, "mathfn.cpp", __LINE__);
+    vex_report_internal_check("mathfn.cpp", __LINE__);
 }

@@ -1,13 +1,13 @@
 // Appending whole lines to a zero-terminated report in a buffer of fixed size.
 #pragma once
 
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
+#include "runtime/signal_safe_format.hpp"
+
 // A line that does not fit is not appended at all, so nothing is ever written past the
-// buffer.
+// buffer. Formats with the run-time's own formatter: the traceback runs in the fault handler.
 struct vex_report_appender {
     char* buffer;
     std::size_t size; // bytes, terminating zero included
@@ -15,16 +15,14 @@ struct vex_report_appender {
 
     std::size_t room() const { return size - 1 - length; }
 
-    [[gnu::format(printf, 2, 3)]] bool append(const char* format, ...) {
-        std::va_list args;
-        va_start(args, format);
-        int n = std::vsnprintf(buffer + length, room() + 1, format, args);
-        va_end(args);
-        if (n < 0 || static_cast<std::size_t>(n) > room()) {
+    template <typename... Values>
+    bool append(const char* format, const Values&... values) {
+        const std::size_t n = vex_format(buffer + length, room() + 1, format, values...);
+        if (n > room()) {
             std::memset(buffer + length, 0, room() + 1);
             return false;
         }
-        length += static_cast<std::size_t>(n);
+        length += n;
         return true;
     }
 };

@@ -195,6 +195,17 @@ TEST(FaultSwitches, DebugExceptionWithDebuggerPresentEndsAbnormally) {
     EXPECT_EQ(r.signal(), SIGABRT) << "status " << r.status;
 }
 
+// Declined like any other fault: nothing is reported, and the non-continuable fault ends
+// the process abnormally.
+TEST(FaultSwitches, DebugExceptionIsDeclinedWhenExceptionsAreIgnored) {
+    live_program p(
+        {.env = {{"VEX_GENERATE_DEBUG_EXCEPTION", "y"}, {"VEX_IGNORE_EXCEPTIONS", "y"}}});
+    p.type("x\n");
+    program_result r = p.finish();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.signal(), SIGABRT) << "status " << r.status;
+}
+
 TEST(FaultSwitches, DebugExceptionAfterAFaultIs169) {
     program_result r = fault_at_menu(
         SIGSEGV, {{"VEX_GENERATE_DEBUG_EXCEPTION", "1"}, {"VEX_DISABLE_STACK_TRACE", "1"}});

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "runtime/catalogue.hpp"
 #include "runtime/report_compose.hpp"
@@ -57,35 +58,86 @@ TEST(Catalogue, LooksUpTheExactCode) {
     }
 }
 
-std::string compose(vex_code code, int count, auto... values) {
+// The conversions of a template in order, each as its length modifier and letter.
+std::vector<std::string> conversions_of(const std::string& text) {
+    std::vector<std::string> found;
+    for (std::size_t i = text.find('%'); i != std::string::npos; i = text.find('%', i)) {
+        const std::size_t end = text.find_first_of("diuxXcsp%", i + 1);
+        if (text[end] != '%') found.push_back(text.substr(i + 1, end - i));
+        i = end + 1;
+    }
+    return found;
+}
+
+// What each shape's entry point hands over, in order.
+std::vector<std::string> conversions_of(vex_shape shape) {
+    switch (shape) {
+    case vex_shape::none:
+        return {};
+    case vex_shape::source_line:
+        return {"s", "d"};
+    case vex_shape::unit_file:
+        return {"d", "s"};
+    case vex_shape::exception_code:
+        return {"lx", "ld"};
+    case vex_shape::event_name:
+        return {"s"};
+    }
+    return {"?"};
+}
+
+TEST(Catalogue, EveryEntrysShapeIsTheConversionsOfItsTemplate) {
+    for (std::size_t i = 0; i < vex_catalogue_size(); ++i) {
+        const vex_catalogue_entry& entry = vex_catalogue_entries()[i];
+        SCOPED_TRACE(vex_number_of(entry.code));
+        EXPECT_EQ(conversions_of(entry.text), conversions_of(entry.shape)) << entry.text;
+        EXPECT_EQ(vex_catalogue_find(entry.code), &entry);
+    }
+}
+
+std::string compose(vex_code code, const vex_message_values& values) {
     char text[vex_text_area];
-    vex_compose_message(text, code, count, values...);
+    vex_compose_message(text, code, values);
     return text;
 }
 
 TEST(ComposeMessage, SubstitutesTheValuesTheTemplateAsksFor) {
-    EXPECT_EQ(compose(0xC000003Bu, 2, -4, "CONIN$"),
+    EXPECT_EQ(compose(0xC000003Bu, vex_message_values::unit_file(-4, "CONIN$")),
               "list-directed I/O syntax error, unit -4, file CONIN$\r\n");
-    EXPECT_EQ(compose(0x800000C8u, 1, "control-BREAK"),
+    EXPECT_EQ(compose(0x800000C8u, vex_message_values::event_name("control-BREAK")),
               "program aborting due to control-BREAK event\r\n");
-    EXPECT_EQ(compose(0xC00000ACu, 2, 0x1234L, 0x1234L),
+    EXPECT_EQ(compose(0xC00000ACu, vex_message_values::exception_code(0x1234L)),
               "Program Exception - exception code = 0x1234 (4660)\r\n");
-    EXPECT_EQ(compose(0xC0000008u, 2, "diags.cpp", 42),
+    EXPECT_EQ(compose(0xC0000008u, vex_message_values::source_line("diags.cpp", 42)),
               "internal consistency check failure, file diags.cpp, line 42\r\n");
 }
 
 TEST(ComposeMessage, WithoutValuesTheTemplateIsCopiedVerbatim) {
-    EXPECT_EQ(compose(0xC0000018u, 0), "end-of-file during read, unit %d, file %s\r\n");
-    EXPECT_EQ(compose(0xC00000C9u, 0),
+    EXPECT_EQ(compose(0xC0000018u, vex_message_values::none()),
+              "end-of-file during read, unit %d, file %s\r\n");
+    EXPECT_EQ(compose(0xC00000C9u, vex_message_values::none()),
               "Pentium fdiv flaw detected, please update the processor\r\n");
 }
 
 TEST(ComposeMessage, AnUnknownCodeGivesMessageNotFoundEndingInALineFeedAlone) {
-    EXPECT_EQ(compose(0xC00003E7u, 0), "Message not found\n");
-    EXPECT_EQ(compose(0xC00003E7u, 2, -4, "CONIN$"), "Message not found\n");
+    EXPECT_EQ(compose(0xC00003E7u, vex_message_values::none()), "Message not found\n");
+    EXPECT_EQ(compose(0xC00003E7u, vex_message_values::unit_file(-4, "CONIN$")),
+              "Message not found\n");
 }
 
-TEST(ComposeMessage, ALongFileNameIsCutAtTheEndOfTheArea) {
+TEST(ComposeMessage, ValuesSuitTheTemplatesOfTheirShapeOnly) {
+    EXPECT_TRUE(vex_values_suit(0xC000003Bu, vex_message_values::unit_file(-4, "CONIN$")));
+    EXPECT_FALSE(vex_values_suit(0xC000003Bu, vex_message_values::none()));
+    EXPECT_FALSE(vex_values_suit(0xC000003Bu, vex_message_values::event_name("control-C")));
+    EXPECT_FALSE(vex_values_suit(0xC000009Du, vex_message_values::exception_code(5)));
+    EXPECT_TRUE(vex_values_suit(0xC00000ACu, vex_message_values::exception_code(5)));
+    // Message not found takes any values.
+    EXPECT_TRUE(vex_values_suit(0xC00003E7u, vex_message_values::unit_file(-4, "CONIN$")));
+}
+
+// A text cut at the end of its area keeps the template's line end, so that the traceback
+// heading after it starts on a line of its own.
+TEST(ComposeMessage, ALongFileNameIsCutAtTheEndOfTheAreaKeepingTheLineEnd) {
     // Guard bytes on both sides of the area show that nothing is written past it.
     struct {
         char before[8];
@@ -93,19 +145,22 @@ TEST(ComposeMessage, ALongFileNameIsCutAtTheEndOfTheArea) {
         char after[64];
     } areas;
     std::memset(&areas, '#', sizeof areas);
-    std::string name(600, 'n');
-    vex_compose_message(areas.text, 0xC000003Bu, 2, -4, name.c_str());
-    std::string text = areas.text;
-    EXPECT_EQ(text.size(), vex_text_area - 1);
-    EXPECT_EQ(text.substr(0, 46), "list-directed I/O syntax error, unit -4, file ");
-    EXPECT_EQ(text.find_first_not_of('n', 46), std::string::npos);
-    EXPECT_EQ(std::string(areas.after, sizeof areas.after), std::string(64, '#'));
-    EXPECT_EQ(std::string(areas.before, sizeof areas.before), std::string(8, '#'));
+    const std::string start = "list-directed I/O syntax error, unit -4, file ";
+    for (std::size_t extra : {1, 2, 3, 600}) {
+        SCOPED_TRACE(extra);
+        std::string name(vex_text_area - 1 - start.size() - 2 + extra, 'n');
+        vex_compose_message(areas.text, 0xC000003Bu,
+                            vex_message_values::unit_file(-4, name.c_str()));
+        std::string text = areas.text;
+        EXPECT_EQ(text, start + std::string(vex_text_area - 1 - start.size() - 2, 'n') + "\r\n");
+        EXPECT_EQ(std::string(areas.after, sizeof areas.after), std::string(64, '#'));
+        EXPECT_EQ(std::string(areas.before, sizeof areas.before), std::string(8, '#'));
+    }
 
     // A name that just fits keeps the CR LF.
-    std::string fitting(vex_text_area - 1 - 46 - 2, 'f');
-    EXPECT_EQ(compose(0xC000003Bu, 2, -4, fitting.c_str()),
-              "list-directed I/O syntax error, unit -4, file " + fitting + "\r\n");
+    std::string fitting(vex_text_area - 1 - start.size() - 2, 'f');
+    EXPECT_EQ(compose(0xC000003Bu, vex_message_values::unit_file(-4, fitting.c_str())),
+              start + fitting + "\r\n");
 }
 
 TEST(ComposeReport, VexrtlStyleCarriesTheSeverityPrefixAndSignedNumber) {

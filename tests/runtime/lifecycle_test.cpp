@@ -102,7 +102,7 @@ TEST(ExitHandler, SevereReportClosesTheUnitsBeforeTheEnd) {
             ::setenv("VEX_DISABLE_STACK_TRACE", "1", 1);
             static marking_unit unit(-1, "CONOUT$");
             vex_register_unit(unit);
-            vex_report(vex_severe(VEX_MSG_END_OF_FILE), 2, -4, "CONIN$");
+            vex_report_unit(vex_severe(VEX_MSG_END_OF_FILE), -4, "CONIN$");
         },
         24);
     EXPECT_EQ(err,

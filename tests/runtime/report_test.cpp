@@ -17,7 +17,7 @@ const std::string line59 =
     "vexrtl: severe (59): list-directed I/O syntax error, unit -4, file CONIN$\r\r\n";
 
 void report59() {
-    vex_report(vex_severe(VEX_MSG_SYNTAX_ERROR), 2, -4, "CONIN$");
+    vex_report_unit(vex_severe(VEX_MSG_SYNTAX_ERROR), -4, "CONIN$");
 }
 
 TEST(SevereReport, ExactLineAndTheCodesLowBitsAsStatus) {
@@ -33,7 +33,7 @@ TEST(SevereReport, ExactLineAndTheCodesLowBitsAsStatus) {
     err = stderr_of_exit(
         [] {
             ::setenv("VEX_DISABLE_STACK_TRACE", "true", 1);
-            vex_report(vex_severe(VEX_MSG_END_OF_FILE), 2, -4, "CONIN$");
+            vex_report_unit(vex_severe(VEX_MSG_END_OF_FILE), -4, "CONIN$");
         },
         24);
     EXPECT_EQ(err, "vexrtl: severe (24): end-of-file during read, unit -4, file CONIN$\r\r\n");
@@ -57,7 +57,7 @@ TEST(SevereReport, TracebackFollowsTheLineUnlessSwitchedOffOrWithoutContext) {
 }
 
 TEST(SevereReport, UnknownCodeSaysMessageNotFound) {
-    std::string err = stderr_of_exit([] { vex_report(vex_severe(999), 0); }, 999 & 0xFF);
+    std::string err = stderr_of_exit([] { vex_report(vex_severe(999)); }, 999 & 0xFF);
     EXPECT_EQ(err, "vexrtl: severe (999): Message not found\r\n");
 }
 
@@ -80,11 +80,29 @@ TEST(SevereReport, WithoutThe16KiBBufferNoTracebackAndWithoutAnyOnlyTheNumber) {
     EXPECT_EQ(err, "59");
 }
 
+// Values of another shape than the template's never reach it: the report is an internal
+// check failure instead.
+TEST(SevereReport, ValuesThatDoNotSuitTheTemplateAreAnInternalCheckFailure) {
+    const std::string head =
+        "vexrtl: severe (8): internal consistency check failure, file diags.cpp, line ";
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        std::string err = stderr_of_exit(
+            [which] {
+                if (which == 0) vex_report_unit(vex_severe(VEX_MSG_ACCESS_VIOLATION), -4, "CONIN$");
+                if (which == 1) vex_report(vex_severe(VEX_MSG_SYNTAX_ERROR));
+                if (which == 2) vex_report_exception(vex_condition(VEX_ERROR, VEX_MSG_ABORTING), 5);
+            },
+            8);
+        EXPECT_EQ(err.substr(0, head.size()), head) << err;
+    }
+}
+
 TEST(NonSevereReport, ReturnsWithoutTraceback) {
     std::string err = stderr_of_exit(
         [] {
             vex_create_fault_context();
-            int number = vex_report(vex_condition(VEX_ERROR, VEX_MSG_ABORTING), 1, "control-C");
+            int number = vex_report_event(vex_condition(VEX_ERROR, VEX_MSG_ABORTING), "control-C");
             mark("[returned]");
             ::_exit(number == 200 ? 0 : 1);
         },
@@ -98,7 +116,7 @@ TEST(NonSevereReport, FaultInProgressMakesASevereReportReturn) {
             ::setenv("VEX_DISABLE_STACK_TRACE", "1", 1);
             vex_create_fault_context();
             vex_current_fault_context()->fault_in_progress = true;
-            vex_report(vex_severe(VEX_MSG_ACCESS_VIOLATION), 0);
+            vex_report(vex_severe(VEX_MSG_ACCESS_VIOLATION));
             mark("[back in handler]");
             ::_exit(0);
         },
@@ -127,7 +145,7 @@ TEST(ErrorStream, AnUnopenableVexu0FileLeavesReportsOnStandardError) {
     std::string err = stderr_of_exit(
         [] {
             ::setenv("VEXU0", "/nonexistent-directory/err.txt", 1);
-            vex_report(vex_condition(VEX_ERROR, VEX_MSG_ABORTING), 1, "control-C");
+            vex_report_event(vex_condition(VEX_ERROR, VEX_MSG_ABORTING), "control-C");
             report59();
         },
         59);
@@ -284,17 +302,27 @@ TEST(IoReport, UnnamedUnitShowsQuotedUnknown) {
     EXPECT_EQ(err, "vexrtl: severe (38): error during write, unit -1, file \"Unknown\"\r\r\n");
 }
 
-TEST(IoReport, ALongFileNameIsCutNotOverrun) {
-    std::string err = stderr_of_exit(
-        [] {
-            vex_unit unit;
-            unit.number = -4;
-            unit.file_name = std::string(1000, 'x');
-            vex_report_io(VEX_POST_NONE, vex_severe(VEX_MSG_SYNTAX_ERROR), unit);
-        },
-        59);
-    std::string head = "vexrtl: severe (59): list-directed I/O syntax error, unit -4, file ";
-    EXPECT_EQ(err, head + std::string(395 - 46, 'x'));
+// Cut at the end of the message area, the line keeps its line end: the traceback heading
+// that follows starts on a line of its own.
+TEST(IoReport, ALongFileNameIsCutNotOverrunAndKeepsTheLineEnd) {
+    const std::string head = "vexrtl: severe (59): list-directed I/O syntax error, unit -4, file ";
+    const std::string line = head + std::string(395 - 46 - 2, 'x') + "\r\r\n";
+    for (bool traceback : {false, true}) {
+        std::string err = stderr_of_exit(
+            [traceback] {
+                if (traceback) vex_create_fault_context();
+                vex_unit unit;
+                unit.number = -4;
+                unit.file_name = std::string(1000, 'x');
+                vex_report_io(VEX_POST_NONE, vex_severe(VEX_MSG_SYNTAX_ERROR), unit);
+            },
+            59);
+        if (!traceback) {
+            EXPECT_EQ(err, line);
+            continue;
+        }
+        EXPECT_EQ(err.substr(0, line.size() + traceback_heading.size()), line + traceback_heading);
+    }
 }
 
 TEST(IoReport, UnknownPostActionIsAnInternalCheckFailure) {

@@ -203,7 +203,7 @@ TEST(Traceback, AppendingStaysInsideTheBuffer) {
     }
 }
 
-int failing_walk(vex_frame*, int) {
+int failing_walk(const vex_walk_start&, vex_frame*, int) {
     return 0;
 }
 
@@ -219,7 +219,7 @@ TEST(Traceback, FailedWalkWritesOneLineFeedToStandardOutput) {
     }
 }
 
-int faulting_walk(vex_frame* frames, int) {
+int faulting_walk(const vex_walk_start&, vex_frame* frames, int) {
     frames[0] = {0, 0};
     raise(SIGSEGV);
     return 1;
