@@ -14,7 +14,8 @@ const std::string plain_heading =
     "Image              PC        Routine            Line        Source             \r\n";
 
 program_result run_mode(const std::string& mode, std::map<std::string, std::string> env = {}) {
-    return run_program(FAULT_UNDER_LOCK_BIN, {.env = env, .args = {mode}, .timeout_seconds = 10});
+    return run_target_program(FAULT_UNDER_LOCK_BIN,
+                              {.env = env, .args = {mode}, .timeout_seconds = 10});
 }
 
 // The allocator's lock is held by the faulting code: the report, its traceback in both
