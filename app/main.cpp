@@ -2,7 +2,7 @@
 // arguments are handed to the run-time, which reads none of them.
 #include "calculator/dialog.hpp"
 #include "runtime/faults.hpp"
-#include "runtime/lifecycle.hpp"
+#include "runtime/startup.hpp"
 
 int main(int argc, char** argv) {
     // The fault guard covers the initialisation as well as the dialog.

@@ -11,7 +11,7 @@
 #include "console/list_read.hpp"
 #include "console/output.hpp"
 #include "console/pause.hpp"
-#include "runtime/lifecycle.hpp"
+#include "runtime/startup.hpp"
 
 namespace {
 

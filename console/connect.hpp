@@ -2,8 +2,7 @@
 // or what VEX_PRINT and VEX_READ name. Each runs once, in the first statement on its unit.
 #pragma once
 
-#include "console/input_unit.hpp"
-#include "console/output_unit.hpp"
+#include "console/units.hpp"
 
 // Standard output named "CONOUT$", or the device or file that VEX_PRINT names.
 void vex_connect_output(vex_output_unit& unit);

@@ -2,7 +2,7 @@
 // its line buffer. Every failure is a fatal report on the unit; nothing is returned.
 #pragma once
 
-#include "console/input_unit.hpp"
+#include "console/units.hpp"
 
 // Makes the next line the unit's current line and puts the scan position at its start.
 // The line excludes its line feed and one carriage return just before it. Failures:

@@ -4,10 +4,10 @@
 #include "console/list_read.hpp"
 
 #include "console/connect.hpp"
-#include "console/input_unit.hpp"
 #include "console/line_reader.hpp"
 #include "console/list_scan.hpp"
 #include "console/numconv.hpp"
+#include "console/units.hpp"
 #include "runtime/condition.hpp"
 
 namespace {

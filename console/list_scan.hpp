@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/input_unit.hpp"
+#include "console/units.hpp"
 
 // The string buffer holds the contents of a quoted string: at most 2 049 characters.
 constexpr std::size_t vex_string_buffer_size = 2050;

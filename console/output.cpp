@@ -9,7 +9,7 @@
 
 #include "console/connect.hpp"
 #include "console/fixed.hpp"
-#include "console/output_unit.hpp"
+#include "console/units.hpp"
 #include "runtime/condition.hpp"
 #include "runtime/write_all.hpp"
 

@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/input_unit.hpp"
 #include "console/list_read.hpp"
+#include "console/test_control.hpp"
+#include "console/units.hpp"
 #include "runtime/exit_door.hpp"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/diags.hpp"
 #include "runtime/env.hpp"
 #include "runtime/exit_door.hpp"
 #include "runtime/fault_context.hpp"
 #include "runtime/report_stream.hpp"
-#include "runtime/unit_registry.hpp"
+#include "runtime/reporter.hpp"
+#include "runtime/unit.hpp"
 #include "runtime/write_all.hpp"
 
 namespace {

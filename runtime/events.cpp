@@ -19,8 +19,8 @@
 #include <cerrno>
 
 #include "runtime/condition.hpp"
-#include "runtime/diags.hpp"
 #include "runtime/ending.hpp"
+#include "runtime/reporter.hpp"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "runtime/exit_door.hpp"
+#include "runtime/test_control.hpp"
 
 #include <unistd.h>
 

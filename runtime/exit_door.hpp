@@ -3,14 +3,9 @@
 // observed without ending the process.
 #pragma once
 
-using vex_exit_fn = void (*)(int status);
-
 // Ends the process with the low 8 bits of status (what the platform keeps of an exit status).
 // Only the ending module calls it.
 [[noreturn]] void vex_exit_process(int status);
-
-// nullptr restores the default door. A replacement must not return normally.
-void vex_set_exit_door(vex_exit_fn door);
 
 // The normal end: status 0, through exit, so that the exit-time routines run.
 [[noreturn]] void vex_exit_process_normally();

@@ -34,7 +34,6 @@
 #include <atomic>
 
 #include "runtime/condition.hpp"
-#include "runtime/diags.hpp"
 #include "runtime/ending.hpp"
 #include "runtime/env.hpp"
 #include "runtime/fault_context.hpp"
@@ -42,6 +41,7 @@
 #include "runtime/module_table.hpp"
 #include "runtime/report_compose.hpp"
 #include "runtime/report_stream.hpp"
+#include "runtime/reporter.hpp"
 #include "runtime/stack_walk.hpp"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "runtime/fpenv.hpp"
+#include "runtime/test_control.hpp"
 
 #include <cfenv>
 

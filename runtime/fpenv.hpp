@@ -13,6 +13,5 @@ void vex_set_fp_environment();
 double vex_fdiv_residue(double dividend, double divisor);
 
 // The residue for the operands the divide check uses: 4195835 and 3145727, unless a test
-// has put in operands of its own to make the check fail.
+// has put in operands of its own to make the check fail (runtime/test_control.hpp).
 double vex_fdiv_check_residue();
-void vex_set_fdiv_operands_for_test(double dividend, double divisor);

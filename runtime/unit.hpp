@@ -47,3 +47,7 @@ struct vex_unit {
 // Units register themselves when they are connected, so that the exit handler can close
 // every connected unit once at the end of the run.
 void vex_register_unit(vex_unit& unit);
+
+// The connected units, in the order they were connected (for the exit handler).
+int vex_registered_unit_count();
+vex_unit* vex_registered_unit(int index);

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "console/output.hpp"
-#include "console/output_unit.hpp"
+#include "console/units.hpp"
 #include "runtime/ending.hpp"
 
 namespace {

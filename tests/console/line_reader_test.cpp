@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "console/line_reader.hpp"
+#include "console/test_control.hpp"
 #include "reply_source.hpp"
 #include "support/address_limit.hpp"
 

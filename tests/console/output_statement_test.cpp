@@ -21,7 +21,7 @@
 
 #include "console/layout.hpp"
 #include "console/output.hpp"
-#include "console/output_unit.hpp"
+#include "console/units.hpp"
 #include "support/address_limit.hpp"
 #include "support/run_program.hpp"
 

@@ -22,6 +22,7 @@
 #include "console/connect.hpp"
 #include "console/redirect_path.hpp"
 #include "console/redirect_rules.hpp"
+#include "console/test_control.hpp"
 #include "runtime/condition.hpp"
 #include "runtime/exit_door.hpp"
 

@@ -14,8 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/input_unit.hpp"
 #include "console/list_read.hpp"
+#include "console/test_control.hpp"
+#include "console/units.hpp"
 #include "runtime/condition.hpp"
 #include "runtime/exit_door.hpp"
 

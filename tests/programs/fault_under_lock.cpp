@@ -21,9 +21,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/test_control.hpp"
 #include "runtime/exit_door.hpp"
 #include "runtime/faults.hpp"
-#include "runtime/lifecycle.hpp"
+#include "runtime/startup.hpp"
 
 extern char** environ;
 

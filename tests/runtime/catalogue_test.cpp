@@ -108,8 +108,8 @@ TEST(ComposeMessage, SubstitutesTheValuesTheTemplateAsksFor) {
               "program aborting due to control-BREAK event\r\n");
     EXPECT_EQ(compose(0xC00000ACu, vex_message_values::exception_code(0x1234L)),
               "Program Exception - exception code = 0x1234 (4660)\r\n");
-    EXPECT_EQ(compose(0xC0000008u, vex_message_values::source_line("diags.cpp", 42)),
-              "internal consistency check failure, file diags.cpp, line 42\r\n");
+    EXPECT_EQ(compose(0xC0000008u, vex_message_values::source_line("reporter.cpp", 42)),
+              "internal consistency check failure, file reporter.cpp, line 42\r\n");
 }
 
 TEST(ComposeMessage, WithoutValuesTheTemplateIsCopiedVerbatim) {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/diags.hpp"
 #include "runtime/env.hpp"
+#include "runtime/reporter.hpp"
 
 namespace {
 

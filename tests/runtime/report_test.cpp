@@ -5,11 +5,12 @@
 #include <cerrno>
 #include <string>
 
+#include "console/test_control.hpp"
 #include "runtime/condition.hpp"
-#include "runtime/diags.hpp"
 #include "runtime/ending.hpp"
 #include "runtime/fault_context.hpp"
 #include "runtime/faults.hpp"
+#include "runtime/reporter.hpp"
 #include "runtime_test_support.hpp"
 
 namespace {
@@ -85,7 +86,7 @@ TEST(SevereReport, WithoutThe16KiBBufferNoTracebackAndWithoutAnyOnlyTheNumber) {
 // check failure instead.
 TEST(SevereReport, ValuesThatDoNotSuitTheTemplateAreAnInternalCheckFailure) {
     const std::string head =
-        "vexrtl: severe (8): internal consistency check failure, file diags.cpp, line ";
+        "vexrtl: severe (8): internal consistency check failure, file reporter.cpp, line ";
     for (int which = 0; which < 3; ++which) {
         SCOPED_TRACE(which);
         std::string err = stderr_of_exit(
@@ -340,7 +341,7 @@ TEST(IoReport, UnknownPostActionIsAnInternalCheckFailure) {
         },
         8);
     const std::string head =
-        "vexrtl: severe (8): internal consistency check failure, file diags.cpp, line ";
+        "vexrtl: severe (8): internal consistency check failure, file reporter.cpp, line ";
     ASSERT_EQ(err.substr(0, head.size()), head);
     std::string line = err.substr(head.size());
     ASSERT_GE(line.size(), 4u);

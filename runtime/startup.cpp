@@ -1,5 +1,5 @@
 // Start and end of a run: the run-time initialisation, the divide check, the normal end.
-#include "runtime/lifecycle.hpp"
+#include "runtime/startup.hpp"
 
 #include <atomic>
 #include <cmath>

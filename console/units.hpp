@@ -1,10 +1,34 @@
-// The console input unit (number -4): the one source of every read statement.
+// The two console units: what they share (the descriptor they transfer on, whether the unit
+// opened it itself and so closes it at the end of the run, how a statement takes the unit
+// and fails on it), the console input unit (number -4) and the console output unit
+// (number -1). The standard streams are never closed.
 #pragma once
 
 #include <cstddef>
 
-#include "console/console_unit.hpp"
+#include "console/record_buffer.hpp"
+#include "runtime/unit.hpp"
 
+struct vex_console_unit : vex_unit {
+    int fd = -1;
+    bool owns_fd = false;
+
+    bool close() override;
+};
+
+// Takes unit for a statement. A unit that another statement has is message 40. A unit
+// that the exit path has, or any unit once another thread is ending the run, means the run
+// is ending: the statement writes and reports nothing and waits for that end.
+void vex_begin_statement(vex_console_unit& unit);
+// The statement is over: the unit is given back.
+void vex_end_statement(vex_console_unit& unit);
+
+// The one way a statement fails: the severe report of message on unit after the
+// post-action, then the end of the run.
+[[noreturn]] void vex_statement_failure(vex_console_unit& unit, vex_post_action post_action,
+                                        unsigned message);
+
+// The console input unit: the one source of every read statement.
 // Closing the unit closes only a file opened for VEX_READ. The line buffer is never freed:
 // the console-event thread may close the unit while the dialog thread still stands in a read.
 struct vex_input_unit : vex_console_unit {
@@ -41,8 +65,13 @@ vex_input_unit& vex_console_input();
 // have left. Pipes, terminals and devices keep one-byte requests.
 void vex_configure_input_reads(vex_input_unit& unit);
 
-// Tests and fuzz targets only: puts the console input unit back to its first-read state,
-// connected to fd with the given read mode and named "CONIN$". The descriptor stays the
-// caller's.
-vex_input_unit& vex_reconnect_console_input_for_test(int fd, bool block_reads = false,
-                                                     bool seek_back = false);
+// The console output unit: the one destination of every output statement.
+struct vex_output_unit : vex_console_unit {
+    bool cut_after_first = false; // a VEX_PRINT file is cut off right after its first record
+    vex_record_buffer record;     // the record under construction
+
+    vex_output_unit() { number = -1; }
+};
+
+// The process-wide console output unit; created on first use, never destroyed.
+vex_output_unit& vex_console_output();

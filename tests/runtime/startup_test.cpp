@@ -7,12 +7,13 @@
 #include <csignal>
 #include <string>
 
+#include "console/test_control.hpp"
 #include "runtime/condition.hpp"
-#include "runtime/diags.hpp"
 #include "runtime/ending.hpp"
 #include "runtime/fault_context.hpp"
 #include "runtime/fpenv.hpp"
-#include "runtime/lifecycle.hpp"
+#include "runtime/reporter.hpp"
+#include "runtime/startup.hpp"
 #include "runtime/unit.hpp"
 #include "runtime_test_support.hpp"
 

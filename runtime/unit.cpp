@@ -1,8 +1,7 @@
+// The registry of connected units.
 #include "runtime/unit.hpp"
 
 #include <atomic>
-
-#include "runtime/unit_registry.hpp"
 
 namespace {
 // At most the two console units are ever connected; a fixed table keeps registration

@@ -1,6 +1,7 @@
 // The reporter: composes a report, appends the traceback and writes it. It always returns;
 // ending the run after a severe report is the caller's business.
-#include "runtime/diags.hpp"
+#include "runtime/reporter.hpp"
+#include "runtime/test_control.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -141,7 +142,7 @@ void vex_set_debug_fault_hook(vex_debug_fault_fn hook) {
 namespace {
 
 int report_message(vex_code code, const vex_message_values& values) {
-    if (!vex_values_suit(code, values)) return vex_report_internal_check("diags.cpp", __LINE__);
+    if (!vex_values_suit(code, values)) return vex_report_internal_check("reporter.cpp", __LINE__);
     char text[vex_text_area];
     vex_compose_message(text, code, values);
 
@@ -208,7 +209,7 @@ int vex_report_io(vex_post_action post_action, vex_code code, vex_unit& unit) {
         unit.close();
         break;
     default:
-        return vex_report_internal_check("diags.cpp", __LINE__);
+        return vex_report_internal_check("reporter.cpp", __LINE__);
     }
     return vex_report_unit(code, number, name);
 }
