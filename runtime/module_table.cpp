@@ -14,29 +14,28 @@ extern "C" char _end;
 
 namespace {
 
-struct segment {
-    std::uintptr_t start;
-    std::uintptr_t end;
+// A module as the loader described it: where it was loaded and its program headers, which
+// stay mapped as long as the module does. Only these are noted at start-up, where every
+// instruction counts; the headers are read when a code address is looked up, which only
+// reads memory.
+struct module {
+    std::uintptr_t base;
+    const ElfW(Phdr) * headers;
+    int header_count;
     const char* name; // the loader's, alive as long as the module; "" for the program
-    bool code;
 };
 
 // Enough for the program and the few libraries a dynamically linked build loads.
-constexpr int segment_capacity = 128;
-segment segments[segment_capacity];
-// Published after the segments it counts, so a reader never sees a half-written one.
-std::atomic<int> segment_count{0};
+constexpr int module_capacity = 64;
+module modules[module_capacity];
+// Published after the modules it counts, so a reader never sees a half-written one.
+std::atomic<int> module_count{0};
 
 int note_module(dl_phdr_info* info, std::size_t, void* arg) {
     int& count = *static_cast<int*>(arg);
-    for (int i = 0; i < info->dlpi_phnum && count < segment_capacity; ++i) {
-        const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        if (header.p_type != PT_LOAD) continue;
-        const std::uintptr_t start = info->dlpi_addr + header.p_vaddr;
-        segments[count++] = {start, start + header.p_memsz,
-                             info->dlpi_name != nullptr ? info->dlpi_name : "",
-                             (header.p_flags & PF_X) != 0};
-    }
+    if (count == module_capacity) return 1;
+    modules[count++] = {info->dlpi_addr, info->dlpi_phdr, info->dlpi_phnum,
+                        info->dlpi_name != nullptr ? info->dlpi_name : ""};
     return 0;
 }
 
@@ -62,34 +61,47 @@ bool in_executable(std::uintptr_t pc) {
            pc < reinterpret_cast<std::uintptr_t>(&_end);
 }
 
-const segment* segment_of(std::uintptr_t pc) {
-    const int count = segment_count.load(std::memory_order_acquire);
-    for (int i = 0; i < count; ++i)
-        if (pc >= segments[i].start && pc < segments[i].end) return &segments[i];
-    return nullptr;
+// A loaded part of a module that holds pc.
+struct segment {
+    const module* owner;
+    bool code;
+};
+
+segment segment_of(std::uintptr_t pc) {
+    const int count = module_count.load(std::memory_order_acquire);
+    for (int m = 0; m < count; ++m) {
+        const module& mod = modules[m];
+        for (int i = 0; i < mod.header_count; ++i) {
+            const ElfW(Phdr)& header = mod.headers[i];
+            if (header.p_type != PT_LOAD) continue;
+            const std::uintptr_t start = mod.base + header.p_vaddr;
+            if (pc >= start && pc < start + header.p_memsz)
+                return {&mod, (header.p_flags & PF_X) != 0};
+        }
+    }
+    return {nullptr, false};
 }
 
 } // namespace
 
 void vex_note_modules() {
-    if (segment_count.load() != 0) return;
+    if (module_count.load() != 0) return;
     int count = 0;
     dl_iterate_phdr(note_module, &count);
-    segment_count.store(count, std::memory_order_release);
+    module_count.store(count, std::memory_order_release);
 }
 
 const char* vex_module_path(std::uintptr_t pc) {
     if (in_executable(pc)) {
         if (const char* exe = executable_path()) return exe;
     }
-    const segment* s = segment_of(pc);
-    return s != nullptr && s->name[0] != '\0' ? s->name : nullptr;
+    const segment s = segment_of(pc);
+    return s.owner != nullptr && s.owner->name[0] != '\0' ? s.owner->name : nullptr;
 }
 
 bool vex_is_code_address(std::uintptr_t pc) {
     if (in_executable(pc)) return true;
-    const segment* s = segment_of(pc);
-    return s != nullptr && s->code;
+    return segment_of(pc).code;
 }
 
 const char* vex_file_name_of(const char* path) {
