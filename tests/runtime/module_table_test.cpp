@@ -4,11 +4,10 @@
 #include "runtime/module_table.hpp"
 
 #include <link.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,15 +65,35 @@ TEST(ModuleTable, VdsoIsDescribedAsTheLoaderDescribesIt) {
     EXPECT_EQ(std::string(vex_module_path(code)), r.name);
 }
 
-TEST(ModuleTable, CodeOfASharedLibraryIsNamedByItsPathAndDataIsNoCode) {
+// Every named module the loader lists (the shared libraries, the vDSO): an address in its
+// code is code, named by the loader's name for it.
+TEST(ModuleTable, CodeOfEachNamedModuleIsNamedAsTheLoaderNamesIt) {
     vex_note_modules();
-    // write(2) lives in the C library, which this test program loads.
-    const auto in_library = reinterpret_cast<std::uintptr_t>(&::write);
-    ASSERT_TRUE(vex_is_code_address(in_library));
-    const char* path = vex_module_path(in_library);
-    ASSERT_NE(path, nullptr);
-    EXPECT_EQ(std::strncmp(vex_file_name_of(path), "libc", 4), 0) << path;
+    struct named_code {
+        std::string name;
+        std::uintptr_t code;
+    };
+    std::vector<named_code> modules;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* arg) {
+            if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') return 0;
+            const std::uintptr_t code =
+                code_in({info->dlpi_addr, info->dlpi_phdr, info->dlpi_phnum, info->dlpi_name});
+            if (code != 0)
+                static_cast<std::vector<named_code>*>(arg)->push_back({info->dlpi_name, code});
+            return 0;
+        },
+        &modules);
+    for (const named_code& m : modules) {
+        EXPECT_TRUE(vex_is_code_address(m.code)) << m.name;
+        const char* path = vex_module_path(m.code);
+        ASSERT_NE(path, nullptr) << m.name;
+        EXPECT_EQ(std::string(path), m.name);
+    }
+}
 
+TEST(ModuleTable, DataIsNoCode) {
+    vex_note_modules();
     int on_the_stack = 0;
     EXPECT_FALSE(vex_is_code_address(reinterpret_cast<std::uintptr_t>(&on_the_stack)));
     EXPECT_EQ(vex_module_path(reinterpret_cast<std::uintptr_t>(&on_the_stack)), nullptr);
