@@ -91,6 +91,7 @@ bool open_event_descriptor() {
 
 void vex_start_console_events() {
     sigemptyset(&awaited);
+    awaited_count = 0;
     for (const console_event& event : console_events) {
         // A signal the process was started with ignored stays ignored (a job started in the
         // background, nohup): the user asked for the run not to end by it.
