@@ -1,6 +1,13 @@
 // Text to the nearest double. The token's significant digits are copied into a small
-// normalised form on the stack and converted by the correctly rounded std::from_chars.
+// normalised form on the stack and converted by the C library's correctly rounded strtod,
+// in the round-to-nearest mode. Not std::from_chars: in a statically linked program it
+// brings library parts whose start-up and exit routines run in every run, converting or
+// not.
+#include <cerrno>
+#include <cfenv>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "console/numconv.hpp"
@@ -50,16 +57,24 @@ vex_double_result vex_text_to_double(const char* text, std::size_t length) {
     // The value is 0.digits x 10^D, that is digits x 10^(D - n); |D - n| < 1200.
     const int exponent = static_cast<int>(d) - n;
     buffer[n++] = 'e';
-    n = static_cast<int>(std::to_chars(buffer + n, buffer + sizeof buffer, exponent).ptr - buffer);
+    n = static_cast<int>(std::to_chars(buffer + n, buffer + sizeof buffer - 1, exponent).ptr -
+                         buffer);
+    buffer[n] = '\0';
 
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(buffer, buffer + n, value);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone both when it overflows and when it rounds to
-        // zero; a value written with D <= 0 cannot overflow.
-        if (d > 0) return out_of_range(t);
-        value = 0.0;
-    }
+    // strtod rounds in the current floating-point mode and raises the inexact, overflow and
+    // underflow flags: it runs in round-to-nearest with the caller's environment (mode,
+    // flags, traps) set aside and given back after, so that the conversion leaves no trace
+    // in it. The text holds nothing but digits and an exponent, so the locale plays no part;
+    // errno is left as the caller had it.
+    std::fenv_t caller_environment;
+    std::feholdexcept(&caller_environment);
+    std::fesetround(FE_TONEAREST);
+    const int saved_errno = errno;
+    const double value = std::strtod(buffer, nullptr);
+    errno = saved_errno;
+    std::fesetenv(&caller_environment);
+    // Too small a value comes back as zero (or a subnormal); too large a one, which needs
+    // D > 0, as infinity.
+    if (std::isinf(value)) return out_of_range(t);
     return {t.negative ? -value : value, true};
 }

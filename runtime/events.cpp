@@ -2,8 +2,9 @@
 // signals, blocked in every thread and taken by a thread of their own through a signal
 // descriptor. The report, the closing of the units and the end of the process then run in
 // ordinary code, not in a signal handler, wherever the dialog thread stands. At the normal
-// end the dialog thread asks the event thread to stop, and the event thread decides: a
-// console signal already pending comes before the request.
+// end the dialog thread decides without stopping the thread: a console signal still pending
+// it takes and handles itself, one the event thread has begun to take it leaves to that
+// thread; either way the event ends the run.
 #include "runtime/events.hpp"
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 
 #include "runtime/condition.hpp"
 #include "runtime/ending.hpp"
@@ -36,14 +38,14 @@ constexpr console_event console_events[] = {
     {SIGHUP, 2, "window-CLOSE"},
 };
 
-constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGTRAP, SIGILL, SIGFPE, SIGSYS};
-
 // The thread only waits, reports and closes the units: a small stack does.
 constexpr std::size_t event_thread_stack = 64 * 1024;
 
-sigset_t awaited;            // the console signals taken (those not inherited as ignored)
-int signal_fd = -1;          // those signals, read by the event thread
-int stop_pipe[2] = {-1, -1}; // the normal end's request to stop
+sigset_t awaited; // the console signals taken (those not inherited as ignored)
+// The same signals as a list, for the look at the pending ones.
+int awaited_signals[std::size(console_events)];
+int awaited_count = 0;
+int signal_fd = -1; // those signals, read by the event thread (and once by the normal end)
 pthread_t event_thread;
 std::atomic<bool> thread_started{false};
 // Set before the event thread takes a signal off the process's pending set: whoever finds
@@ -59,61 +61,65 @@ int above_standard_streams(int fd) {
     return moved;
 }
 
+// Handles the console signal read from the descriptor. Returns for a signal that is none of
+// ours, which the descriptor never holds.
+void handle_signal(const signalfd_siginfo& info) {
+    for (const console_event& event : console_events)
+        if (event.signo == static_cast<int>(info.ssi_signo)) vex_console_event(event.number);
+}
+
 void* wait_for_events(void*) {
-    pollfd ready[2] = {{signal_fd, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}};
+    pollfd ready{signal_fd, POLLIN, 0};
     for (;;) {
-        if (::poll(ready, 2, -1) < 0) continue;
-        // A console signal that arrived before the stop request comes first.
-        if ((ready[0].revents & POLLIN) != 0) {
-            event_arriving.store(true);
-            signalfd_siginfo info{};
-            if (::read(signal_fd, &info, sizeof info) != sizeof info) continue;
-            for (const console_event& event : console_events)
-                if (event.signo == static_cast<int>(info.ssi_signo))
-                    vex_console_event(event.number);
-            continue;
-        }
-        if (ready[1].revents != 0) return nullptr;
+        if (::poll(&ready, 1, -1) < 0) continue;
+        if ((ready.revents & POLLIN) == 0) continue;
+        event_arriving.store(true);
+        // The descriptor does not block: when the normal end took the signal first, this
+        // finds nothing and waits again (that end handles it and ends the run).
+        signalfd_siginfo info{};
+        if (::read(signal_fd, &info, sizeof info) == sizeof info) handle_signal(info);
     }
 }
 
-// The descriptors the event thread waits on; false when one cannot be had.
-bool open_event_descriptors() {
+// The descriptor the event thread waits on; false when it cannot be had.
+bool open_event_descriptor() {
     signal_fd = above_standard_streams(::signalfd(-1, &awaited, SFD_CLOEXEC | SFD_NONBLOCK));
-    if (signal_fd < 0) return false;
-    if (::pipe2(stop_pipe, O_CLOEXEC) != 0) return false;
-    stop_pipe[0] = above_standard_streams(stop_pipe[0]);
-    stop_pipe[1] = above_standard_streams(stop_pipe[1]);
-    return stop_pipe[0] >= 0 && stop_pipe[1] >= 0;
+    return signal_fd >= 0;
 }
 
 } // namespace
 
 void vex_start_console_events() {
     sigemptyset(&awaited);
+    awaited_count = 0;
     for (const console_event& event : console_events) {
         // A signal the process was started with ignored stays ignored (a job started in the
         // background, nohup): the user asked for the run not to end by it.
-        struct sigaction current {};
+        // Only read after the call filled it: left uninitialised, as clearing it costs more
+        // than the call.
+        struct sigaction current;
         if (sigaction(event.signo, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
             continue;
         sigaddset(&awaited, event.signo);
+        awaited_signals[awaited_count++] = event.signo;
     }
     pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
 
-    // The thread starts with the fault signals blocked as well, so that a fault signal sent
-    // to the process reaches the dialog thread, where the fault handler has its stack.
+    // The thread starts with every signal blocked (sigfillset leaves out the C library's own),
+    // the fault signals among them: a signal sent to the process reaches the dialog thread,
+    // where the fault handler has its stack. The thread takes nothing but what its
+    // descriptor holds, and every other signal keeps its action, whichever thread takes it.
+    // One call, where adding the fault signals one by one took seven.
     sigset_t thread_mask, saved;
-    sigemptyset(&thread_mask);
-    for (int signo : fault_signals)
-        sigaddset(&thread_mask, signo);
+    sigfillset(&thread_mask);
     pthread_sigmask(SIG_BLOCK, &thread_mask, &saved);
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, event_thread_stack);
-    // The thread returns only when the normal end asks it to stop, which joins it.
-    const bool started = open_event_descriptors() &&
+    // The thread never returns: the run ends while it waits (or, once the ending is
+    // claimed, while it waits for that end), so it is never joined.
+    const bool started = open_event_descriptor() &&
                          pthread_create(&event_thread, &attributes, wait_for_events, nullptr) == 0;
     pthread_attr_destroy(&attributes);
     thread_started.store(started);
@@ -142,28 +148,41 @@ void vex_console_event(int number) {
     vex_terminate(number);
 }
 
-void vex_stop_console_events() {
+namespace {
+// Whether one of the console signals taken is pending for this thread or the process.
+bool console_signal_pending() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    for (int i = 0; i < awaited_count; ++i)
+        if (sigismember(&pending, awaited_signals[i])) return true;
+    return false;
+}
+} // namespace
+
+void vex_settle_console_events() {
     if (!thread_started.load() || pthread_equal(pthread_self(), event_thread)) return;
-    const char request = 's';
-    ssize_t written;
-    while ((written = ::write(stop_pipe[1], &request, 1)) < 0 && errno == EINTR) {}
-    if (written != 1) return;
-    // The thread ends when no event came first; otherwise it ends the process, and this
-    // thread waits here for that.
-    pthread_join(event_thread, nullptr);
-    thread_started.store(false);
+    // A console signal still pending is taken here and handled on this thread, as the event
+    // thread would: its report and status end the run. The read takes a signal sent to the
+    // process as well as one sent to this thread alone, which the event thread never sees;
+    // when the event thread took the signal first, the read finds nothing. Asked for only
+    // when sigpending shows one: the usual end costs one call that is no cancellation point.
+    if (console_signal_pending()) {
+        signalfd_siginfo info{};
+        if (::read(signal_fd, &info, sizeof info) == sizeof info) handle_signal(info);
+    }
+    // None pending: either none has come, or the event thread has begun to take one. That
+    // thread marks a signal before it takes it off the pending set, so a signal no longer
+    // pending for the look above is marked by now; a marked one ends the run on that thread.
+    if (event_arriving.load()) vex_wait_for_end();
+    // A signal sent from here on finds the ending claimed by the normal end (or claims it
+    // first, and then the normal end waits for it): one way or the other the run ends once.
 }
 
 namespace {
 // Pending first, then the mark: a signal taken between the two was marked before it was
 // taken, so it is seen one way or the other.
 bool console_event_arrived() {
-    sigset_t pending;
-    if (sigpending(&pending) == 0)
-        for (const console_event& event : console_events)
-            if (sigismember(&awaited, event.signo) && sigismember(&pending, event.signo))
-                return true;
-    return event_arriving.load();
+    return console_signal_pending() || event_arriving.load();
 }
 
 // A hung-up terminal refuses its control requests with EIO; a live one answers them.

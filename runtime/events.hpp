@@ -11,10 +11,11 @@ void vex_start_console_events();
 // Returns for any other event.
 void vex_console_event(int event);
 
-// For the normal end: the event thread stops taking events. Returns once it has stopped; a
-// console event taken or pending before the request is handled instead (its report and
-// status end the run), and then this does not return.
-void vex_stop_console_events();
+// For the normal end, before it claims the ending: a console event taken or pending by now
+// is handled instead (its report and status end the run), and then this does not return.
+// Returns when none has arrived; the event thread keeps running, and an event that arrives
+// afterwards ends the run only when it claims the ending before the normal end does.
+void vex_settle_console_events();
 
 // For a console read that failed or met the end of its input: a hang-up ends the terminal's
 // input at the same moment as it signals the process. When a console event has arrived,

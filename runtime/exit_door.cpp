@@ -29,6 +29,7 @@ void vex_exit_process(int status) {
 void vex_exit_process_normally() {
     if (vex_exit_fn replacement = door.load()) replacement(0);
     // The normal end runs the exit-time routines: nothing is left that another thread uses
-    // (the console-event thread has stopped taking events by then).
+    // (an event the console-event thread takes now finds the ending claimed, and that
+    // thread only waits for the end).
     std::exit(0);
 }

@@ -13,7 +13,9 @@
 //   areas on the stack or mapped with mmap; no locale, no stdio.
 // - the traceback: a walk along the chain of frame records that only reads memory (a fault
 //   while reading ends the walk, through vex_run_guarded's sigsetjmp/siglongjmp), and a
-//   module table noted at start-up; neither the unwinder nor dladdr, which lock.
+//   module table noted at start-up (in a statically linked program, the vDSO described from
+//   its own headers, found with getauxval, which only reads the auxiliary vector); neither
+//   the unwinder nor dladdr, which lock.
 // - the system's error texts: the C library's table read directly (strerrordesc_np),
 //   not strerror, which translates through locked, allocating catalogues.
 // - the end of the run, through the ending module: the claim on the ending (atomics and

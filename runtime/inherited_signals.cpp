@@ -36,7 +36,8 @@ void vex_ignore_write_signals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (write_signal& taken : write_signals) {
-        struct sigaction inherited {};
+        // Only read after the call filled it.
+        struct sigaction inherited;
         if (sigaction(taken.signo, &ignore, &inherited) == 0)
             taken.inherited_ignored = inherited.sa_handler == SIG_IGN;
     }

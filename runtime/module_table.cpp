@@ -1,6 +1,7 @@
 #include "runtime/module_table.hpp"
 
 #include <link.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,32 +12,29 @@
 // Bounds of the program's own image, placed by the linker.
 extern "C" char __executable_start;
 extern "C" char _end;
+// The program's dynamic section (declared by <link.h>), defined by the linker only when
+// there is one: weak, so that it is null in a program linked statically without position
+// independence, as microstrip is.
+#pragma weak _DYNAMIC
 
 namespace {
 
-struct segment {
-    std::uintptr_t start;
-    std::uintptr_t end;
-    const char* name; // the loader's, alive as long as the module; "" for the program
-    bool code;
-};
+// A module as the loader described it (vex_loaded_module): only that is noted at start-up,
+// where every instruction counts; its program headers, which stay mapped as long as the
+// module does, are read when a code address is looked up, which only reads memory.
+using module = vex_loaded_module;
 
 // Enough for the program and the few libraries a dynamically linked build loads.
-constexpr int segment_capacity = 128;
-segment segments[segment_capacity];
-// Published after the segments it counts, so a reader never sees a half-written one.
-std::atomic<int> segment_count{0};
+constexpr int module_capacity = 64;
+module modules[module_capacity];
+// Published after the modules it counts, so a reader never sees a half-written one.
+std::atomic<int> module_count{0};
 
 int note_module(dl_phdr_info* info, std::size_t, void* arg) {
     int& count = *static_cast<int*>(arg);
-    for (int i = 0; i < info->dlpi_phnum && count < segment_capacity; ++i) {
-        const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        if (header.p_type != PT_LOAD) continue;
-        const std::uintptr_t start = info->dlpi_addr + header.p_vaddr;
-        segments[count++] = {start, start + header.p_memsz,
-                             info->dlpi_name != nullptr ? info->dlpi_name : "",
-                             (header.p_flags & PF_X) != 0};
-    }
+    if (count == module_capacity) return 1;
+    modules[count++] = {info->dlpi_addr, info->dlpi_phdr, info->dlpi_phnum,
+                        info->dlpi_name != nullptr ? info->dlpi_name : ""};
     return 0;
 }
 
@@ -62,34 +60,95 @@ bool in_executable(std::uintptr_t pc) {
            pc < reinterpret_cast<std::uintptr_t>(&_end);
 }
 
-const segment* segment_of(std::uintptr_t pc) {
-    const int count = segment_count.load(std::memory_order_acquire);
-    for (int i = 0; i < count; ++i)
-        if (pc >= segments[i].start && pc < segments[i].end) return &segments[i];
-    return nullptr;
+// A program with no dynamic section loads no shared library: the loader's list of modules
+// holds nothing but the program itself, which in_executable covers, and the kernel's vDSO,
+// which vex_describe_vdso finds without the loader. Such a program notes nothing at start-up.
+bool linked_statically() {
+    return reinterpret_cast<std::uintptr_t>(&_DYNAMIC[0]) == 0;
+}
+
+// The loaded part of a module that holds pc: its module's name and whether it is code.
+struct segment {
+    bool found;
+    const char* name;
+    bool code;
+};
+
+bool find_in(const module& mod, std::uintptr_t pc, segment& out) {
+    for (int i = 0; i < mod.header_count; ++i) {
+        const ElfW(Phdr)& header = mod.headers[i];
+        if (header.p_type != PT_LOAD) continue;
+        const std::uintptr_t start = mod.base + header.p_vaddr;
+        if (pc >= start && pc < start + header.p_memsz) {
+            out = {true, mod.name, (header.p_flags & PF_X) != 0};
+            return true;
+        }
+    }
+    return false;
+}
+
+segment segment_of(std::uintptr_t pc) {
+    segment s{false, "", false};
+    const int count = module_count.load(std::memory_order_acquire);
+    for (int m = 0; m < count; ++m)
+        if (find_in(modules[m], pc, s)) return s;
+    vex_loaded_module vdso;
+    if (linked_statically() && vex_describe_vdso(vdso)) find_in(vdso, pc, s);
+    return s;
 }
 
 } // namespace
 
 void vex_note_modules() {
-    if (segment_count.load() != 0) return;
+    if (linked_statically() || module_count.load() != 0) return;
     int count = 0;
     dl_iterate_phdr(note_module, &count);
-    segment_count.store(count, std::memory_order_release);
+    module_count.store(count, std::memory_order_release);
 }
 
 const char* vex_module_path(std::uintptr_t pc) {
     if (in_executable(pc)) {
         if (const char* exe = executable_path()) return exe;
     }
-    const segment* s = segment_of(pc);
-    return s != nullptr && s->name[0] != '\0' ? s->name : nullptr;
+    const segment s = segment_of(pc);
+    return s.found && s.name[0] != '\0' ? s.name : nullptr;
 }
 
 bool vex_is_code_address(std::uintptr_t pc) {
     if (in_executable(pc)) return true;
-    const segment* s = segment_of(pc);
-    return s != nullptr && s->code;
+    return segment_of(pc).code;
+}
+
+bool vex_describe_vdso(vex_loaded_module& vdso) {
+    const std::uintptr_t at = getauxval(AT_SYSINFO_EHDR);
+    if (at == 0) return false;
+    const auto& elf = *reinterpret_cast<const ElfW(Ehdr)*>(at);
+    const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(at + elf.e_phoff);
+    // Loaded at its ELF header less the address its first loaded part was linked at.
+    const ElfW(Phdr)* first_load = nullptr;
+    const ElfW(Phdr)* dynamic = nullptr;
+    for (int i = 0; i < elf.e_phnum; ++i) {
+        if (headers[i].p_type == PT_LOAD && first_load == nullptr) first_load = &headers[i];
+        if (headers[i].p_type == PT_DYNAMIC) dynamic = &headers[i];
+    }
+    if (first_load == nullptr) return false;
+    const std::uintptr_t base = at - first_load->p_vaddr;
+    // Named by its DT_SONAME, an offset into its string table; the table's address in the
+    // dynamic section is the linked one.
+    const char* name = "";
+    if (dynamic != nullptr) {
+        std::uintptr_t strings = 0;
+        const ElfW(Dyn)* soname = nullptr;
+        for (const auto* d = reinterpret_cast<const ElfW(Dyn)*>(base + dynamic->p_vaddr);
+             d->d_tag != DT_NULL; ++d) {
+            if (d->d_tag == DT_STRTAB) strings = d->d_un.d_ptr;
+            if (d->d_tag == DT_SONAME) soname = d;
+        }
+        if (strings != 0 && soname != nullptr)
+            name = reinterpret_cast<const char*>(base + strings + soname->d_un.d_val);
+    }
+    vdso = {base, headers, elf.e_phnum, name};
+    return true;
 }
 
 const char* vex_file_name_of(const char* path) {

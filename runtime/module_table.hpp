@@ -3,10 +3,13 @@
 // address from a signal handler without asking the loader, which takes locks.
 #pragma once
 
+#include <link.h>
+
 #include <cstdint>
 
 // Notes the modules loaded now. Called at start-up, outside any signal handler; modules
-// loaded later stay unknown.
+// loaded later stay unknown. A statically linked program notes nothing: its only module
+// besides itself is the kernel's vDSO, looked up without the loader when needed.
 void vex_note_modules();
 
 // The full path of the module (the program or a shared library) that holds pc, or nullptr
@@ -19,3 +22,16 @@ bool vex_is_code_address(std::uintptr_t pc);
 
 // The part of path after its last '/'.
 const char* vex_file_name_of(const char* path);
+
+// A loaded module: where it was loaded (what its headers' addresses are relative to), its
+// program headers, and its name ("" for the program).
+struct vex_loaded_module {
+    std::uintptr_t base;
+    const ElfW(Phdr) * headers;
+    int header_count;
+    const char* name;
+};
+
+// The kernel's vDSO as the loader describes it, read from its own headers through the
+// auxiliary vector: no lock, safe in a signal handler. False when the process has none.
+bool vex_describe_vdso(vex_loaded_module& vdso);

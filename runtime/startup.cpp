@@ -36,7 +36,7 @@ void vex_check_fdiv() {
 }
 
 void vex_end_run() {
-    // Returns only when no console event came first; the event thread takes no more.
-    vex_stop_console_events();
+    // Returns only when no console event came first.
+    vex_settle_console_events();
     vex_end_normally();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -246,6 +247,32 @@ TEST(TextToDouble, LongTokensRoundCorrectly) {
         EXPECT_EQ(r.ok, c.ok) << "[" << c.text.substr(0, 40) << "...]";
         EXPECT_EQ(bits(r.value), bits(c.expected))
             << "[" << c.text.substr(0, 40) << "...] gave " << std::hexfloat << r.value;
+    }
+}
+
+// The nearest double whatever rounding mode the caller runs in, and the caller's mode and
+// exception flags left as they were (an overflowing and an underflowing token included).
+TEST(TextToDouble, NearestInAnyModeAndTheFloatingPointEnvironmentUntouched) {
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"9783+46", 0x1.0bc083ae9171ap+166}, // rounds up in FE_UPWARD
+        {"-9783+46", -0x1.0bc083ae9171ap+166}, {"0.1", 0.1},
+        {"1.7976931348623159e308", inf_d},     {"2e-324", 0.0},
+    };
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        for (const Case& c : cases) {
+            std::fesetround(mode);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const vex_double_result r = to_double(c.text);
+            const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+            const int after = std::fegetround();
+            std::fesetround(FE_TONEAREST);
+            EXPECT_EQ(bits(r.value), bits(c.expected)) << c.text << " mode " << mode;
+            EXPECT_EQ(after, mode) << c.text;
+            EXPECT_EQ(flags, 0) << c.text << " mode " << mode;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Console events end the run wherever the dialog stands: message 200 on standard error,
 // then the end of the process by the interrupt (control-C) or with the event number.
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +247,20 @@ TEST(ConsoleEventAtTheEnd, ControlCWithTheLastReplyEndsAsControlC) {
         expect_event_outcome(r, events[0]);
         if (HasFailure()) break;
     }
+}
+
+// Control-C sent to the dialog thread alone (the event thread never sees it) while the
+// dialog waits at the last question: still pending when the dialog ends normally, it wins.
+TEST(ConsoleEventAtTheEnd, ControlCPendingForTheDialogThreadEndsAsControlC) {
+    live_program p;
+    p.type("1\n4.4\n1.6\n");
+    ASSERT_TRUE(p.wait_for_output(width_question));
+    ASSERT_TRUE(p.wait_until_blocked());
+    // The program's first thread runs the dialog; its id is the process's.
+    ASSERT_EQ(syscall(SYS_tgkill, p.pid(), p.pid(), SIGINT), 0);
+    p.type("3.0\n\n");
+    program_result r = p.finish();
+    expect_event_outcome(r, events[0]);
 }
 
 // A console event and a fault signal at the same moment: the first report claims the end of
