@@ -27,30 +27,58 @@ kirschning_jansen::kirschning_jansen(double u, double er, double h_m, quasi_stat
     r10_ = 0.00044 * std::pow(er, 2.136) + 0.0184;
     r12_ = 1 / (1 + 0.00245 * u * u);
     r16_const_ = 0.0503 * er * er * (1 - std::exp(-std::pow(u / 15, 6)));
+    ln_eeff_s_ = std::log(qs.eeff);
 }
 
+namespace {
+
+// x^20, x^12 and x^6 by squaring, and x^b for the fixed real b as exp(b ln x) from one
+// logarithm of fn: a frequency sweep pays for one log and a few exps per point instead of a
+// dozen general powers.
+double pow6(double x) {
+    const double x3 = x * x * x;
+    return x3 * x3;
+}
+
+const double ln_38_7 = std::log(38.7);
+const double ln_18_365 = std::log(18.365);
+const double ln_12_3 = std::log(12.3);
+
+double pow20(double x) {
+    const double x5 = x * x * x * x * x;
+    const double x10 = x5 * x5;
+    return x10 * x10;
+}
+
+} // namespace
+
 dispersed_line kirschning_jansen::at(double f_hz) const {
+    if (f_hz == 0) return {z0s_, eeff_s_};
     const double fn = normalised_frequency_ghz_mm(f_hz, h_m_);
+    const double ln_fn = std::log(fn);
+    // (fn / a)^b = exp(b (ln fn - ln a))
+    auto fn_pow = [ln_fn](double ln_a, double b) { return std::exp(b * (ln_fn - ln_a)); };
     const double u = u_;
     const double er = er_;
 
-    const double p1 = p1_const_ + (0.6315 + 0.525 / std::pow(1 + 0.0157 * fn, 20)) * u;
-    const double p3 = p3_const_ * (1 - std::exp(-std::pow(fn / 38.7, 4.97)));
-    const double p = p1 * p2_ * std::pow((0.1844 + p3 * p4_) * fn, 1.5763);
+    const double p1 = p1_const_ + (0.6315 + 0.525 / pow20(1 + 0.0157 * fn)) * u;
+    const double p3 = p3_const_ * (1 - std::exp(-fn_pow(ln_38_7, 4.97)));
+    const double p = p1 * p2_ * std::exp(1.5763 * (std::log(0.1844 + p3 * p4_) + ln_fn));
     const double eeff = er - (er - eeff_s_) / (1 + p);
 
-    const double r5 = std::pow(fn / 28.843, 12);
-    const double r8 = 1 + 1.275 * (1 - std::exp(-r3_er_ * std::pow(fn / 18.365, 2.745)));
-    const double r9 = r9_const_ * r5 / (1 + 1.2992 * r5);
-    const double f6 = std::pow(fn / 19.47, 6);
+    const double r5 = pow6(fn / 28.843);
+    const double r5_sq = r5 * r5;
+    const double r8 = 1 + 1.275 * (1 - std::exp(-r3_er_ * fn_pow(ln_18_365, 2.745)));
+    const double r9 = r9_const_ * r5_sq / (1 + 1.2992 * r5_sq);
+    const double f6 = pow6(fn / 19.47);
     const double r11 = f6 / (1 + 0.0962 * f6);
-    const double r13 = 0.9408 * std::pow(eeff, r8) - 0.9603;
-    const double r14 = (0.9408 - r9) * std::pow(eeff_s_, r8) - 0.9603;
-    const double r15 = 0.707 * r10_ * std::pow(fn / 12.3, 1.097);
+    const double r13 = 0.9408 * std::exp(r8 * std::log(eeff)) - 0.9603;
+    const double r14 = (0.9408 - r9) * std::exp(r8 * ln_eeff_s_) - 0.9603;
+    const double r15 = 0.707 * r10_ * fn_pow(ln_12_3, 1.097);
     const double r16 = 1 + r16_const_ * r11;
     const double r17 =
-        r7_ * (1 - 1.1241 * r12_ / r16 * std::exp(-0.026 * std::pow(fn, 1.15656) - r15));
-    return {z0s_ * std::pow(r13 / r14, r17), eeff};
+        r7_ * (1 - 1.1241 * r12_ / r16 * std::exp(-0.026 * std::exp(1.15656 * ln_fn) - r15));
+    return {z0s_ * std::exp(r17 * std::log(r13 / r14)), eeff};
 }
 
 bool kirschning_jansen_in_range(double u, double er, double f_hz, double h_m) {

@@ -23,7 +23,7 @@ class kirschning_jansen {
   private:
     double u_, er_, h_m_, eeff_s_, z0s_;
     double p1_const_, p2_, p3_const_, p4_;
-    double r3_er_, r7_, r9_const_, r10_, r12_, r16_const_;
+    double r3_er_, r7_, r9_const_, r10_, r12_, r16_const_, ln_eeff_s_;
 };
 
 // Stated range: 0.1 <= u <= 100, 1 <= er <= 20, f·h <= 25 GHz·mm.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_program.hpp"
+
 #include "console/line_reader.hpp"
 #include "reply_source.hpp"
 
@@ -251,6 +253,8 @@ TEST(LineReaderDeathTest, LineBufferThatCannotGrowIsRecordTooLong) {
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
 #endif
+    if (under_emulator())
+        GTEST_SKIP() << "the emulator applies no address-space limit to the program it runs";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(read_line_beyond_memory(), testing::ExitedWithCode(22),
                 "vexrtl: severe \\(22\\): input record too long, unit -4, file CONIN\\$");

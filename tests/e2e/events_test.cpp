@@ -12,6 +12,7 @@
 
 #include "runtime/events.hpp"
 #include "support/live_program.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 
@@ -191,6 +192,9 @@ TEST(ConsoleEventIgnored, InheritedIgnoredHangUpDoesNotEndTheRun) {
 // A read that ends because of a hang-up gives way to the event: the event's report and
 // status, not the read's.
 TEST(ConsoleEventYield, ReadEndedByAnEventWaitsForItsHandling) {
+    if (under_emulator())
+        GTEST_SKIP() << "the emulator hands a signal sent to the process to the event thread "
+                        "later than the one yield of the processor this case allows";
     EXPECT_EXIT(
         {
             vex_start_console_events();

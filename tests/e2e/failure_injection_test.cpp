@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_program.hpp"
+
 extern char** environ;
 
 namespace {
@@ -145,8 +147,7 @@ class FailureInjection : public ::testing::Test {
             if (drop && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
                 _exit(125);
             if (chdir(cwd.c_str()) != 0) _exit(126);
-            char* argv[] = {const_cast<char*>(MICROSTRIP_BIN), nullptr};
-            execve(MICROSTRIP_BIN, argv, envp.data());
+            exec_microstrip(envp.data());
             _exit(127);
         }
         if (s.after_start) s.after_start();

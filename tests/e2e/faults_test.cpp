@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,16 @@ program_result fault_at_menu(int signo, const std::map<std::string, std::string>
 
 class SentFault : public ::testing::TestWithParam<sent_fault> {};
 
+// The verbose dump of this processor: its first register and whether it has a group of
+// segment registers.
+#if defined(__aarch64__)
+const std::string first_register_label = "PC:      ";
+constexpr bool has_segment_registers = false;
+#else
+const std::string first_register_label = "RIP:     ";
+constexpr bool has_segment_registers = true;
+#endif
+
 // The report, its traceback starting at the interrupted instruction (the read in the C
 // library), and the condition code's low 8 bits as exit status.
 TEST_P(SentFault, ReportedWithPlainTraceback) {
@@ -108,16 +119,20 @@ TEST_P(SentFault, ReportedWithVerboseTraceback) {
     const std::string expected_start = severe_line(f.number, f.text) +
                                        "\r\nHex Dump Of Exception Record Context Information:\r\n"
                                        "\r\nException Context:  Processor Control and Status "
-                                       "Registers.\r\n\r\nRIP:     ";
+                                       "Registers.\r\n\r\n" +
+                                       first_register_label;
     ASSERT_EQ(r.err.substr(0, expected_start.size()), expected_start) << r.err;
-    std::size_t at = 0;
-    for (const char* title : {"Exception Context:  Processor Integer Registers.\r\n\r\n",
-                              "Exception Context:  Processor Segment Registers.\r\n\r\n",
-                              "Exception Context:  Floating Point Control and Status "
+    std::vector<const char*> titles = {"Exception Context:  Processor Integer Registers.\r\n\r\n"};
+    if (has_segment_registers)
+        titles.push_back("Exception Context:  Processor Segment Registers.\r\n\r\n");
+    for (const char* title : {"Exception Context:  Floating Point Control and Status "
                               "Registers.\r\n\r\n",
                               "Exception Context:  Floating Point RegisterArea.\r\n\r\n",
                               "\r\n\r\nTraceback symbolic or hex stack dump follows:\r\n\r\n",
-                              "\r\n\r\n--------- Frame # 0 ------", "Image:         /"}) {
+                              "\r\n\r\n--------- Frame # 0 ------", "Image:         /"})
+        titles.push_back(title);
+    std::size_t at = 0;
+    for (const char* title : titles) {
         std::size_t next = r.err.find(title, at);
         ASSERT_NE(next, std::string::npos) << title << "\n" << r.err;
         at = next;
@@ -200,7 +215,11 @@ void guard() {
 // the compiler and the sanitizers make of the equivalent C++.
 void store_through_null() {
     int* volatile null_pointer = nullptr;
+#if defined(__aarch64__)
+    asm volatile("str wzr, [%0]" : : "r"(null_pointer) : "memory");
+#else
     asm volatile("movl $1, (%0)" : : "r"(null_pointer) : "memory");
+#endif
 }
 
 void call_null() {
@@ -208,10 +227,38 @@ void call_null() {
     target();
 }
 
+#if defined(__x86_64__)
 int divide(int dividend, int divisor) {
     int high = dividend < 0 ? -1 : 0;
     asm volatile("idivl %2" : "+a"(dividend), "+d"(high) : "r"(divisor));
     return dividend;
+}
+#define SKIP_UNLESS_DIVISION_TRAPS()
+#else
+// The aarch64 divide instruction gives 0 for a zero divisor and INT_MIN for INT_MIN / -1;
+// no fault reaches the program.
+int divide(int, int) {
+    return 0;
+}
+#define SKIP_UNLESS_DIVISION_TRAPS()                                                               \
+    GTEST_SKIP() << "integer division raises no fault on this processor"
+#endif
+
+// An undefined instruction and a breakpoint instruction of this processor.
+void illegal_instruction() {
+#if defined(__aarch64__)
+    asm volatile("udf #0");
+#else
+    __builtin_trap(); // ud2
+#endif
+}
+
+void breakpoint_instruction() {
+#if defined(__aarch64__)
+    asm volatile("brk #0");
+#else
+    asm volatile("int3");
+#endif
 }
 
 // Deep enough to overflow any stack the tests run with; the bound only keeps the compiler
@@ -246,6 +293,7 @@ TEST(RealFaultDeathTest, StackOverflow) {
 }
 
 TEST(RealFaultDeathTest, IntegerDivideByZero) {
+    SKIP_UNLESS_DIVISION_TRAPS();
     EXPECT_EXIT(
         {
             guard();
@@ -255,6 +303,7 @@ TEST(RealFaultDeathTest, IntegerDivideByZero) {
 }
 
 TEST(RealFaultDeathTest, IntegerDivideOverflowIsADivideFault) {
+    SKIP_UNLESS_DIVISION_TRAPS();
     EXPECT_EXIT(
         {
             guard();
@@ -282,7 +331,7 @@ TEST(RealFaultDeathTest, IllegalInstruction) {
     EXPECT_EXIT(
         {
             guard();
-            __builtin_trap();
+            illegal_instruction();
         },
         ::testing::ExitedWithCode(168), "\\(168\\): Program Exception - illegal instruction");
 }
@@ -291,7 +340,7 @@ TEST(RealFaultDeathTest, Breakpoint) {
     EXPECT_EXIT(
         {
             guard();
-            asm volatile("int3");
+            breakpoint_instruction();
             std::exit(0);
         },
         ::testing::ExitedWithCode(159), "\\(159\\): Program Exception - breakpoint");
@@ -310,7 +359,15 @@ TEST(RealFaultDeathTest, TracebackStartsAtTheFaultingInstruction) {
         "access violation\r\r\nImage +PC +Routine +Line +Source +\r\n" + program.substr(0, 17));
 }
 
-// A jump to address 0 leaves no frame to walk from: the one row shows the faulting address.
+// A jump to address 0 shows that address in the first row. On x86-64 it leaves no frame
+// to walk from, so that row is the only one; on aarch64 the link register still holds the
+// caller's return address, and the walk goes on from the caller.
+#if defined(__aarch64__)
+const std::string rows_after_address_zero = "";
+#else
+const std::string rows_after_address_zero = "$";
+#endif
+
 TEST(RealFaultDeathTest, JumpToAddressZeroShowsThatAddress) {
     EXPECT_EXIT(
         {
@@ -319,7 +376,8 @@ TEST(RealFaultDeathTest, JumpToAddressZeroShowsThatAddress) {
         },
         ::testing::ExitedWithCode(157),
         "access violation\r\r\nImage +PC +Routine +Line +Source +\r\n"
-        "Unknown            00000000  Unknown               Unknown  Unknown\r\n$");
+        "Unknown            00000000  Unknown               Unknown  Unknown\r\n" +
+            rows_after_address_zero);
 }
 
 TEST(RealFaultDeathTest, NoncontinuableFault) {

@@ -244,11 +244,7 @@ TEST(Pause, CommandGetsTheInheritedSignalState) {
 }
 
 TEST(PauseConversation, CommandThenEnterEndsTheRun) {
-    Conversation run([] {
-        char path[] = MICROSTRIP_BIN;
-        char* argv[] = {path, nullptr};
-        execv(path, argv);
-    });
+    Conversation run([] { exec_microstrip(); });
     const std::string menu = "\r\nAn ANALYSIS problem (1) or a DESIGN problem (2)?\r\n\r\n";
     ASSERT_TRUE(run.read_until(menu));
     run.send("3\n");

@@ -21,7 +21,6 @@ struct check_value {
     double tolerance;
 };
 
-const line_geometry fr4_thin{4.413, 1.55e-3, 3e-3, 0};
 const line_geometry fr4_35um{4.413, 1.55e-3, 3e-3, 35e-6};
 const line_materials fr4_copper{0.0182, 1.7e-8, 0.15e-6};
 

@@ -133,18 +133,13 @@ TEST(MlineClassic, SynthesisShowsTheDialogsDigits) {
                                            std::string(c.f_ghz) + "GHz", "--phase", c.phase_deg});
         ASSERT_EQ(tool.exit_code(), 0) << tool.err;
         const std::string what = std::string(c.er) + " " + c.h_mm + " " + c.z0;
-        EXPECT_EQ(table_cell(tool.out, "w [mm]"),
-                  dialog_field(dialog.out, "Width of the MS Line is:"))
-            << what;
-        EXPECT_EQ(table_cell(tool.out, "Z0 error [%]"),
-                  dialog_field(dialog.out, "Relative error is:"))
-            << what;
-        EXPECT_EQ(table_cell(tool.out, "len [mm]"),
-                  dialog_field(dialog.out, "Length of the MS Line is:"))
-            << what;
-        EXPECT_EQ(table_cell(tool.out, "wavelength [mm]"),
-                  dialog_field(dialog.out, "Wavelength of the MS Line is:"))
-            << what;
+        // Each table column against the dialog line that prints the same value.
+        for (const auto& [heading, label] : {std::pair{"w [mm]", "Width of the MS Line is:"},
+                                             {"Z0 error [%]", "Relative error is:"},
+                                             {"len [mm]", "Length of the MS Line is:"},
+                                             {"wavelength [mm]", "Wavelength of the MS Line is:"}})
+            EXPECT_EQ(table_cell(tool.out, heading), dialog_field(dialog.out, label))
+                << what << ": " << label;
     }
 }
 
@@ -243,5 +238,39 @@ TEST(MlinePlot, RendersToANonEmptyPicture) {
         EXPECT_EQ(be32(16), 800u);
         EXPECT_EQ(be32(20), 500u);
         EXPECT_GT(picture.size(), 8000u);
+    }
+}
+
+// A long CSV or JSON run is made on several threads: its rows, their order and its warnings
+// are those of the same rows made in short runs one after the other.
+TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
+    const std::vector<std::string> widths = {"3mm", "0.01mm", "1mm", "200mm"};
+    for (const char* format : {"csv", "json"}) {
+        auto args = [&](const std::string& w) {
+            return std::vector<std::string>{
+                "analyze", "--er",    "4.4",    "--h", "1.6mm",          "--w",      w,     "--t",
+                "35um",    "--metal", "copper", "--f", "1e6:5e10:10000", "--format", format};
+        };
+        std::string joined_w;
+        std::string expected_out, expected_err;
+        for (const std::string& w : widths) {
+            const program_result part = mline(args(w));
+            ASSERT_EQ(part.exit_code(), 0) << part.err;
+            // Each short run has its header line in CSV; the long run has one.
+            std::string out = part.out;
+            if (!expected_out.empty() && std::string(format) == "csv")
+                out.erase(0, out.find('\n') + 1);
+            expected_out += out;
+            // Each warning kind once, in the order first met.
+            std::istringstream lines(part.err);
+            for (std::string line; std::getline(lines, line);)
+                if (expected_err.find(line.substr(0, 60)) == std::string::npos)
+                    expected_err += line + "\n";
+            joined_w += (joined_w.empty() ? "" : ",") + w;
+        }
+        const program_result whole = mline(args(joined_w));
+        ASSERT_EQ(whole.exit_code(), 0) << whole.err;
+        EXPECT_TRUE(whole.out == expected_out) << format << ": the long run differs";
+        EXPECT_EQ(whole.err, expected_err) << format;
     }
 }

@@ -266,21 +266,32 @@ TEST(Traceback, FaultWalkStartsAtTheInterruptedInstruction) {
     sigaction(SIGUSR1, &saved, nullptr);
 
     const auto rip = static_cast<unsigned long>(vex_machine_pc(signal_context.state));
-    char rip_text[32];
+    char rip_text[32], pc_offset[32];
     std::snprintf(rip_text, sizeof rip_text, "%016lX", rip);
+    std::snprintf(pc_offset, sizeof pc_offset, "%08lX", rip); // at least 8 digits
     const std::string text = signal_report.text();
     ASSERT_EQ(text.substr(0, prefix.size()), prefix);
     std::size_t at = prefix.size();
-    for (const std::string& part :
-         {std::string("\nHex Dump Of Exception Record Context Information:\n\n"
-                      "Exception Context:  Processor Control and Status Registers.\n\nRIP:     ") +
-              rip_text,
-          std::string("Exception Context:  Processor Integer Registers.\n\n"),
-          std::string("Exception Context:  Processor Segment Registers.\n\n"),
-          std::string("Exception Context:  Floating Point Control and Status Registers.\n\n"),
-          std::string("Exception Context:  Floating Point RegisterArea.\n\n"), verbose_heading,
-          std::string("--------- Frame # 0 ---"),
-          std::string("PC.Offset:      ") + (rip_text + std::strspn(rip_text, "0"))}) {
+    // The first register of the dump is the instruction pointer; aarch64 has no segment
+    // registers.
+#if defined(__aarch64__)
+    const std::string pc_label = "PC:      ";
+    const bool segment_registers = false;
+#else
+    const std::string pc_label = "RIP:     ";
+    const bool segment_registers = true;
+#endif
+    std::vector<std::string> parts = {
+        "\nHex Dump Of Exception Record Context Information:\n\n"
+        "Exception Context:  Processor Control and Status Registers.\n\n" +
+            pc_label + rip_text,
+        "Exception Context:  Processor Integer Registers.\n\n"};
+    if (segment_registers) parts.push_back("Exception Context:  Processor Segment Registers.\n\n");
+    parts.insert(parts.end(),
+                 {"Exception Context:  Floating Point Control and Status Registers.\n\n",
+                  "Exception Context:  Floating Point RegisterArea.\n\n", verbose_heading,
+                  "--------- Frame # 0 ---", std::string("PC.Offset:      ") + pc_offset});
+    for (const std::string& part : parts) {
         std::size_t next = text.find(part, at);
         ASSERT_NE(next, std::string::npos) << part << "\n" << text;
         at = next + part.size();

@@ -45,8 +45,6 @@ live_program::live_program(const live_options& options) : terminal_(options.term
     for (auto& s : env_strings)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string path = MICROSTRIP_BIN;
-    char* argv[] = {path.data(), nullptr};
 
     int err_pipe[2];
     if (pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -57,7 +55,7 @@ live_program::live_program(const live_options& options) : terminal_(options.term
         if (pid_ == 0) {
             dup2(err_pipe[1], 2);
             prepare_child(options);
-            execve(path.c_str(), argv, envp.data());
+            exec_microstrip(envp.data());
             _exit(127);
         }
         in_fd_ = out_fd_ = master;
@@ -72,7 +70,7 @@ live_program::live_program(const live_options& options) : terminal_(options.term
             dup2(out_pipe[1], 1);
             dup2(err_pipe[1], 2);
             prepare_child(options);
-            execve(path.c_str(), argv, envp.data());
+            exec_microstrip(envp.data());
             _exit(127);
         }
         close(in_pipe[0]);
@@ -158,7 +156,16 @@ void live_program::type(const std::string& bytes) {
 }
 
 void live_program::send_signal(int signo) {
-    kill(pid_, signo);
+    // Under the emulator a signal sent to the process stays with whichever thread the kernel
+    // gave it to, even one whose mask blocks it: the emulator does not pass it on. A fault
+    // signal goes to the dialog thread itself, which is where the kernel delivers it when
+    // the program runs natively (the event thread blocks the fault signals).
+    const bool fault_signal = signo == SIGSEGV || signo == SIGBUS || signo == SIGTRAP ||
+                              signo == SIGILL || signo == SIGFPE || signo == SIGSYS;
+    if (under_emulator() && fault_signal)
+        tgkill(pid_, pid_, signo);
+    else
+        kill(pid_, signo);
 }
 
 void live_program::hang_up() {
@@ -192,7 +199,7 @@ program_result live_program::finish(int timeout_seconds) {
     }
     program_result result;
     result.out = out_;
-    result.err = err_;
+    result.err = without_emulator_notice(err_);
     result.status = status_;
     return result;
 }

@@ -36,7 +36,7 @@ class live_program {
     bool wait_until_blocked(int timeout_seconds = 10);
 
     void type(const std::string& bytes); // to standard input, or typed on the terminal
-    void send_signal(int signo);         // kill(pid, signo)
+    void send_signal(int signo);         // kill(pid, signo); see the definition
     void hang_up();                      // closes the terminal's master side
 
     // Waits for the end of the run and collects the rest of its output.

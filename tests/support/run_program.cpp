@@ -170,7 +170,42 @@ program_result run_program(const std::string& path, const program_options& optio
 }
 
 program_result run_microstrip(const program_options& options) {
-    return run_program(MICROSTRIP_BIN, options);
+    std::vector<std::string> command = microstrip_command(options.args);
+    program_options through = options;
+    through.args.assign(command.begin() + 1, command.end());
+    program_result result = run_program(command.front(), through);
+    result.err = without_emulator_notice(result.err);
+    return result;
+}
+
+std::string without_emulator_notice(const std::string& err) {
+    if (!under_emulator()) return err;
+    const std::string notice = "qemu: uncaught target signal ";
+    const std::size_t line = err.rfind('\n', err.size() >= 2 ? err.size() - 2 : 0);
+    const std::size_t start = line == std::string::npos ? 0 : line + 1;
+    if (!err.ends_with("\n") || err.compare(start, notice.size(), notice) != 0) return err;
+    return err.substr(0, start);
+}
+
+std::vector<std::string> microstrip_command(const std::vector<std::string>& args) {
+    std::vector<std::string> command;
+    if (under_emulator()) command.push_back(MICROSTRIP_EMULATOR);
+    command.push_back(MICROSTRIP_BIN);
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+void exec_microstrip(char* const* envp) {
+    std::vector<std::string> command = microstrip_command();
+    std::vector<char*> argv;
+    for (auto& s : command)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    execve(command.front().c_str(), argv.data(), envp != nullptr ? envp : environ);
+}
+
+bool under_emulator() {
+    return MICROSTRIP_EMULATOR[0] != '\0';
 }
 
 std::string crlf_lines(std::initializer_list<const char*> records) {

@@ -46,5 +46,23 @@ program_result run_program(const std::string& path, const program_options& optio
 // The microstrip binary built with the tests.
 program_result run_microstrip(const program_options& options = {});
 
+// The command line that starts the program under test with args: the program itself, or,
+// when it was built for another processor, the emulator that runs it. The first entry is
+// the file to execute.
+std::vector<std::string> microstrip_command(const std::vector<std::string>& args = {});
+
+// Replaces this process by the program under test with that environment (the current one
+// when envp is null), through the emulator where there is one; returns only on failure.
+void exec_microstrip(char* const* envp = nullptr);
+
+// Standard error of the program under test without the line the emulator adds when the
+// program ends by a signal ("qemu: uncaught target signal ..."): that line is not the
+// program's. Unchanged when there is no emulator.
+std::string without_emulator_notice(const std::string& err);
+
+// Whether the program and the tests run under an emulator, which forwards signals and
+// faults in its own way and offers no tracer.
+bool under_emulator();
+
 // The CR LF that ends every record: "\r\n".
 std::string crlf_lines(std::initializer_list<const char*> records);

@@ -317,7 +317,7 @@ int run_command_line(int argc, char** argv) {
             failure = run_failure{"cannot write " + words.plot + ": " + svg.error(), 1};
         } else {
             output_sink plot_sink(svg.fd());
-            plot_sink.buffer() = render_svg_plot(plot);
+            plot_sink.append(render_svg_plot(plot));
             if (!plot_sink.flush())
                 failure = run_failure{"cannot write " + words.plot + ": " +
                                           std::strerror(plot_sink.errno_value()),

@@ -7,6 +7,7 @@
 #include "lines/synthesis.hpp"
 #include "tools/mline/classic.hpp"
 #include "tools/mline/number_text.hpp"
+#include "tools/mline/parallel_rows.hpp"
 #include "tools/mline/sweep.hpp"
 
 namespace mline {
@@ -221,6 +222,35 @@ class plot_collector {
     std::vector<const column*> columns_;
 };
 
+// Every row in order: on several threads for a long CSV or JSON run, else on this one
+// (the table, a plot and short runs).
+template <class MakeRow>
+void write_all_rows(const run_inputs& in, const run_settings& s, std::span<const column> keys,
+                    row_writer& out, output_sink& sink, run_warnings& warn, plot_collector& collect,
+                    bool plotting, MakeRow& make_row) {
+    const std::size_t total = combination_count(in);
+    if (s.format == output_format::table || plotting || total < 4 * rows_per_block) {
+        line_cache cache;
+        for_each_point(in, [&](const point& p) {
+            const result_row r = make_row(p, cache, warn);
+            out.row(r);
+            collect.add(r, p);
+            return true;
+        });
+        return;
+    }
+    write_rows_in_parallel(
+        s.format, keys, total, sink, warn,
+        [&](std::size_t first, std::size_t last, row_writer& w, run_warnings& rec) {
+            line_cache cache;
+            point p{};
+            for (std::size_t i = first; i < last; ++i) {
+                point_at(in, i, p);
+                w.row(make_row(p, cache, rec));
+            }
+        });
+}
+
 } // namespace
 
 std::optional<run_failure> check_plot_request(const run_inputs& in, const run_settings& s,
@@ -246,8 +276,7 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
     plot_collector collect(plot, in, keys, s, "Analysis");
     if (classic) warn_classic_ignores(in, warn);
     out.header();
-    line_cache cache;
-    for_each_point(in, [&](const point& p) {
+    auto make_row = [&](const point& p, line_cache& cache, run_warnings& w) {
         result_row r;
         r.er = at(p, input::er);
         r.h_m = at(p, input::h);
@@ -261,14 +290,13 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
             const lines::line_geometry g = geometry_of(p, r.w_m);
             const lines::line_materials m = materials_of(p);
             const lines::prepared_line& line = cache.get(g, m, s.dispersion);
-            warn.check(g, m, line.out_of_range(r.f_hz), r.f_hz);
-            warn_loss_without_thickness(p, warn);
+            w.check(g, m, line.out_of_range(r.f_hz), r.f_hz);
+            warn_loss_without_thickness(p, w);
             fill_model_values(r, line.at(r.f_hz), r.f_hz);
         }
-        out.row(r);
-        collect.add(r, p);
-        return true;
-    });
+        return r;
+    };
+    write_all_rows(in, s, keys, out, sink, warn, collect, plot != nullptr, make_row);
     return std::nullopt;
 }
 
@@ -330,7 +358,7 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
     plot_collector collect(plot, in, keys, s, "Synthesis");
     if (classic) warn_classic_ignores(in, warn);
     out.header();
-    for_each_point(in, [&](const point& p) {
+    auto make_row = [&](const point& p, line_cache&, run_warnings& w) {
         result_row r;
         r.er = at(p, input::er);
         r.h_m = at(p, input::h);
@@ -354,8 +382,8 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
             const lines::line_geometry g = geometry_of(p, r.w_m);
             const lines::line_materials m = materials_of(p);
             const lines::prepared_line line(g, m, s.dispersion);
-            warn.check(g, m, line.out_of_range(r.f_hz), r.f_hz);
-            warn_loss_without_thickness(p, warn);
+            w.check(g, m, line.out_of_range(r.f_hz), r.f_hz);
+            warn_loss_without_thickness(p, w);
             const lines::line_values v = line.at(r.f_hz);
             if (with_phase)
                 r.len_m = at(p, input::phase) * (lines::pi / 180) /
@@ -364,10 +392,9 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
             r.z0_ohm = solved->z0_ohm;
             r.z0_error_ohm = r.z0_ohm - r.z0_target_ohm;
         }
-        out.row(r);
-        collect.add(r, p);
-        return true;
-    });
+        return r;
+    };
+    write_all_rows(in, s, keys, out, sink, warn, collect, plot != nullptr, make_row);
     return std::nullopt;
 }
 
@@ -398,7 +425,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     const lines::prepared_line line(g, m, s.dispersion);
     const classic_line c = classic ? classic_analysis(g.er, g.h_m, g.w_m) : classic_line{};
 
-    std::string& out = sink.buffer();
+    std::string out;
     out += "! microstrip line section: er " + shortest(g.er) + ", h " + shortest(g.h_m) + " m, w " +
            shortest(g.w_m) + " m, ";
     if (classic)
@@ -426,7 +453,8 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         }
         append_touchstone_line(out, s.touchstone, f,
                                lines::line_section_sparams(zc, alpha, beta, len, zref));
-        sink.flush_if_full();
+        sink.append(out);
+        out.clear();
     }
     return std::nullopt;
 }

@@ -10,7 +10,7 @@ template <class... Args>
 void append_chars(std::string& out, Args... args) {
     char buf[64];
     const auto result = std::to_chars(buf, buf + sizeof buf, args...);
-    out.append(buf, result.ptr);
+    out.append(buf, static_cast<std::size_t>(result.ptr - buf));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "tools/mline/row_writer.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "console/fixed.hpp"
 #include "tools/mline/number_text.hpp"
@@ -21,13 +23,14 @@ void pad_left(std::string& out, std::size_t used, std::size_t width) {
 
 row_writer::row_writer(output_format format, std::span<const column> keys,
                        std::vector<table_column> table_columns, output_sink& sink)
-    : format_(format), keys_(keys), table_(std::move(table_columns)), sink_(sink) {
+    : format_(format), keys_(keys), table_(std::move(table_columns)), sink_(sink),
+      cache_(keys.size()) {
     for (const table_column& t : table_)
         widths_.push_back(std::max(min_table_width, t.col->heading.size()));
 }
 
 void row_writer::header() {
-    std::string& out = sink_.buffer();
+    std::string out;
     switch (format_) {
     case output_format::table:
         for (std::size_t i = 0; i < table_.size(); ++i) {
@@ -47,13 +50,25 @@ void row_writer::header() {
     case output_format::json:
         break;
     }
-    sink_.flush_if_full();
+    sink_.append(out);
+}
+
+void row_writer::append_number(std::size_t key, double value) {
+    cached_text& c = cache_[key];
+    if (c.size == 0 || std::memcmp(&c.value, &value, sizeof value) != 0) {
+        const auto r = std::to_chars(c.text, c.text + sizeof c.text, value);
+        c.value = value;
+        c.size = static_cast<unsigned char>(r.ptr - c.text);
+    }
+    char* p = sink_.room(sizeof c.text);
+    std::memcpy(p, c.text, c.size);
+    sink_.advance(p + c.size);
 }
 
 void row_writer::row(const result_row& r) {
-    std::string& out = sink_.buffer();
     switch (format_) {
-    case output_format::table:
+    case output_format::table: {
+        std::string out;
         for (std::size_t i = 0; i < table_.size(); ++i) {
             if (i) out += "  ";
             const std::size_t before = out.size();
@@ -71,32 +86,33 @@ void row_writer::row(const result_row& r) {
             pad_left(out, out.size() - before, widths_[i]);
         }
         out += '\n';
+        sink_.append(out);
         break;
+    }
     case output_format::csv:
         for (std::size_t i = 0; i < keys_.size(); ++i) {
-            if (i) out += ',';
-            append_shortest(out, r.*(keys_[i].member));
+            if (i) sink_.append(',');
+            append_number(i, r.*(keys_[i].member));
         }
-        out += '\n';
+        sink_.append('\n');
         break;
     case output_format::json:
-        out += '{';
+        sink_.append('{');
         for (std::size_t i = 0; i < keys_.size(); ++i) {
-            if (i) out += ',';
-            out += '"';
-            out += keys_[i].key;
-            out += "\":";
+            if (i) sink_.append(',');
+            sink_.append('"');
+            sink_.append(keys_[i].key);
+            sink_.append("\":");
             // JSON has no infinities or NaNs: such a value is null.
             const double v = r.*(keys_[i].member);
             if (std::isfinite(v))
-                append_shortest(out, v);
+                append_number(i, v);
             else
-                out += "null";
+                sink_.append("null");
         }
-        out += "}\n";
+        sink_.append("}\n");
         break;
     }
-    sink_.flush_if_full();
 }
 
 } // namespace mline

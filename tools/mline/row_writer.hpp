@@ -36,6 +36,14 @@ class row_writer {
     std::vector<table_column> table_;
     std::vector<std::size_t> widths_;
     output_sink& sink_;
+    // The text of each key column's last value: a sweep repeats most of them row after row.
+    struct cached_text {
+        double value;
+        unsigned char size = 0;
+        char text[32];
+    };
+    std::vector<cached_text> cache_;
+    void append_number(std::size_t key, double value);
 };
 
 } // namespace mline

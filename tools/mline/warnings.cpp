@@ -11,11 +11,16 @@ namespace mline {
 void run_warnings::once(int kind, const std::string& text) {
     if (said_[kind]) return;
     said_[kind] = true;
+    if (record_) {
+        record_->emplace_back(kind, text);
+        return;
+    }
     std::fprintf(stderr, "mline: warning: %s\n", text.c_str());
 }
 
 void run_warnings::check(const lines::line_geometry& g, const lines::line_materials& m,
                          const lines::range_flags& flags, double f_hz) {
+    if (!flags.quasi_static && !flags.kirschning_jansen && !flags.conductor_thickness) return;
     const std::string u = shortest(g.w_m / g.h_m);
     if (flags.quasi_static)
         once(quasi_static_range,

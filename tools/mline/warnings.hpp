@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lines/line_analysis.hpp"
 
@@ -9,6 +11,10 @@ namespace mline {
 
 class run_warnings {
   public:
+    run_warnings() = default;
+    // Records the warnings in order instead of writing them.
+    explicit run_warnings(std::vector<std::pair<int, std::string>>* record) : record_(record) {}
+
     // Warns about the ranges that the point lies outside, once per model.
     void check(const lines::line_geometry& g, const lines::line_materials& m,
                const lines::range_flags& flags, double f_hz);
@@ -26,6 +32,7 @@ class run_warnings {
 
   private:
     bool said_[kind_count] = {};
+    std::vector<std::pair<int, std::string>>* record_ = nullptr;
 };
 
 } // namespace mline

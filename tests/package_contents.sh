@@ -1,0 +1,16 @@
+#!/bin/sh
+# Builds the Debian package from the build folder into a scratch folder and checks that it
+# holds both programs and both manual pages. Installs nothing.
+set -eu
+build=$1
+out=$build/package-test
+rm -rf "$out"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out.log" 2>&1 || { cat "$out.log"; exit 1; }
+deb=$(ls "$out"/*.deb)
+listing=$(dpkg-deb -c "$deb")
+status=0
+for f in ./usr/bin/microstrip ./usr/bin/mline ./usr/share/man/man1/microstrip.1 ./usr/share/man/man1/mline.1; do
+  printf '%s\n' "$listing" | awk '{print $6}' | grep -qx "$f" || { echo "missing from $deb: $f"; status=1; }
+done
+[ $status -eq 0 ] || printf '%s\n' "$listing"
+exit $status
