@@ -7,26 +7,39 @@
 
 namespace lines {
 
+namespace {
+
+double square(double x) {
+    return x * x;
+}
+
+} // namespace
+
+// The powers of er and u share one logarithm each: x^b = exp(b ln x); the integer powers
+// are products.
 kirschning_jansen::kirschning_jansen(double u, double er, double h_m, quasi_static_line qs)
     : u_(u), er_(er), h_m_(h_m), eeff_s_(qs.eeff), z0s_(qs.z0_ohm) {
+    const double ln_er = std::log(er);
+    const double ln_u = std::log(u);
     p1_const_ = 0.27488 - 0.065683 * std::exp(-8.7513 * u);
     p2_ = 0.33622 * (1 - std::exp(-0.03442 * er));
     p3_const_ = 0.0363 * std::exp(-4.6 * u);
-    p4_ = 1 + 2.751 * (1 - std::exp(-std::pow(er / 15.916, 8)));
+    p4_ = 1 + 2.751 * (1 - std::exp(-square(square(square(er / 15.916)))));
 
-    const double r1 = std::min(0.03891 * std::pow(er, 1.4), 20.0);
-    const double r2 = std::min(0.2671 * std::pow(u, 7), 20.0);
-    const double r3 = 4.766 * std::exp(-3.228 * std::pow(u, 0.641));
-    const double r4 = 0.016 + std::pow(0.0514 * er, 4.524);
-    const double r6 = std::min(22.2 * std::pow(u, 1.92), 20.0);
-    r3_er_ = 0.004625 * r3 * std::pow(er, 1.674);
+    const double u2 = u * u;
+    const double r1 = std::min(0.03891 * std::exp(1.4 * ln_er), 20.0);
+    const double r2 = std::min(0.2671 * (u2 * u2 * u2 * u), 20.0);
+    const double r3 = 4.766 * std::exp(-3.228 * std::exp(0.641 * ln_u));
+    const double r4 = 0.016 + std::exp(4.524 * (std::log(0.0514) + ln_er));
+    const double r6 = std::min(22.2 * std::exp(1.92 * ln_u), 20.0);
+    r3_er_ = 0.004625 * r3 * std::exp(1.674 * ln_er);
     r7_ = 1.206 - 0.3144 * std::exp(-r1) * (1 - std::exp(-r2));
-    const double er6 = std::pow(er - 1, 6);
+    const double er6 = square(square(er - 1) * (er - 1));
     // R9 without its factor R5 / (1 + 1.2992 R5).
     r9_const_ = 5.086 * r4 / (0.3838 + 0.386 * r4) * std::exp(-r6) * er6 / (1 + 10 * er6);
-    r10_ = 0.00044 * std::pow(er, 2.136) + 0.0184;
-    r12_ = 1 / (1 + 0.00245 * u * u);
-    r16_const_ = 0.0503 * er * er * (1 - std::exp(-std::pow(u / 15, 6)));
+    r10_ = 0.00044 * std::exp(2.136 * ln_er) + 0.0184;
+    r12_ = 1 / (1 + 0.00245 * u2);
+    r16_const_ = 0.0503 * er * er * (1 - std::exp(-square(square(u / 15) * (u / 15))));
     ln_eeff_s_ = std::log(qs.eeff);
 }
 

@@ -11,7 +11,7 @@
 //                line of standard error and is matched exactly, except
 //                  "regex: R"        one line that matches the regular expression R whole
 //                  "regex{M,N}: R"   M to N consecutive lines that each match R
-//                (ECMAScript syntax, so \r stands for the CR before the line feed)
+//                (POSIX extended syntax; \r in R stands for the CR before the line feed)
 //   NAME.status  the exit code as a decimal number (the low 8 bits the system keeps), or
 //                "signal N" when the program must end by signal N    (required)
 //   NAME.env     optional environment: one NAME=VALUE per line (the value is taken as it
@@ -29,6 +29,7 @@
 // pattern is kept and still checked, since it cannot be written from one run). The script
 // regenerate_sessions.sh beside this file does that on purpose.
 #include <dirent.h>
+#include <regex.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,8 +41,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <optional>
-#include <regex>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -142,11 +142,39 @@ std::vector<std::string> pieces_between_line_feeds(const std::string& text) {
     return pieces;
 }
 
+// A compiled POSIX extended regular expression that a whole line must match.
+class whole_line_regex {
+  public:
+    // False when the expression does not compile.
+    bool compile(std::string expression) {
+        for (auto at = expression.find("\\r"); at != std::string::npos;
+             at = expression.find("\\r", at + 1))
+            expression.replace(at, 2, "\r");
+        auto* compiled = new regex_t;
+        if (regcomp(compiled, ("^(" + expression + ")$").c_str(), REG_EXTENDED | REG_NOSUB) != 0) {
+            delete compiled;
+            return false;
+        }
+        compiled_.reset(compiled, [](regex_t* r) {
+            regfree(r);
+            delete r;
+        });
+        return true;
+    }
+    bool matches(const std::string& line) const {
+        return regexec(compiled_.get(), line.c_str(), 0, nullptr, 0) == 0;
+    }
+
+  private:
+    std::shared_ptr<regex_t> compiled_; // shared: patterns are copied into their list
+};
+
 // One line of a .err.pattern file: a literal line, or a regular expression for a run of
 // lines.
 struct line_pattern {
     std::string literal;
-    std::optional<std::regex> regex;
+    bool is_regex = false;
+    whole_line_regex regex;
     std::size_t min = 1, max = 1;
 };
 
@@ -169,26 +197,21 @@ bool parse_line_pattern(const std::string& line, line_pattern& pattern) {
         pattern.literal = line;
         return true;
     }
-    try {
-        pattern.regex.emplace(expression, std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
-        return false;
-    }
-    return true;
+    pattern.is_regex = true;
+    return pattern.regex.compile(expression);
 }
 
 bool lines_match(const std::vector<std::string>& lines, std::size_t line,
                  const std::vector<line_pattern>& patterns, std::size_t next) {
     if (next == patterns.size()) return line == lines.size();
     const line_pattern& p = patterns[next];
-    if (!p.regex) {
+    if (!p.is_regex) {
         return line < lines.size() && lines[line] == p.literal &&
                lines_match(lines, line + 1, patterns, next + 1);
     }
     // The longest run first, then shorter ones, so that a later line can still match.
     std::size_t run = 0;
-    while (run < p.max && line + run < lines.size() &&
-           std::regex_match(lines[line + run], *p.regex))
+    while (run < p.max && line + run < lines.size() && p.regex.matches(lines[line + run]))
         ++run;
     for (;; --run) {
         if (run >= p.min && lines_match(lines, line + run, patterns, next + 1)) return true;

@@ -90,12 +90,14 @@ void add_line_options(command& c, option_words& w, bool with_width) {
         ->type_name("FILE");
 }
 
-void add_table_options(command& c, option_words& w) {
+void add_table_options(command& c, option_words& w, const char* default_key) {
     c.app->add_option("--format", w.format, "table (default), csv or json")
         ->check(CLI::IsMember({"table", "csv", "json"}));
     c.app->add_option("--plot", w.plot, "also draw the swept quantities as an SVG line plot")
         ->type_name("FILE.svg");
-    c.app->add_option("--y", w.y, "keys to plot, comma separated (default z0_ohm)")
+    c.app
+        ->add_option("--y", w.y,
+                     std::string("keys to plot, comma separated (default ") + default_key + ")")
         ->type_name("KEY[,KEY]");
 }
 
@@ -158,7 +160,8 @@ std::optional<run_failure> collect_inputs(const command& c, run_inputs& in) {
 }
 
 std::optional<run_failure> settings_from(const option_words& w, const run_inputs& in,
-                                         run_settings& s, bool is_table_command) {
+                                         run_settings& s, bool is_table_command,
+                                         bool is_synthesis) {
     s.dispersion = w.dispersion == "hj"     ? lines::dispersion_model::hammerstad_jensen
                    : w.dispersion == "none" ? lines::dispersion_model::none
                                             : lines::dispersion_model::kirschning_jansen;
@@ -166,11 +169,12 @@ std::optional<run_failure> settings_from(const option_words& w, const run_inputs
     s.format = w.format == "csv"    ? output_format::csv
                : w.format == "json" ? output_format::json
                                     : output_format::table;
+    s.metal = w.metal;
     s.touchstone = w.touchstone == "ma"   ? touchstone_format::ma
                    : w.touchstone == "db" ? touchstone_format::db
                                           : touchstone_format::ri;
     if (is_table_command && !w.plot.empty()) {
-        std::string keys = w.y.empty() ? "z0_ohm" : w.y;
+        std::string keys = !w.y.empty() ? w.y : is_synthesis ? "w_m" : "z0_ohm";
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = keys.find(',', start);
@@ -230,7 +234,7 @@ int run_command_line(int argc, char** argv) {
     add_line_options(analyze, words, true);
     add_numeric(analyze, input::f, "frequency", "default 0: the quasi-static values");
     add_numeric(analyze, input::len, "line length", "for its phase and loss; default 0");
-    add_table_options(analyze, words);
+    add_table_options(analyze, words, "z0_ohm");
 
     command synthesize{app.add_subcommand("synthesize", "the width for a target impedance"), {}};
     add_line_options(synthesize, words, false);
@@ -241,7 +245,7 @@ int run_command_line(int argc, char** argv) {
     add_numeric(synthesize, input::len, "line length", "for its phase and loss; default 0");
     synthesize.texts.option[static_cast<std::size_t>(input::phase)]->excludes(
         synthesize.texts.option[static_cast<std::size_t>(input::len)]);
-    add_table_options(synthesize, words);
+    add_table_options(synthesize, words, "w_m");
 
     command sparams{app.add_subcommand("sparams", "Touchstone 1.1 S-parameters of a line "
                                                   "section"),
@@ -288,7 +292,7 @@ int run_command_line(int argc, char** argv) {
                                     ": a phase needs a frequency above zero",
                                 2};
     }
-    if (!failure) failure = settings_from(words, in, settings, !is_sparams);
+    if (!failure) failure = settings_from(words, in, settings, !is_sparams, is_synthesis);
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
     if (failure) {
         complain(failure->message);

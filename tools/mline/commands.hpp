@@ -23,6 +23,7 @@ struct run_settings {
     output_format format = output_format::table;
     touchstone_format touchstone = touchstone_format::ri;
     std::vector<std::string> plot_keys; // empty: no plot
+    std::string metal;                  // the --metal named, for the plot's title
 };
 
 // A run that cannot be done as asked: message for standard error and exit status.

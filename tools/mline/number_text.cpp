@@ -1,15 +1,18 @@
 #include "tools/mline/number_text.hpp"
 
 #include <charconv>
+#include <cmath>
 
 namespace mline {
 
 namespace {
 
-template <class... Args>
-void append_chars(std::string& out, Args... args) {
+// A NaN is "nan" whatever its sign bit.
+template <class T, class... Args>
+void append_chars(std::string& out, T value, Args... args) {
     char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, args...);
+    if (std::isnan(value)) value = std::fabs(value);
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, args...);
     out.append(buf, static_cast<std::size_t>(result.ptr - buf));
 }
 

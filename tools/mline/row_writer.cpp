@@ -56,7 +56,9 @@ void row_writer::header() {
 void row_writer::append_number(std::size_t key, double value) {
     cached_text& c = cache_[key];
     if (c.size == 0 || std::memcmp(&c.value, &value, sizeof value) != 0) {
-        const auto r = std::to_chars(c.text, c.text + sizeof c.text, value);
+        // A NaN is "nan" whatever its sign bit.
+        const auto r = std::to_chars(c.text, c.text + sizeof c.text,
+                                     std::isnan(value) ? std::fabs(value) : value);
         c.value = value;
         c.size = static_cast<unsigned char>(r.ptr - c.text);
     }
