@@ -1,6 +1,6 @@
 // The line tool's speed: analysis with Kirschning-Jansen dispersion and both losses over a
-// million frequency points, the same run written as CSV, and width synthesis over 100 000
-// targets.
+// million frequency points, the same run written as CSV by the analyze command, the CSV
+// formatting alone on one thread, and width synthesis over 100 000 targets.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -9,6 +9,8 @@
 #include "lines/line_analysis.hpp"
 #include "lines/synthesis.hpp"
 #include "tools/mline/commands.hpp"
+#include "tools/mline/row_values.hpp"
+#include "tools/mline/row_writer.hpp"
 
 namespace {
 
@@ -79,6 +81,39 @@ void BM_AnalysisKjBothLossesCsv(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AnalysisKjBothLossesCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// CSV formatting alone on one thread: rows computed beforehand, written with the tool's
+// row writer to /dev/null. The analyze command spreads this over several threads for long
+// runs (the benchmark above).
+void BM_CsvFormattingOneThread(benchmark::State& state) {
+    const std::vector<double> f = frequencies();
+    const lines::prepared_line line(geometry, materials,
+                                    lines::dispersion_model::kirschning_jansen);
+    std::vector<mline::result_row> rows(1 << 16);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        mline::result_row& r = rows[i];
+        r.er = geometry.er;
+        r.h_m = geometry.h_m;
+        r.w_m = geometry.w_m;
+        r.t_m = geometry.t_m;
+        r.f_hz = f[i * (points / rows.size())];
+        r.len_m = 0.1;
+        mline::fill_model_values(r, line.at(r.f_hz), r.f_hz);
+    }
+    const int fd = ::open("/dev/null", O_WRONLY);
+    for (auto _ : state) {
+        mline::output_sink sink(fd);
+        mline::row_writer writer(mline::output_format::csv, mline::analysis_columns(), {}, sink);
+        for (std::size_t i = 0; i < points; ++i)
+            writer.row(rows[i % rows.size()]);
+        sink.flush();
+    }
+    ::close(fd);
+    state.counters["s_per_point"] = benchmark::Counter(
+        static_cast<double>(points),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CsvFormattingOneThread)->Unit(benchmark::kMillisecond);
 
 // Width synthesis at 2.4 GHz with Kirschning-Jansen dispersion, targets 20 to 150 ohm.
 void BM_SynthesisPerSolve(benchmark::State& state) {

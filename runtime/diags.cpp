@@ -25,6 +25,7 @@ constexpr std::size_t scratch_size = 2 * report_size;
 
 std::atomic<int> failing_allocations{0};
 std::atomic<vex_debug_fault_fn> debug_fault{nullptr};
+std::atomic<unsigned> reports_displayed{0};
 
 // Report buffers come from mmap rather than the heap: the fault handler reports from a
 // signal handler, possibly after a fault inside malloc. Fresh anonymous pages are zeroed,
@@ -77,11 +78,12 @@ void display(const char* report, std::size_t length, char* scratch) {
     vex_settle_error_stream();
     if (const char* log = std::getenv("VEX_DIAGNOSTIC_LOG_FILE"))
         vex_append_text_to_file(log, report, length, scratch, scratch_size);
-    if (vex_env_true("VEX_DISABLE_DIAGNOSTIC_DISPLAY")) return;
-    vex_write_text(STDERR_FILENO, report, length, scratch, scratch_size);
+    if (!vex_env_true("VEX_DISABLE_DIAGNOSTIC_DISPLAY"))
+        vex_write_text(STDERR_FILENO, report, length, scratch, scratch_size);
+    reports_displayed.fetch_add(1);
 }
 
-// Writes a report composed by compose(out, size) -> length (snprintf convention), with the
+// Writes a report composed by compose(out, size) -> length (vex_format convention), with the
 // traceback when asked for and possible, and with the bare number when no buffer at all
 // can be had.
 template <typename Compose>
@@ -119,6 +121,10 @@ bool debug_fault_replaces_report(vex_code code) {
 }
 
 } // namespace
+
+unsigned vex_reports_displayed() {
+    return reports_displayed.load();
+}
 
 void vex_fail_report_buffers_for_test(int count) {
     failing_allocations.store(count);

@@ -45,6 +45,10 @@ enum vex_report_style : int {
 // VEX_DISABLE_DIAGNOSTIC_DISPLAY is true. Both copies in text mode (LF goes out as CR LF).
 void vex_display_report(vex_report_style style, const char* report);
 
+// How many reports have been written so far (the fault handler tells by it whether a
+// second fault struck before or after the first fault's report).
+unsigned vex_reports_displayed();
+
 // Test hook: the next count report-buffer allocations fail (1: the 16 KiB buffer, so the
 // report is written from an exact-size buffer without traceback; 2: that one as well, so
 // only the message number is written).

@@ -58,8 +58,31 @@ bool dump_flag_set() {
     return flag != nullptr && (flag[0] == 'Y' || flag[0] == 'y');
 }
 
+// Raises signo on this thread with its default action restored and the signal unblocked
+// (the fault handler runs with its own signal blocked, the event thread with the console
+// signals blocked): for the signals handed here, the default action ends the process.
+void raise_with_default_action(int signo) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signo, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signo);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signo);
+}
+
 void claim_or_wait(int status) {
     if (vex_claim_ending(status) == vex_claim::lost) vex_wait_for_end();
+}
+
+// The status after a report of code that wrote message number: the code's own, or message
+// 8's when the reporter found the values unfit for the template and reported that instead.
+int status_after(vex_code code, int number) {
+    return number == vex_number_of(code)
+               ? static_cast<int>(code)
+               : static_cast<int>(vex_severe(static_cast<unsigned>(number)));
 }
 
 } // namespace
@@ -134,14 +157,12 @@ void vex_end_after_severe_report(int status) {
 
 void vex_fatal(vex_code code) {
     claim_or_wait(static_cast<int>(code));
-    vex_report(code);
-    vex_end_after_severe_report(static_cast<int>(code));
+    vex_end_after_severe_report(status_after(code, vex_report(code)));
 }
 
 void vex_fatal_unit(vex_code code, int unit_number, const char* file_name) {
     claim_or_wait(static_cast<int>(code));
-    vex_report_unit(code, unit_number, file_name);
-    vex_end_after_severe_report(static_cast<int>(code));
+    vex_end_after_severe_report(status_after(code, vex_report_unit(code, unit_number, file_name)));
 }
 
 void vex_fatal_internal_check(const char* source_file, int line) {
@@ -166,32 +187,16 @@ void vex_fatal_math(int number, const char* text) {
 }
 
 void vex_end_by_interrupt() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
-    ::raise(SIGINT);
+    // The parent sees a run ended by the interrupt (a shell reports 130), not success.
+    raise_with_default_action(SIGINT);
     // Not reached unless something keeps the signal from ending the process.
     vex_exit_process(0);
 }
 
 void vex_end_by_signal(int signo) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signo, &action, nullptr);
-    // Unblocked (the fault handler runs with its signal blocked), the signal takes its
-    // default action at once: a fault, a trap and a signal sent by another process all end
-    // the process the same way, and an attached debugger sees the signal first.
-    sigset_t fault;
-    sigemptyset(&fault);
-    sigaddset(&fault, signo);
-    pthread_sigmask(SIG_UNBLOCK, &fault, nullptr);
-    ::raise(signo);
+    // A fault, a trap and a signal sent by another process all end the process the same
+    // way, and an attached debugger sees the signal first.
+    raise_with_default_action(signo);
     // Not reached unless something keeps the signal from ending the process.
     vex_end_abnormally();
 }
@@ -202,4 +207,8 @@ void vex_end_abnormally() {
 
 void vex_end_with_claimed_status() {
     vex_exit_process(ending_status.load());
+}
+
+void vex_end_at_once() {
+    ::_exit(ending_status.load() & 0xFF);
 }

@@ -38,11 +38,13 @@ void vex_exit_handler();
 // The normal end of a run: status 0.
 [[noreturn]] void vex_end_normally();
 
-// The end after a severe report: the units closed, the fault context discarded, the
-// debugger breakpoint when a debugger is said to be present and is attached, then the
-// abnormal end when a dump flag asks for it (status 3) or the end with status.
+// The end after a severe report, for a caller that holds the claim: the units closed, the
+// fault context discarded, the debugger breakpoint when a debugger is said to be present
+// and is attached, then the abnormal end when a dump flag asks for it (status 3) or the end
+// with status.
 [[noreturn]] void vex_end_after_severe_report(int status);
 
+// Report, then end: the claim, the report (the reporter itself always returns), the end.
 // A severe report, then the end with its code as status: one entry point per shape of
 // template, as the reporter has.
 [[noreturn]] void vex_fatal(vex_code code);
@@ -69,3 +71,7 @@ void vex_exit_handler();
 // Leaves at once with the status of the claim this thread holds, writing nothing: for a
 // fault raised while the run is already ending on this thread.
 [[noreturn]] void vex_end_with_claimed_status();
+
+// The same, past the exit door: for a fault inside the end itself, where the door may be
+// what faulted.
+[[noreturn]] void vex_end_at_once();

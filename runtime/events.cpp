@@ -1,14 +1,17 @@
 // Console events: the interrupt (control-C), quit (control-BREAK) and hang-up (window-CLOSE)
-// signals, taken by a thread of their own with sigwait. The report, the closing of the units
-// and the end of the process then run in ordinary code, not in a signal handler, wherever
-// the dialog thread stands. At the normal end the dialog thread asks the event thread to
-// stop; the request is one more signal the thread waits for, so that the thread itself
-// decides, in the order the signals arrived, whether an event or the normal end comes first.
+// signals, blocked in every thread and taken by a thread of their own through a signal
+// descriptor. The report, the closing of the units and the end of the process then run in
+// ordinary code, not in a signal handler, wherever the dialog thread stands. At the normal
+// end the dialog thread asks the event thread to stop, and the event thread decides: a
+// console signal already pending comes before the request.
 #include "runtime/events.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -38,41 +41,55 @@ constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGTRAP, SIGILL, SIGFPE, SIGSY
 // The thread only waits, reports and closes the units: a small stack does.
 constexpr std::size_t event_thread_stack = 64 * 1024;
 
-sigset_t awaited;  // the console signals taken (those not inherited as ignored)
-sigset_t listened; // those and the stop request
-int stop_request = 0;
+sigset_t awaited;            // the console signals taken (those not inherited as ignored)
+int signal_fd = -1;          // those signals, read by the event thread
+int stop_pipe[2] = {-1, -1}; // the normal end's request to stop
 pthread_t event_thread;
 std::atomic<bool> thread_started{false};
-std::atomic<bool> event_taken{false};
+// Set before the event thread takes a signal off the process's pending set: whoever finds
+// no console signal pending and then this still clear knows that none has arrived.
+std::atomic<bool> event_arriving{false};
 
-// A console signal already pending, taken without waiting; 0 when there is none.
-int take_pending_event() {
-    constexpr timespec no_wait{0, 0};
-    const int signo = sigtimedwait(&awaited, nullptr, &no_wait);
-    return signo > 0 ? signo : 0;
+// A descriptor of the run-time's own is kept above the standard streams: a program started
+// with one of them closed would otherwise read or write it in their place.
+int above_standard_streams(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
 }
 
 void* wait_for_events(void*) {
+    pollfd ready[2] = {{signal_fd, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}};
     for (;;) {
-        int signo = 0;
-        if (sigwait(&listened, &signo) != 0) continue;
-        if (signo == stop_request) {
-            // The request is sent to this thread alone, and the kernel hands a thread's own
-            // signals out before the process's: a console signal sent before the request may
-            // still be pending, and it comes first.
-            signo = take_pending_event();
-            if (signo == 0) return nullptr;
+        if (::poll(ready, 2, -1) < 0) continue;
+        // A console signal that arrived before the stop request comes first.
+        if ((ready[0].revents & POLLIN) != 0) {
+            event_arriving.store(true);
+            signalfd_siginfo info{};
+            if (::read(signal_fd, &info, sizeof info) != sizeof info) continue;
+            for (const console_event& event : console_events)
+                if (event.signo == static_cast<int>(info.ssi_signo))
+                    vex_console_event(event.number);
+            continue;
         }
-        event_taken.store(true);
-        for (const console_event& event : console_events)
-            if (event.signo == signo) vex_console_event(event.number);
+        if (ready[1].revents != 0) return nullptr;
     }
+}
+
+// The descriptors the event thread waits on; false when one cannot be had.
+bool open_event_descriptors() {
+    signal_fd = above_standard_streams(::signalfd(-1, &awaited, SFD_CLOEXEC | SFD_NONBLOCK));
+    if (signal_fd < 0) return false;
+    if (::pipe2(stop_pipe, O_CLOEXEC) != 0) return false;
+    stop_pipe[0] = above_standard_streams(stop_pipe[0]);
+    stop_pipe[1] = above_standard_streams(stop_pipe[1]);
+    return stop_pipe[0] >= 0 && stop_pipe[1] >= 0;
 }
 
 } // namespace
 
 void vex_start_console_events() {
-    stop_request = SIGRTMIN;
     sigemptyset(&awaited);
     for (const console_event& event : console_events) {
         // A signal the process was started with ignored stays ignored (a job started in the
@@ -82,9 +99,7 @@ void vex_start_console_events() {
             continue;
         sigaddset(&awaited, event.signo);
     }
-    listened = awaited;
-    sigaddset(&listened, stop_request);
-    pthread_sigmask(SIG_BLOCK, &listened, nullptr);
+    pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
 
     // The thread starts with the fault signals blocked as well, so that a fault signal sent
     // to the process reaches the dialog thread, where the fault handler has its stack.
@@ -97,8 +112,9 @@ void vex_start_console_events() {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, event_thread_stack);
-    // The thread never returns, so it is never joined: nothing is gained by detaching it.
-    const bool started = pthread_create(&event_thread, &attributes, wait_for_events, nullptr) == 0;
+    // The thread returns only when the normal end asks it to stop, which joins it.
+    const bool started = open_event_descriptors() &&
+                         pthread_create(&event_thread, &attributes, wait_for_events, nullptr) == 0;
     pthread_attr_destroy(&attributes);
     thread_started.store(started);
 
@@ -128,7 +144,10 @@ void vex_console_event(int number) {
 
 void vex_stop_console_events() {
     if (!thread_started.load() || pthread_equal(pthread_self(), event_thread)) return;
-    if (pthread_kill(event_thread, stop_request) != 0) return;
+    const char request = 's';
+    ssize_t written;
+    while ((written = ::write(stop_pipe[1], &request, 1)) < 0 && errno == EINTR) {}
+    if (written != 1) return;
     // The thread ends when no event came first; otherwise it ends the process, and this
     // thread waits here for that.
     pthread_join(event_thread, nullptr);
@@ -136,13 +155,15 @@ void vex_stop_console_events() {
 }
 
 namespace {
+// Pending first, then the mark: a signal taken between the two was marked before it was
+// taken, so it is seen one way or the other.
 bool console_event_arrived() {
-    if (event_taken.load()) return true;
     sigset_t pending;
-    if (sigpending(&pending) != 0) return false;
-    for (const console_event& event : console_events)
-        if (sigismember(&awaited, event.signo) && sigismember(&pending, event.signo)) return true;
-    return false;
+    if (sigpending(&pending) == 0)
+        for (const console_event& event : console_events)
+            if (sigismember(&awaited, event.signo) && sigismember(&pending, event.signo))
+                return true;
+    return event_arriving.load();
 }
 
 // A hung-up terminal refuses its control requests with EIO; a live one answers them.

@@ -52,7 +52,7 @@ void vex_compose_message(char (&text)[vex_text_area], vex_code code,
 // "vexrtl: error", "vexrtl: severe").
 const char* vex_severity_prefix(vex_code code);
 
-// "%s (%i): %s" with prefix, number and text into out (snprintf semantics: returns the
+// "%s (%i): %s" with prefix, number and text into out (vex_format convention: returns the
 // length of the whole report; writes at most size bytes, zero included).
 std::size_t vex_compose_vexrtl(char* out, std::size_t size, vex_code code, const char* text);
 

@@ -23,11 +23,12 @@ void vex_write_text(int fd, const char* text, std::size_t size, char* scratch = 
                     std::size_t scratch_size = 0);
 
 // Once per run, before the first report or system-error line: when VEXU0 names a file,
-// standard error is reopened on it for appending. If the file cannot be opened, standard
-// error stays where it was, so later reports still reach the console.
+// standard error is reopened on it for appending. If the file cannot be opened (a FIFO
+// that nobody reads included), standard error stays where it was, so later reports still
+// reach the console.
 void vex_settle_error_stream();
 
 // Appends text, in text mode, to the file at path (created when missing); an unopenable file
-// is skipped without notice.
+// (a FIFO that nobody reads included) is skipped without notice.
 void vex_append_text_to_file(const char* path, const char* text, std::size_t size,
                              char* scratch = nullptr, std::size_t scratch_size = 0);

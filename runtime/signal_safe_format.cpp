@@ -26,7 +26,8 @@ struct sink {
     }
 };
 
-struct spec {
+// What one conversion asks for besides its letter: flags, width and precision.
+struct directive {
     bool left = false;      // '-'
     bool zero = false;      // '0'
     bool plus = false;      // '+'
@@ -61,7 +62,7 @@ std::size_t length_of(const char* text, bool bounded, std::size_t limit) {
     return n;
 }
 
-void put_padded(sink& out, const spec& s, const char* text, std::size_t n) {
+void put_padded(sink& out, const directive& s, const char* text, std::size_t n) {
     const std::size_t fill = s.width > n ? s.width - n : 0;
     if (!s.left) out.pad(' ', fill);
     out.put(text, n);
@@ -76,7 +77,7 @@ std::uint64_t bits_of(const vex_format_arg& a) {
 }
 
 // Digits, sign and prefix of an integer conversion, then padded as printf pads them.
-void put_integer(sink& out, const spec& s, char conversion, const vex_format_arg& a) {
+void put_integer(sink& out, const directive& s, char conversion, const vex_format_arg& a) {
     char sign = '\0';
     std::uint64_t magnitude;
     unsigned base = 10;
@@ -145,7 +146,7 @@ std::size_t vex_format_args(char* out_area, std::size_t size, const char* format
             continue;
         }
         const char* start = p++;
-        spec s;
+        directive s;
         for (;; ++p) {
             if (*p == '-')
                 s.left = true;

@@ -28,7 +28,7 @@ struct vex_format_arg {
           u(static_cast<std::uint64_t>(value)) {}
 };
 
-// Formats format with the count values of args into out (snprintf's convention: writes at
+// Formats format with the count values of args into out (the C library's convention: writes at
 // most size bytes, terminating zero included, and returns the length of the whole text).
 // Conversions: d i u x X o c s p and %%, with the flags - 0 + blank #, a width and a
 // precision (digits or *); length modifiers (hh h l ll j z t L q) are read and have no

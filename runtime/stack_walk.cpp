@@ -1,64 +1,46 @@
 #include "runtime/stack_walk.hpp"
 
-#include <dlfcn.h>
-#include <limits.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
-#include <unwind.h>
 
 #include <atomic>
-#include <cstring>
+#include <cstddef>
+#include <cstdint>
 
-// Bounds of the program's own image, placed by the linker.
-extern "C" char __executable_start;
-extern "C" char _end;
+#include "runtime/module_table.hpp"
+
+// The stack pointer at the program's entry, noted by the C library: every frame of the main
+// thread lies below it.
+extern "C" void* __libc_stack_end;
 
 namespace {
 
-// The compiler's unwinder, the service the C library's backtrace() is built on, called
-// directly: it is linked with the program (nothing is loaded at the first walk, which may
-// happen in a signal handler), it works in a statically linked program too, and besides each
-// code address it gives the frame address that the verbose layout shows.
-struct walk_state {
-    vex_frame* frames;
-    int capacity;
-    int count;
-};
-
-_Unwind_Reason_Code collect_frame(_Unwind_Context* context, void* arg) {
-    auto* state = static_cast<walk_state*>(arg);
-    if (state->count >= state->capacity) return _URC_END_OF_STACK;
-    int before_instruction = 0;
-    auto pc = static_cast<std::uintptr_t>(_Unwind_GetIPInfo(context, &before_instruction));
-    if (pc == 0) return _URC_END_OF_STACK;
-    state->frames[state->count++] = {pc, static_cast<std::uintptr_t>(_Unwind_GetCFA(context))};
-    return _URC_NO_REASON;
-}
+constexpr std::uintptr_t word = sizeof(std::uintptr_t);
+// How far above its start a walk on a thread other than the main one may read: more than a
+// thread's stack holds. The chain of such a thread ends with a zero frame pointer at its
+// start routine; this only bounds a chain that went astray.
+constexpr std::uintptr_t thread_stack_reach = 16u << 20;
 
 std::atomic<vex_stack_walker> walker{nullptr};
 
-// /proc/self/exe, read at the first traceback that needs it and kept: readlink is safe in a
-// signal handler. 0 not read yet, 1 being read, 2 read (empty when it failed).
-std::atomic<int> exe_state{0};
-char exe_path[PATH_MAX + 1];
-
-const char* executable_path() {
-    int expected = 0;
-    if (exe_state.compare_exchange_strong(expected, 1)) {
-        ssize_t n = ::readlink("/proc/self/exe", exe_path, sizeof exe_path - 1);
-        exe_path[n > 0 ? n : 0] = '\0';
-        exe_state.store(2);
-    } else if (expected == 1) {
-        return nullptr; // another thread is reading it right now
-    }
-    return exe_path[0] != '\0' ? exe_path : nullptr;
+// The upper end of the stack that holds sp.
+std::uintptr_t stack_top(std::uintptr_t sp) {
+    const auto main_top = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+    if (syscall(SYS_gettid) == getpid() && sp < main_top) return main_top;
+    return sp + thread_stack_reach < sp ? UINTPTR_MAX : sp + thread_stack_reach;
 }
 
-bool in_executable(std::uintptr_t pc) {
-    return pc >= reinterpret_cast<std::uintptr_t>(&__executable_start) &&
-           pc < reinterpret_cast<std::uintptr_t>(&_end);
+// A frame record: the caller's frame pointer at fp, the return address just above it (the
+// layout of both targets).
+bool is_record(std::uintptr_t fp, std::uintptr_t low, std::uintptr_t high) {
+    return fp != 0 && fp % word == 0 && fp >= low && fp <= high - 2 * word;
+}
+
+std::uintptr_t load(std::uintptr_t address) {
+    return *reinterpret_cast<const std::uintptr_t*>(address);
 }
 
 // The escape of the guarded piece of code running on this thread, if any.
@@ -66,10 +48,24 @@ thread_local sigjmp_buf* guard_escape = nullptr;
 
 } // namespace
 
-int vex_walk_stack(vex_frame* frames, int capacity) {
-    walk_state state{frames, capacity, 0};
-    _Unwind_Backtrace(collect_frame, &state);
-    return state.count;
+int vex_walk_stack(const vex_walk_start& start, vex_frame* frames, int capacity) {
+    std::uintptr_t low = start.sp;
+    const std::uintptr_t high = stack_top(low);
+    std::uintptr_t pc = start.pc;
+    std::uintptr_t fp = start.fp;
+    int count = 0;
+    // The first frame is the start's, whatever its code address (a jump to address 0 is
+    // shown as such); the callers' come from their records.
+    while (count < capacity) {
+        const bool record = is_record(fp, low, high);
+        frames[count++] = {pc, record ? fp + 2 * word : 0};
+        if (!record || !vex_is_code_address(pc)) break;
+        pc = load(fp + word);
+        if (!vex_is_code_address(pc)) break;
+        low = fp + 2 * word; // the caller's record lies above this one
+        fp = load(fp);
+    }
+    return count;
 }
 
 void vex_set_stack_walker(vex_stack_walker replacement) {
@@ -79,22 +75,6 @@ void vex_set_stack_walker(vex_stack_walker replacement) {
 vex_stack_walker vex_current_stack_walker() {
     vex_stack_walker w = walker.load();
     return w != nullptr ? w : vex_walk_stack;
-}
-
-const char* vex_module_path(std::uintptr_t pc) {
-    if (in_executable(pc)) {
-        if (const char* exe = executable_path()) return exe;
-    }
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(pc), &info) != 0 && info.dli_fname != nullptr &&
-        info.dli_fname[0] != '\0')
-        return info.dli_fname;
-    return nullptr;
-}
-
-const char* vex_file_name_of(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash != nullptr ? slash + 1 : path;
 }
 
 bool vex_run_guarded(void (*body)(void*), void* arg) {

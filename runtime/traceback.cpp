@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "runtime/env.hpp"
 #include "runtime/machine.hpp"
+#include "runtime/module_table.hpp"
 #include "runtime/report_appender.hpp"
 #include "runtime/stack_walk.hpp"
 
@@ -124,11 +124,18 @@ void note_failed_walk() {
     [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, "\n", 1);
 }
 
-void run_traceback(traceback_job& job, std::uintptr_t reporter_pc) {
+// The walk of a fault starts at the faulting instruction with the processor state's frame
+// pointer; that of a report at the reporter, whose frame record the traceback's own record
+// points to (reporter_fp).
+void run_traceback(traceback_job& job, std::uintptr_t reporter_pc, std::uintptr_t reporter_fp) {
     vex_report_appender& out = job.out;
     const bool fault = has_fault(job);
     const std::uintptr_t anchor_pc = fault ? vex_machine_pc(job.context->state) : reporter_pc;
     const std::uintptr_t anchor_sp = fault ? vex_machine_sp(job.context->state) : 0;
+    const vex_walk_start start =
+        fault ? vex_walk_start{anchor_pc, vex_machine_fp(job.context->state), anchor_sp}
+              : vex_walk_start{reporter_pc, *reinterpret_cast<const std::uintptr_t*>(reporter_fp),
+                               reporter_fp};
 
     if (job.verbose) {
         if (fault) {
@@ -142,7 +149,7 @@ void run_traceback(traceback_job& job, std::uintptr_t reporter_pc) {
     }
 
     vex_frame frames[walk_capacity];
-    const int count = vex_current_stack_walker()(frames, walk_capacity);
+    const int count = vex_current_stack_walker()(start, frames, walk_capacity);
     if (count <= 0) {
         note_failed_walk();
         return;
@@ -168,9 +175,15 @@ void run_traceback(traceback_job& job, std::uintptr_t reporter_pc) {
     }
 }
 
+struct traceback_call {
+    traceback_job* job;
+    std::uintptr_t reporter_pc;
+    std::uintptr_t reporter_fp;
+};
+
 void run_traceback_entry(void* arg) {
-    auto* job = static_cast<std::pair<traceback_job*, std::uintptr_t>*>(arg);
-    run_traceback(*job->first, job->second);
+    auto* call = static_cast<traceback_call*>(arg);
+    run_traceback(*call->job, call->reporter_pc, call->reporter_fp);
 }
 
 // The closing text of a walk cut short by a fault; when it does not fit, it takes the end of
@@ -195,6 +208,7 @@ void append_abnormal_end(char* buffer, std::size_t size) {
     traceback_job job{context,
                       {buffer, size, std::strlen(buffer)},
                       vex_env_true("VEX_ENABLE_VERBOSE_STACK_TRACE")};
-    std::pair<traceback_job*, std::uintptr_t> arg{&job, reporter_pc};
-    if (!vex_run_guarded(run_traceback_entry, &arg)) append_abnormal_end(buffer, size);
+    traceback_call call{&job, reporter_pc,
+                        reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))};
+    if (!vex_run_guarded(run_traceback_entry, &call)) append_abnormal_end(buffer, size);
 }

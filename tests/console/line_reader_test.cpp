@@ -2,7 +2,6 @@
 // source, the file offset left behind on a regular file, the read-ahead of a VEX_READ file
 // and the line buffer's growth failure.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,10 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/run_program.hpp"
-
 #include "console/line_reader.hpp"
 #include "reply_source.hpp"
+#include "support/address_limit.hpp"
 
 namespace {
 
@@ -231,14 +229,7 @@ void read_line_beyond_memory() {
     ::setenv("VEX_DISABLE_STACK_TRACE", "1", 1);
     int fd = memory_file("");
     if (::ftruncate(fd, off_t(1) << 30) != 0) std::_Exit(1);
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) pages = 0;
-        std::fclose(f);
-    }
-    const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
-    const rlimit rl{limit, limit};
-    if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(1);
+    if (!limit_address_space(std::size_t(256) << 20)) std::_Exit(1);
     vex_reconnect_console_input_for_test(fd, true, true);
     std::int32_t item = 0;
     vex_list_read_integer(item);
@@ -246,15 +237,7 @@ void read_line_beyond_memory() {
 }
 
 TEST(LineReaderDeathTest, LineBufferThatCannotGrowIsRecordTooLong) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
-#endif
-    if (under_emulator())
-        GTEST_SKIP() << "the emulator applies no address-space limit to the program it runs";
+    if (const char* why = address_limit_unavailable()) GTEST_SKIP() << why;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(read_line_beyond_memory(), testing::ExitedWithCode(22),
                 "vexrtl: severe \\(22\\): input record too long, unit -4, file CONIN\\$");

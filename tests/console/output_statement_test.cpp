@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "console/layout.hpp"
 #include "console/output.hpp"
 #include "console/output_unit.hpp"
+#include "support/address_limit.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -153,26 +153,11 @@ TEST(OutputStatement, OneWriteRequestPerRecord) {
 // A record that cannot get the memory it needs is message 66; the records written before
 // it stay written. The child limits its address space below what the record needs.
 TEST(OutputStatement, RecordThatCannotGrowIsMessage66) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
-#endif
-    if (under_emulator())
-        GTEST_SKIP() << "the emulator applies no address-space limit to the program it runs";
+    if (const char* why = address_limit_unavailable()) GTEST_SKIP() << why;
     const child_output out = run_with_packet_output([] {
         const std::string huge(std::size_t(64) << 20, 'x');
-        long pages = 0, resident = 0;
-        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) pages = 0;
-            std::fclose(f);
-        }
         // Room for the report, not for a second copy of the text.
-        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(16) << 20);
-        const rlimit rl{limit, limit};
-        if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(1);
+        if (!limit_address_space(std::size_t(16) << 20)) std::_Exit(1);
         vex_wseq_fmt({nl, huge.c_str(), nl});
         std::_Exit(0);
     });

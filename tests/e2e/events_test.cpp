@@ -215,6 +215,65 @@ TEST(ConsoleEventYield, ReturnsWhenNoEventArrived) {
         ::testing::ExitedWithCode(7), "");
 }
 
+// The number of reports in what a run wrote to standard error: each begins a line with
+// "vexrtl: " (the traceback's rows do not).
+int reports_in(const std::string& err) {
+    int reports = 0;
+    for (std::size_t at = err.find("vexrtl: "); at != std::string::npos;
+         at = err.find("vexrtl: ", at + 1))
+        if (at == 0 || err[at - 1] == '\n') ++reports;
+    return reports;
+}
+
+const std::string width_question = "Input the width of the microstrip (Unit: mm)\r\n\r\n";
+
+// Control-C at the last question, with the last reply and the pause's empty line typed right
+// after it: the dialog can reach its normal end before the event's report is written, and
+// the event still wins. Repeated, since the normal end comes first only in some runs.
+TEST(ConsoleEventAtTheEnd, ControlCWithTheLastReplyEndsAsControlC) {
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        live_program p;
+        p.type("1\n4.4\n1.6\n");
+        ASSERT_TRUE(p.wait_for_output(width_question));
+        ASSERT_TRUE(p.wait_until_blocked());
+        p.send_signal(SIGINT);
+        p.type("3.0\n\n");
+        program_result r = p.finish();
+        expect_event_outcome(r, events[0]);
+        if (HasFailure()) break;
+    }
+}
+
+// A console event and a fault signal at the same moment: the first report claims the end of
+// the run, the other is never written, and the status is the first one's.
+TEST(ConsoleEventWithAFault, OnlyTheFirstReportIsWrittenAndItsStatusIsTheRunsStatus) {
+    const std::string fault = "vexrtl: severe (157): Program Exception - access violation\r\r\n";
+    for (const event_case& e : {events[0], events[2]}) {
+        for (int run = 0; run < 20; ++run) {
+            SCOPED_TRACE(std::string(e.name) + " run " + std::to_string(run));
+            live_program p({.env = {{"VEX_DISABLE_STACK_TRACE", "1"}}});
+            ASSERT_TRUE(p.wait_for_output(menu));
+            ASSERT_TRUE(p.wait_until_blocked());
+            if (run % 2 == 0) {
+                p.send_signal(e.signo);
+                p.send_signal(SIGSEGV);
+            } else {
+                p.send_signal(SIGSEGV);
+                p.send_signal(e.signo);
+            }
+            program_result r = p.finish();
+            EXPECT_EQ(reports_in(r.err), 1) << r.err;
+            if (r.err == fault) {
+                EXPECT_EQ(r.exit_code(), 157) << "status " << r.status;
+            } else {
+                expect_event_outcome(r, e);
+            }
+            if (HasFailure()) break;
+        }
+    }
+}
+
 TEST(ConsoleEventNumbers, OtherEventsAreLeftToThePlatform) {
     for (int event : {-1, 3, 5, 6})
         vex_console_event(event); // returns: nothing reported, nothing ended

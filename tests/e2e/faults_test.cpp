@@ -14,6 +14,7 @@
 
 #include "runtime/fault_context.hpp"
 #include "runtime/faults.hpp"
+#include "support/fault_dump_layout.hpp"
 #include "support/live_program.hpp"
 
 namespace {
@@ -87,16 +88,6 @@ program_result fault_at_menu(int signo, const std::map<std::string, std::string>
 
 class SentFault : public ::testing::TestWithParam<sent_fault> {};
 
-// The verbose dump of this processor: its first register and whether it has a group of
-// segment registers.
-#if defined(__aarch64__)
-const std::string first_register_label = "PC:      ";
-constexpr bool has_segment_registers = false;
-#else
-const std::string first_register_label = "RIP:     ";
-constexpr bool has_segment_registers = true;
-#endif
-
 // The report, its traceback starting at the interrupted instruction (the read in the C
 // library), and the condition code's low 8 bits as exit status.
 TEST_P(SentFault, ReportedWithPlainTraceback) {
@@ -120,10 +111,10 @@ TEST_P(SentFault, ReportedWithVerboseTraceback) {
                                        "\r\nHex Dump Of Exception Record Context Information:\r\n"
                                        "\r\nException Context:  Processor Control and Status "
                                        "Registers.\r\n\r\n" +
-                                       first_register_label;
+                                       dump_pc_label;
     ASSERT_EQ(r.err.substr(0, expected_start.size()), expected_start) << r.err;
     std::vector<const char*> titles = {"Exception Context:  Processor Integer Registers.\r\n\r\n"};
-    if (has_segment_registers)
+    if (dump_has_segment_registers)
         titles.push_back("Exception Context:  Processor Segment Registers.\r\n\r\n");
     for (const char* title : {"Exception Context:  Floating Point Control and Status "
                               "Registers.\r\n\r\n",
@@ -192,6 +183,17 @@ TEST(FaultSwitches, DebugExceptionWithDebuggerPresentEndsAbnormally) {
     p.type("x\n");
     program_result r = p.finish();
     EXPECT_EQ(r.err, severe_line(169, "Program Exception - noncontinuable exception"));
+    EXPECT_EQ(r.signal(), SIGABRT) << "status " << r.status;
+}
+
+// Declined like any other fault: nothing is reported, and the non-continuable fault ends
+// the process abnormally.
+TEST(FaultSwitches, DebugExceptionIsDeclinedWhenExceptionsAreIgnored) {
+    live_program p(
+        {.env = {{"VEX_GENERATE_DEBUG_EXCEPTION", "y"}, {"VEX_IGNORE_EXCEPTIONS", "y"}}});
+    p.type("x\n");
+    program_result r = p.finish();
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.signal(), SIGABRT) << "status " << r.status;
 }
 

@@ -1,9 +1,9 @@
-// Golden command lines: each tests/mline/golden/NAME.args holds one argument per line (lines
+// Golden command lines: each tests/mline/NAME.args holds one argument per line (lines
 // starting with # are comments); NAME.expected holds the exit status, standard output and
 // standard error that the run must give, byte for byte.
 //
 // To regenerate the expected files on purpose after a deliberate change of output, run
-//   MLINE_GOLDEN_UPDATE=1 ctest --test-dir build -R Golden
+//   MLINE_GOLDEN_UPDATE=1 ctest --test-dir build -R Mline/Golden
 // and review the difference with git diff before committing it.
 #include <algorithm>
 #include <cstdlib>

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,10 +18,25 @@ namespace fs = std::filesystem;
 
 using graph = std::map<std::string, std::set<std::string>>; // "folder/module" -> included
 
+// The "folder/name" of a line #include "folder/name.hpp"; empty for any other line.
+std::string included_module(const std::string& line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.compare(at, 1, "#") != 0) return "";
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+    const std::size_t open = line.find('"', at + 7);
+    const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos) return "";
+    const std::string name = line.substr(open + 1, close - open - 1);
+    if (name.find('/') == std::string::npos || name.size() < 4 ||
+        name.compare(name.size() - 4, 4, ".hpp") != 0)
+        return "";
+    return name.substr(0, name.size() - 4);
+}
+
 // Every "folder/name.hpp" include of every source file in folder, by module.
 graph includes_of(const std::string& folder) {
     graph modules;
-    const std::regex include_line(R"(^\s*#\s*include\s+"([a-z_]+)/([A-Za-z0-9_]+)\.hpp")");
     for (const auto& entry : fs::directory_iterator(fs::path(MICROSTRIP_SOURCE_DIR) / folder)) {
         const fs::path& path = entry.path();
         if (path.extension() != ".hpp" && path.extension() != ".cpp") continue;
@@ -30,12 +44,10 @@ graph includes_of(const std::string& folder) {
         std::set<std::string>& targets = modules[module];
         std::ifstream file(path);
         std::string line;
-        std::smatch match;
-        while (std::getline(file, line))
-            if (std::regex_search(line, match, include_line)) {
-                const std::string target = match[1].str() + "/" + match[2].str();
-                if (target != module) targets.insert(target);
-            }
+        while (std::getline(file, line)) {
+            const std::string target = included_module(line);
+            if (!target.empty() && target != module) targets.insert(target);
+        }
     }
     return modules;
 }

@@ -81,6 +81,27 @@ TEST(SevereReport, WithoutThe16KiBBufferNoTracebackAndWithoutAnyOnlyTheNumber) {
     EXPECT_EQ(err, "59");
 }
 
+// Values of another shape than the template's never reach it: the report is an internal
+// check failure instead.
+TEST(SevereReport, ValuesThatDoNotSuitTheTemplateAreAnInternalCheckFailure) {
+    const std::string head =
+        "vexrtl: severe (8): internal consistency check failure, file diags.cpp, line ";
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        std::string err = stderr_of_exit(
+            [which] {
+                // A fatal entry ends with the status of the report written.
+                if (which == 0) vex_fatal_unit(vex_severe(VEX_MSG_ACCESS_VIOLATION), -4, "CONIN$");
+                if (which == 1) vex_fatal(vex_severe(VEX_MSG_SYNTAX_ERROR));
+                // The reporter returns the number of the message it wrote.
+                if (which == 2)
+                    ::_exit(vex_report_exception(vex_condition(VEX_ERROR, VEX_MSG_ABORTING), 5));
+            },
+            8);
+        EXPECT_EQ(err.substr(0, head.size()), head) << err;
+    }
+}
+
 TEST(NonSevereReport, ReturnsWithoutTraceback) {
     std::string err = stderr_of_exit(
         [] {

@@ -20,6 +20,7 @@
 #include "runtime/faults.hpp"
 #include "runtime/machine.hpp"
 #include "runtime/stack_walk.hpp"
+#include "support/fault_dump_layout.hpp"
 #include "support/traceback_text.hpp"
 
 namespace {
@@ -203,7 +204,7 @@ TEST(Traceback, AppendingStaysInsideTheBuffer) {
     }
 }
 
-int failing_walk(vex_frame*, int) {
+int failing_walk(const vex_walk_start&, vex_frame*, int) {
     return 0;
 }
 
@@ -219,7 +220,7 @@ TEST(Traceback, FailedWalkWritesOneLineFeedToStandardOutput) {
     }
 }
 
-int faulting_walk(vex_frame* frames, int) {
+int faulting_walk(const vex_walk_start&, vex_frame* frames, int) {
     frames[0] = {0, 0};
     raise(SIGSEGV);
     return 1;
@@ -272,21 +273,13 @@ TEST(Traceback, FaultWalkStartsAtTheInterruptedInstruction) {
     const std::string text = signal_report.text();
     ASSERT_EQ(text.substr(0, prefix.size()), prefix);
     std::size_t at = prefix.size();
-    // The first register of the dump is the instruction pointer; aarch64 has no segment
-    // registers.
-#if defined(__aarch64__)
-    const std::string pc_label = "PC:      ";
-    const bool segment_registers = false;
-#else
-    const std::string pc_label = "RIP:     ";
-    const bool segment_registers = true;
-#endif
     std::vector<std::string> parts = {
         "\nHex Dump Of Exception Record Context Information:\n\n"
         "Exception Context:  Processor Control and Status Registers.\n\n" +
-            pc_label + rip_text,
+            dump_pc_label + rip_text,
         "Exception Context:  Processor Integer Registers.\n\n"};
-    if (segment_registers) parts.push_back("Exception Context:  Processor Segment Registers.\n\n");
+    if (dump_has_segment_registers)
+        parts.push_back("Exception Context:  Processor Segment Registers.\n\n");
     parts.insert(parts.end(),
                  {"Exception Context:  Floating Point Control and Status Registers.\n\n",
                   "Exception Context:  Floating Point RegisterArea.\n\n", verbose_heading,

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <stdexcept>
@@ -63,6 +64,17 @@ live_program::live_program(const live_options& options) : terminal_(options.term
         int in_pipe[2], out_pipe[2];
         if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe failed");
+        if (options.output_pipe_full) {
+            // Filled before the child shares the pipe, and blocking again before it starts:
+            // without a reader the run's first write waits until finish reads the pipe.
+            const int flags = fcntl(out_pipe[1], F_GETFL);
+            fcntl(out_pipe[1], F_SETFL, flags | O_NONBLOCK);
+            const std::string block(4096, '#');
+            for (ssize_t w; (w = write(out_pipe[1], block.data(), block.size())) > 0;)
+                filler_ += static_cast<std::size_t>(w);
+            fcntl(out_pipe[1], F_SETFL, flags);
+            output_held_ = true;
+        }
         pid_ = fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
@@ -95,7 +107,7 @@ live_program::~live_program() {
 bool live_program::pump(int timeout_ms) {
     pollfd fds[2];
     int n = 0;
-    if (out_fd_ >= 0) fds[n++] = {out_fd_, POLLIN, 0};
+    if (out_fd_ >= 0 && !output_held_) fds[n++] = {out_fd_, POLLIN, 0};
     if (err_fd_ >= 0) fds[n++] = {err_fd_, POLLIN, 0};
     if (n == 0) return false;
     if (poll(fds, static_cast<nfds_t>(n), timeout_ms) <= 0) return out_fd_ >= 0;
@@ -104,7 +116,11 @@ bool live_program::pump(int timeout_ms) {
         char buf[65536];
         ssize_t r = read(fds[i].fd, buf, sizeof buf);
         bool is_out = fds[i].fd == out_fd_;
-        if (r > 0) {
+        if (r > 0 && is_out && filler_ > 0) {
+            const std::size_t skipped = std::min(filler_, static_cast<std::size_t>(r));
+            filler_ -= skipped;
+            out_.append(buf + skipped, static_cast<std::size_t>(r) - skipped);
+        } else if (r > 0) {
             (is_out ? out_ : err_).append(buf, static_cast<std::size_t>(r));
         } else if (r == 0 || errno != EINTR) {
             // A terminal whose other side is gone reads as EIO: the end of its output.
@@ -146,6 +162,10 @@ bool live_program::wait_until_blocked(int timeout_seconds) {
 
 void live_program::type(const std::string& bytes) {
     if (in_fd_ < 0) return;
+    // A run that has already ended (a signal sent a moment before) closes its input: the
+    // write fails instead of ending the test program. The child restores the default.
+    static const bool no_broken_pipe_signal = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)no_broken_pipe_signal;
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t w = write(in_fd_, bytes.data() + done, bytes.size() - done);
@@ -174,7 +194,14 @@ void live_program::hang_up() {
     in_fd_ = out_fd_ = -1;
 }
 
+void live_program::close_input() {
+    if (terminal_ || in_fd_ < 0) return;
+    close(in_fd_);
+    in_fd_ = -1;
+}
+
 program_result live_program::finish(int timeout_seconds) {
+    output_held_ = false;
     const double deadline = now() + timeout_seconds;
     while (!reaped_) {
         if (waitpid(pid_, &status_, WNOHANG) == pid_) {

@@ -16,6 +16,9 @@ struct live_options {
     std::map<std::string, std::string> env; // added to the environment (VEX switches removed)
     bool terminal = false;                  // standard input and output on a pseudo-terminal
     std::vector<int> ignored_signals;       // started with these signals ignored
+    // Through pipes only: the pipe to standard output starts full and is not read before
+    // finish, so the run's first record waits in its write.
+    bool output_pipe_full = false;
 };
 
 class live_program {
@@ -38,6 +41,7 @@ class live_program {
     void type(const std::string& bytes); // to standard input, or typed on the terminal
     void send_signal(int signo);         // kill(pid, signo); see the definition
     void hang_up();                      // closes the terminal's master side
+    void close_input();                  // through pipes: the end of standard input
 
     // Waits for the end of the run and collects the rest of its output.
     program_result finish(int timeout_seconds = 20);
@@ -49,6 +53,8 @@ class live_program {
     int out_fd_ = -1; // the pipe from standard output, or the master side again
     int err_fd_ = -1;
     bool terminal_ = false;
+    bool output_held_ = false; // standard output is not read until finish
+    std::size_t filler_ = 0;   // bytes put in the output pipe before the run, not output
     bool reaped_ = false;
     int status_ = 0;
     std::string out_, err_;

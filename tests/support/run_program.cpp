@@ -169,8 +169,25 @@ program_result run_program(const std::string& path, const program_options& optio
     return result;
 }
 
+namespace {
+
+std::vector<std::string> target_command(const std::string& path,
+                                        const std::vector<std::string>& args) {
+    std::vector<std::string> command;
+    if (under_emulator()) command.push_back(MICROSTRIP_EMULATOR);
+    command.push_back(path);
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+} // namespace
+
 program_result run_microstrip(const program_options& options) {
-    std::vector<std::string> command = microstrip_command(options.args);
+    return run_target_program(MICROSTRIP_BIN, options);
+}
+
+program_result run_target_program(const std::string& path, const program_options& options) {
+    std::vector<std::string> command = target_command(path, options.args);
     program_options through = options;
     through.args.assign(command.begin() + 1, command.end());
     program_result result = run_program(command.front(), through);
@@ -188,11 +205,7 @@ std::string without_emulator_notice(const std::string& err) {
 }
 
 std::vector<std::string> microstrip_command(const std::vector<std::string>& args) {
-    std::vector<std::string> command;
-    if (under_emulator()) command.push_back(MICROSTRIP_EMULATOR);
-    command.push_back(MICROSTRIP_BIN);
-    command.insert(command.end(), args.begin(), args.end());
-    return command;
+    return target_command(MICROSTRIP_BIN, args);
 }
 
 void exec_microstrip(char* const* envp) {

@@ -43,6 +43,10 @@ std::vector<std::string> program_environment(const std::map<std::string, std::st
 // with every signal at its default action, as a shell starts a foreground command.
 program_result run_program(const std::string& path, const program_options& options = {});
 
+// A program built with the tests (for the target processor), run through the emulator
+// when the target is another processor.
+program_result run_target_program(const std::string& path, const program_options& options = {});
+
 // The microstrip binary built with the tests.
 program_result run_microstrip(const program_options& options = {});
 
