@@ -46,6 +46,9 @@ TEST(FaultUnderLock, WhileAnotherThreadHoldsTheLoadersLock) {
 // The handler's first look at the environment faults: the second fault writes the first
 // one's line and ends the run with its status.
 TEST(FaultUnderLock, SecondFaultWhileTheFirstIsReported) {
+    if (built_with_thread_sanitizer())
+        GTEST_SKIP() << "ThreadSanitizer's run-time reads the environment too and dies of the "
+                        "fault itself";
     program_result r = run_mode("environ");
     EXPECT_EQ(r.err, line157);
     EXPECT_EQ(r.exit_code(), 157) << "status " << r.status;
@@ -53,6 +56,9 @@ TEST(FaultUnderLock, SecondFaultWhileTheFirstIsReported) {
 
 // A fault at the end of the run, after the report: no second report, the first one's status.
 TEST(FaultUnderLock, SecondFaultAfterTheReportAddsNothing) {
+    if (built_with_thread_sanitizer())
+        GTEST_SKIP() << "ThreadSanitizer ends the process itself on a fault raised inside a "
+                        "signal handler";
     program_result r = run_mode("exit", {{"VEX_DISABLE_STACK_TRACE", "1"}});
     EXPECT_EQ(r.err, line157);
     EXPECT_EQ(r.exit_code(), 157) << "status " << r.status;

@@ -68,5 +68,22 @@ std::string without_emulator_notice(const std::string& err);
 // faults in its own way and offers no tracer.
 bool under_emulator();
 
+// True when the tests and the programs they run are built with ThreadSanitizer, whose
+// run-time takes over signal delivery and stands, without frame records, between the
+// program and the C library.
+constexpr bool built_with_thread_sanitizer() {
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // The CR LF that ends every record: "\r\n".
 std::string crlf_lines(std::initializer_list<const char*> records);
