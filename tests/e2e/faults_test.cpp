@@ -100,8 +100,9 @@ TEST_P(SentFault, ReportedWithPlainTraceback) {
     // dynamically, the program itself when it is linked statically.
     EXPECT_TRUE(first_row == "libc.so.6          " || first_row == "microstrip         ") << r.err;
     // The walk along frame records cannot pass ThreadSanitizer's interceptors, which keep none.
-    if (!built_with_thread_sanitizer())
+    if (!built_with_thread_sanitizer()) {
         EXPECT_NE(r.err.find("\r\nmicrostrip         "), std::string::npos) << r.err;
+    }
     EXPECT_TRUE(r.exited());
     EXPECT_EQ(r.exit_code(), (0xC0000000 | f.number) & 0xFF);
 }
