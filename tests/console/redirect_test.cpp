@@ -365,8 +365,16 @@ TEST_F(Connect, InputFileThatIsBeingRunIsOpenedForReading) {
     char* argv[] = {program, seconds, nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, "./running", nullptr, nullptr, argv, environ), 0);
-    ASSERT_EQ(open("running", O_RDWR), -1);
-    ASSERT_EQ(errno, ETXTBSY);
+    // The spawn may return before the child has replaced itself with the program (it does
+    // under an emulator): wait until the file is busy.
+    bool busy = false;
+    for (int i = 0; i < 400 && !busy; ++i) {
+        const int fd = open("running", O_RDWR);
+        busy = fd < 0 && errno == ETXTBSY;
+        if (fd >= 0) close(fd);
+        if (!busy) usleep(5000);
+    }
+    ASSERT_TRUE(busy);
 
     setenv("VEX_READ", "running", 1);
     vex_input_unit* unit = nullptr;

@@ -154,6 +154,9 @@ TEST(ConsoleEventDuringCommand, QuitWhileThePauseRunsACommand) {
 // with: a signal ignored then stays ignored (under nohup the command survives the hang-up
 // too), while the run's own ignoring of the write signals does not reach it.
 TEST(ConsoleEventDuringCommand, CommandGetsTheSignalStateTheRunWasStartedWith) {
+    if (under_emulator())
+        GTEST_SKIP() << "the emulator handles every signal of the program it runs itself, so "
+                        "no ignored disposition reaches a command";
     struct Case {
         std::vector<int> ignored;
         const char* sig_ign;
