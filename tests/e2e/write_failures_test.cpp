@@ -35,7 +35,10 @@ class WriteFailure : public ::testing::Test {
     }
     program_options options(const std::string& input,
                             std::map<std::string, std::string> env = {}) const {
-        env["VEX_DISABLE_STACK_TRACE"] = "1";
+        // Built in place rather than assigned: g++ 12 at -O3 warns falsely (-Wrestrict) on
+        // assigning a literal to a string.
+        env.erase("VEX_DISABLE_STACK_TRACE");
+        env.emplace("VEX_DISABLE_STACK_TRACE", "1");
         return {.input = input, .env = std::move(env), .cwd = dir.path()};
     }
 
