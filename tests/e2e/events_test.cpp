@@ -235,6 +235,10 @@ const std::string width_question = "Input the width of the microstrip (Unit: mm)
 // after it: the dialog can reach its normal end before the event's report is written, and
 // the event still wins. Repeated, since the normal end comes first only in some runs.
 TEST(ConsoleEventAtTheEnd, ControlCWithTheLastReplyEndsAsControlC) {
+    if (under_emulator())
+        GTEST_SKIP() << "the emulator keeps its own queue of the program's signals beside the "
+                        "kernel's, so a signal sent at the end of a run can be left on a thread "
+                        "that blocks it, unseen by the signal descriptor";
     for (int run = 0; run < 40; ++run) {
         SCOPED_TRACE(run);
         live_program p;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "support/live_program.hpp"
+#include "support/run_program.hpp"
 
 namespace {
 
@@ -197,6 +198,10 @@ unsigned storm_seed() {
 }
 
 TEST(SignalStorm, EveryRunEndsWithExactlyOneExpectedOutcome) {
+    if (under_emulator())
+        GTEST_SKIP() << "the emulator keeps its own queue of the program's signals beside the "
+                        "kernel's, so a signal sent at the end of a run can be left on a thread "
+                        "that blocks it, unseen by the signal descriptor";
     const int runs = storm_runs();
     const unsigned seed = storm_seed();
     std::printf("signal storm: %d runs, seed %u\n", runs, seed);
