@@ -256,6 +256,10 @@ TEST(ConsoleEventAtTheEnd, ControlCWithTheLastReplyEndsAsControlC) {
 // Control-C sent to the dialog thread alone (the event thread never sees it) while the
 // dialog waits at the last question: still pending when the dialog ends normally, it wins.
 TEST(ConsoleEventAtTheEnd, ControlCPendingForTheDialogThreadEndsAsControlC) {
+    if (under_emulator())
+        GTEST_SKIP() << "the emulator keeps its own queue of the program's signals beside the "
+                        "kernel's, so a signal sent at the end of a run can be left on a thread "
+                        "that blocks it, unseen by the signal descriptor";
     live_program p;
     p.type("1\n4.4\n1.6\n");
     ASSERT_TRUE(p.wait_for_output(width_question));
