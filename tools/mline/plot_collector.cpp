@@ -4,28 +4,6 @@ namespace mline {
 
 namespace {
 
-// The column that shows an input's value, if any.
-std::string_view key_of(input i) {
-    switch (i) {
-    case input::er:
-        return "er";
-    case input::h:
-        return "h_m";
-    case input::w:
-        return "w_m";
-    case input::t:
-        return "t_m";
-    case input::f:
-        return "f_hz";
-    case input::len:
-        return "len_m";
-    case input::z0:
-        return "z0_target_ohm";
-    default:
-        return "";
-    }
-}
-
 // The fixed inputs of the run, as typed.
 std::string describe(const run_inputs& in) {
     std::string text;
@@ -46,7 +24,7 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in, std::span<
     : plot_(plot) {
     if (!plot_) return;
     x_input_ = static_cast<input>(in.single_swept());
-    const column* xc = find_column(keys, key_of(x_input_));
+    const column* xc = find_column(keys, spec_of(x_input_).column);
     x_scale_ = xc ? xc->table_scale : 1;
     const input_spec& xs = spec_of(x_input_);
     const std::string unit = base_unit_name(xs.kind);

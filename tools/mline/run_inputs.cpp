@@ -5,18 +5,20 @@ namespace mline {
 namespace {
 
 constexpr input_spec specs[input_count] = {
-    {"--er", quantity_kind::plain, value_rule::at_least_one, "the relative permittivity", 0},
-    {"--h", quantity_kind::length, value_rule::positive, "the substrate height", 0},
-    {"--w", quantity_kind::length, value_rule::positive, "the strip width", 0},
-    {"--t", quantity_kind::length, value_rule::non_negative, "the strip thickness", 0},
-    {"--f", quantity_kind::frequency, value_rule::non_negative, "the frequency", 0},
-    {"--tand", quantity_kind::plain, value_rule::non_negative, "the loss tangent", 0},
-    {"--rho", quantity_kind::resistivity, value_rule::non_negative, "the resistivity", 0},
-    {"--rough", quantity_kind::length, value_rule::non_negative, "the RMS surface roughness", 0},
-    {"--len", quantity_kind::length, value_rule::non_negative, "the line length", 0},
-    {"--z0", quantity_kind::impedance, value_rule::positive, "the target impedance", 0},
-    {"--phase", quantity_kind::angle, value_rule::non_negative, "the electrical length", 0},
-    {"--zref", quantity_kind::impedance, value_rule::positive, "the reference impedance", 50},
+    {"--er", quantity_kind::plain, value_rule::at_least_one, "the relative permittivity", 0, "er"},
+    {"--h", quantity_kind::length, value_rule::positive, "the substrate height", 0, "h_m"},
+    {"--w", quantity_kind::length, value_rule::positive, "the strip width", 0, "w_m"},
+    {"--t", quantity_kind::length, value_rule::non_negative, "the strip thickness", 0, "t_m"},
+    {"--f", quantity_kind::frequency, value_rule::non_negative, "the frequency", 0, "f_hz"},
+    {"--tand", quantity_kind::plain, value_rule::non_negative, "the loss tangent", 0, ""},
+    {"--rho", quantity_kind::resistivity, value_rule::non_negative, "the resistivity", 0, ""},
+    {"--rough", quantity_kind::length, value_rule::non_negative, "the RMS surface roughness", 0,
+     ""},
+    {"--len", quantity_kind::length, value_rule::non_negative, "the line length", 0, "len_m"},
+    {"--z0", quantity_kind::impedance, value_rule::positive, "the target impedance", 0,
+     "z0_target_ohm"},
+    {"--phase", quantity_kind::angle, value_rule::non_negative, "the electrical length", 0, ""},
+    {"--zref", quantity_kind::impedance, value_rule::positive, "the reference impedance", 50, ""},
 };
 
 } // namespace

@@ -21,8 +21,9 @@ struct input_spec {
     const char* option; // "--w"
     quantity_kind kind;
     value_rule rule;
-    const char* what; // "the strip width", for messages and help
-    double fallback;  // the value when the option is not given
+    const char* what;   // "the strip width", for messages and help
+    double fallback;    // the value when the option is not given
+    const char* column; // the output column that shows the value, "" when none does
 };
 const input_spec& spec_of(input i);
 
