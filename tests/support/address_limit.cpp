@@ -8,17 +8,10 @@
 #include "support/run_program.hpp"
 
 const char* address_limit_unavailable() {
-#if defined(__SANITIZE_ADDRESS__)
-    return "AddressSanitizer needs more address space than the limit leaves";
-#elif defined(__SANITIZE_THREAD__)
-    return "ThreadSanitizer's allocator ends the process when memory runs out";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return "AddressSanitizer needs more address space than the limit leaves";
-#elif __has_feature(thread_sanitizer)
-    return "ThreadSanitizer's allocator ends the process when memory runs out";
-#endif
-#endif
+    if (built_with_address_sanitizer())
+        return "AddressSanitizer needs more address space than the limit leaves";
+    if (built_with_thread_sanitizer())
+        return "ThreadSanitizer's allocator ends the process when memory runs out";
     if (under_emulator())
         return "the emulator applies no address-space limit to the program it runs";
     return nullptr;

@@ -68,6 +68,22 @@ std::string without_emulator_notice(const std::string& err);
 // faults in its own way and offers no tracer.
 bool under_emulator();
 
+// True when the tests and the programs they run are built with AddressSanitizer, which
+// brings its own allocator and needs more address space than a tight limit leaves.
+constexpr bool built_with_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // True when the tests and the programs they run are built with ThreadSanitizer, whose
 // run-time takes over signal delivery and stands, without frame records, between the
 // program and the C library.
