@@ -78,7 +78,7 @@ void claim_or_wait(int status) {
 }
 
 // The status after a report of code that wrote message number: the code's own, or message
-// 8's when the reporter found the values unfit for the template and reported that instead.
+// 8's when the reporter found the values or the post-action unfit and reported that instead.
 int status_after(vex_code code, int number) {
     return number == vex_number_of(code)
                ? static_cast<int>(code)
@@ -174,10 +174,8 @@ void vex_fatal_internal_check(const char* source_file, int line) {
 
 void vex_fatal_io(vex_post_action post_action, vex_code code, vex_unit& unit) {
     claim_or_wait(static_cast<int>(code));
-    // The reporter may have written a different report (an internal check on a post-action
-    // it does not know): the run ends with the status of the report written.
-    const int number = vex_report_io(post_action, code, unit);
-    vex_end_after_severe_report(static_cast<int>(vex_severe(static_cast<unsigned>(number))));
+    // An internal check on a post-action the reporter does not know is reported instead.
+    vex_end_after_severe_report(status_after(code, vex_report_io(post_action, code, unit)));
 }
 
 void vex_fatal_math(int number, const char* text) {
