@@ -19,6 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # emulator as they stand: the emulator needs no root of target libraries (-L), whose path
 # translation would also change what the programs see of the file system.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# The header-only packages (CLI11, Eigen, toml++) are the host's: their headers serve any
+# processor. librsvg has no static build for the target, so PNG plots are left out.
+set(MICROSTRIP_HOST_HEADER_DIR /usr/include)
+set(MICROSTRIP_PNG OFF CACHE BOOL "Render PNG plots with librsvg and cairo")
 find_program(MICROSTRIP_QEMU qemu-aarch64)
 if(MICROSTRIP_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${MICROSTRIP_QEMU})
