@@ -3,12 +3,11 @@
 #pragma once
 
 #include "lines/dispersion.hpp"
+#include "lines/line_family.hpp"
 #include "lines/line_section.hpp"
 #include "lines/quasi_static.hpp"
 
 namespace lines {
-
-enum class dispersion_model { kirschning_jansen, hammerstad_jensen, none };
 
 struct line_geometry {
     double er;

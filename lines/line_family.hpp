@@ -1,0 +1,108 @@
+// The family of board lines as every solver sees it: one cross-section description, one set of
+// results per frequency (the modes and the per-unit-length matrices), and the interface that
+// a closed-form model and the field solver both implement. Everything downstream (derived
+// quantities, sections, S-parameters, synthesis, views) is written once against it.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lines {
+
+enum class line_type { microstrip, coupled_microstrip, stripline, coupled_stripline, cpw, gcpw };
+
+// Whether a type has two strips (an even and an odd mode) or one.
+constexpr bool is_coupled(line_type t) {
+    return t == line_type::coupled_microstrip || t == line_type::coupled_stripline;
+}
+constexpr bool is_coplanar(line_type t) {
+    return t == line_type::cpw || t == line_type::gcpw;
+}
+constexpr bool is_stripline(line_type t) {
+    return t == line_type::stripline || t == line_type::coupled_stripline;
+}
+
+// One cross-section of the family, in SI units. A field that a type has no use for is zero.
+struct line_spec {
+    line_type type = line_type::microstrip;
+    double er = 1;
+    double tand = 0;
+    double h_m = 0;        // the substrate; stripline: lower plane to the strip's bottom
+    double h_above_m = 0;  // stripline: the strip's top to the upper plane (h for a centred strip)
+    double w_m = 0;        // strip width (each strip of a coupled line)
+    double t_m = 0;        // strip thickness; 0 is an infinitely thin strip
+    double s_m = 0;        // coupled lines: the gap between the two strips
+    double g_m = 0;        // cpw, gcpw: the gap from the strip to each coplanar ground
+    double ground_w_m = 0; // cpw, gcpw: the width of each coplanar ground; 0 is semi-infinite
+    double rho_ohm_m = 0;  // conductor resistivity; 0 is a perfect conductor
+    double roughness_rms_m = 0;
+};
+
+enum class dispersion_model { kirschning_jansen, hammerstad_jensen, none };
+enum class conductor_loss_model { hammerstad, wheeler };
+
+struct model_options {
+    dispersion_model dispersion = dispersion_model::kirschning_jansen;
+    // The microstrip default; the other types use the incremental-inductance rule.
+    conductor_loss_model conductor_loss = conductor_loss_model::hammerstad;
+};
+
+// One propagating quasi-TEM mode at one frequency.
+struct mode_values {
+    double z0_static_ohm = 0;
+    double eeff_static = 0;
+    double z0_ohm = 0; // at f
+    double eeff = 0;   // at f
+    double alpha_c_np_per_m = 0;
+    double alpha_d_np_per_m = 0;
+};
+
+// A symmetric per-unit-length matrix of one or two conductors (m22 = m11 and m12 = 0 are
+// unused for a single line).
+struct sym_matrix2 {
+    double m11 = 0, m12 = 0, m22 = 0;
+};
+
+struct rlgc_matrices {
+    sym_matrix2 r_ohm_per_m, l_h_per_m, g_s_per_m, c_f_per_m;
+};
+
+// Everything a solver tells of one cross-section at one frequency. A single line has one mode
+// (modes[0]); a coupled pair has the even mode in modes[0] and the odd mode in modes[1].
+struct line_result {
+    int mode_count = 1;
+    std::array<mode_values, 2> modes{};
+    rlgc_matrices rlgc{};
+};
+
+// A point that lies outside a model's stated range: the model's name and the range it
+// states, for a warning that names both ("Kirschning-Jansen coupled microstrip",
+// "0.1 <= W/h <= 10").
+struct range_note {
+    std::string model;
+    std::string range;
+    bool operator==(const range_note&) const = default;
+};
+
+// A cross-section that a solver cannot compute (a geometry the model cannot hold, a solve
+// that did not converge). The message names the option or the quantity at fault.
+class model_error : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A solver prepared for one cross-section: the work that does not depend on frequency is done
+// once, so that a frequency sweep pays only for the rest.
+class line_solver {
+  public:
+    virtual ~line_solver() = default;
+    // Throws model_error when the cross-section cannot be computed at f.
+    virtual line_result at(double f_hz) const = 0;
+    // The stated ranges that the cross-section (at f) lies outside.
+    virtual std::vector<range_note> out_of_range(double f_hz) const = 0;
+};
+
+} // namespace lines
