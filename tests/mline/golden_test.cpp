@@ -61,7 +61,7 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
     const std::string name = GetParam();
-    const program_result r = run_program(MLINE_BIN, {.args = arguments_of(name)});
+    const program_result r = run_target_program(MLINE_BIN, {.args = arguments_of(name)});
     const std::string got = transcript(r);
     const std::string expected_path = golden_dir + "/" + name + ".expected";
     if (std::getenv("MLINE_GOLDEN_UPDATE")) {

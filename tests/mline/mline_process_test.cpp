@@ -18,7 +18,7 @@
 namespace {
 
 program_result mline(std::vector<std::string> args) {
-    return run_program(MLINE_BIN, {.args = std::move(args)});
+    return run_target_program(MLINE_BIN, {.args = std::move(args)});
 }
 
 // The text of the dialog's field after the label on the line that starts with it.
@@ -181,9 +181,24 @@ TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::execl(MLINE_BIN, "mline", "analyze", "--er", "4.4", "--h", "1.6mm", "--w", "3mm",
-                    "--f", "1e8:1e10:9000000", "--t", "35um", "--metal", "copper", "--format",
-                    "csv", "-o", out.c_str(), static_cast<char*>(nullptr));
+            std::vector<std::string> args = {"analyze", "--er",     "4.4",
+                                             "--h",     "1.6mm",    "--w",
+                                             "3mm",     "--f",      "1e8:1e10:9000000",
+                                             "--t",     "35um",     "--metal",
+                                             "copper",  "--format", "csv",
+                                             "-o",      out};
+            std::vector<std::string> argv_text;
+            if (std::string(MICROSTRIP_EMULATOR).empty()) {
+                argv_text.push_back(MLINE_BIN);
+            } else {
+                argv_text = {MICROSTRIP_EMULATOR, MLINE_BIN};
+            }
+            argv_text.insert(argv_text.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : argv_text)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         // Wait until the temporary file exists and has grown, then interrupt.
@@ -208,8 +223,6 @@ TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
 
 // A plot renders to a picture that is not blank (a blank picture compresses to far less).
 TEST(MlinePlot, RendersToANonEmptyPicture) {
-    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "rsvg-convert is not installed (Debian librsvg2-bin)";
     scratch s;
     const std::string svg = s.path("z0.svg");
     const std::string png = s.path("z0.png");
