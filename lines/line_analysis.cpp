@@ -40,6 +40,8 @@ range_flags prepared_line::out_of_range(double f_hz) const {
                           !kirschning_jansen_in_range(u, g_.er, f_hz, g_.h_m);
     r.conductor_thickness =
         g_.t_m > 0 && m_.rho_ohm_m > 0 && !conductor_loss_in_range(g_.t_m, m_.rho_ohm_m, f_hz);
+    r.permittivity_unbounded = !(qs_.eeff >= 1 && qs_.eeff <= g_.er);
+    r.strip_thicker_than_substrate = g_.t_m > g_.h_m;
     return r;
 }
 

@@ -32,11 +32,18 @@ struct line_values {
     per_unit_length rlgc;
 };
 
-// Which stated ranges a point lies outside.
+// Which stated ranges a point lies outside (the values are less accurate), and where the
+// models do not hold at all (the values mean nothing).
 struct range_flags {
     bool quasi_static = false;
     bool kirschning_jansen = false;
     bool conductor_thickness = false;
+    // The quasi-static effective permittivity leaves [1, er]: far below the stated range in
+    // W/h (about 1e-9), a(u) of the permittivity formula turns negative and E(u) grows
+    // without bound.
+    bool permittivity_unbounded = false;
+    // t > h: the thickness correction describes a strip thinner than its substrate.
+    bool strip_thicker_than_substrate = false;
 };
 
 // The frequency-independent part of a line, prepared once for any number of frequencies.

@@ -27,8 +27,10 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
                    classic ? classic_table(keys, false) : plain_table(keys, in.given(input::len)),
                    sink);
     plot_collector collect(plot, in, keys, s, "Analysis");
-    if (classic) warn_classic_ignores(in, warn);
-    out.header();
+    if (classic) {
+        if (auto r = classic_run_refusal(in, false)) return run_failure{r->message, r->status};
+        warn_classic_ignores(in, warn);
+    }
     auto make_row = [&](const point& p, line_cache& cache, run_warnings& w) {
         result_row r;
         r.er = at(p, input::er);
@@ -38,19 +40,24 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
         r.f_hz = at(p, input::f);
         r.len_m = at(p, input::len);
         if (classic) {
-            fill_classic_values(r, classic_analysis(r.er, r.h_m, r.w_m), r.f_hz);
+            fill_classic_values(r, std::get<classic_line>(classic_analysis(r.er, r.h_m, r.w_m)),
+                                r.f_hz);
         } else {
             const lines::line_geometry g = geometry_of(p, r.w_m);
             const lines::line_materials m = materials_of(p);
             const lines::prepared_line& line = cache.get(g, m, s.dispersion);
-            w.check(g, m, line.out_of_range(r.f_hz), r.f_hz);
+            const lines::range_flags flags = line.out_of_range(r.f_hz);
+            if (auto why = model_refusal(g, line.quasi_static_values(), flags)) {
+                r.failure = *why;
+                return r;
+            }
+            w.check(g, m, flags, r.f_hz);
             warn_loss_without_thickness(p, w);
             fill_model_values(r, line.at(r.f_hz), r.f_hz);
         }
         return r;
     };
-    write_all_rows(in, s, keys, out, sink, warn, collect, plot != nullptr, make_row);
-    return std::nullopt;
+    return write_all_rows(in, s, keys, out, sink, warn, collect, plot != nullptr, make_row);
 }
 
 } // namespace mline

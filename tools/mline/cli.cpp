@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unistd.h>
 
 #include "tools/mline/atomic_file.hpp"
 #include "tools/mline/commands.hpp"
+#include "tools/mline/destination.hpp"
 #include "tools/mline/number_text.hpp"
 #include "tools/mline/sweep.hpp"
+#include "tools/mline/thread_count.hpp"
 
 #ifndef MLINE_VERSION
 #define MLINE_VERSION "0"
@@ -21,6 +24,10 @@
 namespace mline {
 
 namespace {
+
+// The most rows a run makes unless --max-rows allows more: a mistyped sweep should stop at
+// once, not run for hours.
+constexpr std::size_t default_max_rows = 10'000'000;
 
 // Resistivities of the named metals, ohm metres, at room temperature.
 const std::map<std::string, double> metals = {
@@ -42,6 +49,8 @@ struct option_words {
     std::string output;
     std::string plot;
     std::string y;
+    std::size_t max_rows = default_max_rows;
+    unsigned threads = 0; // 0: default_thread_count()
 };
 
 struct command {
@@ -88,6 +97,12 @@ void add_line_options(command& c, option_words& w, bool with_width) {
         ->add_option("-o,--output", w.output,
                      "write to FILE (replaced whole) instead of standard output")
         ->type_name("FILE");
+    c.app
+        ->add_option("--max-rows", w.max_rows,
+                     "refuse a run of more rows than N, the product of the sweeps (default " +
+                         std::to_string(default_max_rows) + ")")
+        ->type_name("N")
+        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()));
 }
 
 void add_table_options(command& c, option_words& w, const char* default_key) {
@@ -99,6 +114,12 @@ void add_table_options(command& c, option_words& w, const char* default_key) {
         ->add_option("--y", w.y,
                      std::string("keys to plot, comma separated (default ") + default_key + ")")
         ->type_name("KEY[,KEY]");
+    c.app
+        ->add_option("--threads", w.threads,
+                     "threads for a long CSV or JSON run (default: the processors this process "
+                     "may use, at most 8); the output is the same for any number")
+        ->type_name("N")
+        ->check(CLI::Range(1u, max_thread_count));
 }
 
 void complain(const std::string& message) {
@@ -159,6 +180,27 @@ std::optional<run_failure> collect_inputs(const command& c, run_inputs& in) {
     return std::nullopt;
 }
 
+// The rows of the run, checked against the cap before anything is computed; the product is
+// taken without overflow.
+std::optional<run_failure> check_row_count(const run_inputs& in, std::size_t max_rows) {
+    std::size_t rows = 1;
+    bool overflow = false;
+    std::string factors;
+    for (input i : in.order) {
+        const std::size_t k = in.of(i).size();
+        if (k <= 1) continue;
+        overflow = overflow || __builtin_mul_overflow(rows, k, &rows);
+        if (!factors.empty()) factors += " x ";
+        factors += std::string(spec_of(i).option) + " " + std::to_string(k);
+    }
+    if (!overflow && rows <= max_rows) return std::nullopt;
+    return run_failure{"the run would make " +
+                           (overflow ? std::string("more than 2^64") : std::to_string(rows)) +
+                           " rows (" + factors + "), more than --max-rows " +
+                           std::to_string(max_rows) + "; give a larger --max-rows to make them",
+                       2};
+}
+
 std::optional<run_failure> settings_from(const option_words& w, const run_inputs& in,
                                          run_settings& s, bool is_table_command,
                                          bool is_synthesis) {
@@ -189,34 +231,10 @@ std::optional<run_failure> settings_from(const option_words& w, const run_inputs
     return std::nullopt;
 }
 
-// The destination of the output: standard output, or a file replaced whole at the end.
-struct destination {
-    std::unique_ptr<atomic_file> file;
-    int fd = STDOUT_FILENO;
-};
-
-std::optional<run_failure> open_destination(const std::string& path, destination& d) {
-    if (path.empty() || path == "-") return std::nullopt;
-    d.file = std::make_unique<atomic_file>(path);
-    if (d.file->fd() < 0) return run_failure{"cannot write " + path + ": " + d.file->error(), 1};
-    d.fd = d.file->fd();
-    return std::nullopt;
-}
-
-std::optional<run_failure> finish(destination& d, output_sink& sink, const std::string& path) {
-    if (!sink.flush())
-        return run_failure{"cannot write " +
-                               (path.empty() ? std::string("standard output") : path) + ": " +
-                               std::strerror(sink.errno_value()),
-                           1};
-    if (d.file && !d.file->commit())
-        return run_failure{"cannot write " + path + ": " + d.file->error(), 1};
-    return std::nullopt;
-}
-
 } // namespace
 
 int run_command_line(int argc, char** argv) {
+    install_output_cleanup();
     CLI::App app{"mline: microstrip line models with thickness, dispersion and loss; width "
                  "synthesis; sweeps; Touchstone files; plots.",
                  "mline"};
@@ -292,43 +310,40 @@ int run_command_line(int argc, char** argv) {
                                     ": a phase needs a frequency above zero",
                                 2};
     }
+    if (!failure) failure = check_row_count(in, words.max_rows);
     if (!failure) failure = settings_from(words, in, settings, !is_sparams, is_synthesis);
+    if (words.threads != 0) settings.threads = words.threads;
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
     if (failure) {
         complain(failure->message);
         return failure->status;
     }
 
-    destination dest;
-    if (auto f = open_destination(words.output, dest)) {
+    destination out(words.output);
+    if (auto f = out.opening_failure()) {
         complain(f->message);
         return f->status;
     }
-    output_sink sink(dest.fd);
     run_warnings warn;
     plot_data plot;
     plot_data* want_plot = settings.plot_keys.empty() ? nullptr : &plot;
     if (is_sparams)
-        failure = run_sparams(in, settings, sink, warn);
+        failure = run_sparams(in, settings, out.sink(), warn);
     else if (is_synthesis)
-        failure = run_synthesize(in, settings, sink, warn, want_plot);
+        failure = run_synthesize(in, settings, out.sink(), warn, want_plot);
     else
-        failure = run_analyze(in, settings, sink, warn, want_plot);
-    if (!failure) failure = finish(dest, sink, words.output);
+        failure = run_analyze(in, settings, out.sink(), warn, want_plot);
+    // A failed write ends the run where it happened and is the run's failure. A row that
+    // fails ends it too, after the rows before it (a file keeps its old contents).
+    if (auto f = out.write_failure()) failure = f;
+    if (failure)
+        out.sink().flush();
+    else
+        failure = out.finish();
     if (!failure && want_plot) {
-        atomic_file svg(words.plot);
-        if (svg.fd() < 0) {
-            failure = run_failure{"cannot write " + words.plot + ": " + svg.error(), 1};
-        } else {
-            output_sink plot_sink(svg.fd());
-            plot_sink.append(render_svg_plot(plot));
-            if (!plot_sink.flush())
-                failure = run_failure{"cannot write " + words.plot + ": " +
-                                          std::strerror(plot_sink.errno_value()),
-                                      1};
-            else if (!svg.commit())
-                failure = run_failure{"cannot write " + words.plot + ": " + svg.error(), 1};
-        }
+        destination svg(words.plot);
+        svg.sink().append(render_svg_plot(plot));
+        failure = svg.finish();
     }
     if (failure) {
         complain(failure->message);

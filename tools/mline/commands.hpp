@@ -10,6 +10,7 @@
 #include "tools/mline/row_writer.hpp"
 #include "tools/mline/run_inputs.hpp"
 #include "tools/mline/svg_plot.hpp"
+#include "tools/mline/thread_count.hpp"
 #include "tools/mline/touchstone.hpp"
 #include "tools/mline/warnings.hpp"
 
@@ -22,8 +23,9 @@ struct run_settings {
     line_model model = line_model::hj;
     output_format format = output_format::table;
     touchstone_format touchstone = touchstone_format::ri;
-    std::vector<std::string> plot_keys; // empty: no plot
-    std::string metal;                  // the --metal named, for the plot's title
+    std::vector<std::string> plot_keys;        // empty: no plot
+    std::string metal;                         // the --metal named, for the plot's title
+    unsigned threads = default_thread_count(); // for a long CSV or JSON run
 };
 
 // A run that cannot be done as asked: message for standard error and exit status.

@@ -1,12 +1,15 @@
 // Rows of a long CSV or JSON run made and formatted in blocks on several threads, written
 // in their order. Each block has its own row writer, line cache and warning record; the
 // warnings are replayed in block order, so the run says the same as it would on one thread.
+// The first row that fails, or the first write that fails, ends the run: the rows before it
+// are written, nothing after it, and no further block is begun.
 #pragma once
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -41,34 +44,48 @@ inline void point_at(const run_inputs& in, std::size_t i, point& p) {
     }
 }
 
-// make_block(first, last, writer, warnings) writes the rows of combinations [first, last).
+// A row that cannot be written: its index in the run, and why.
+struct failed_row {
+    std::size_t index;
+    std::string message;
+    int status;
+};
+
+// make_block(first, last, writer, warnings) writes the rows of combinations [first, last)
+// and returns the first of them that failed, if one did. Returns the first failed row of
+// the run; a failed write of the sink stops the run too (the sink keeps its error). The
+// header of out goes before the first row.
 template <class MakeBlock>
-void write_rows_in_parallel(output_format format, std::span<const column> keys, std::size_t total,
-                            output_sink& sink, run_warnings& warn, MakeBlock&& make_block) {
+std::optional<failed_row> write_rows_in_parallel(output_format format, std::span<const column> keys,
+                                                 std::size_t total, unsigned threads_wanted,
+                                                 row_writer& out, output_sink& sink,
+                                                 run_warnings& warn, MakeBlock&& make_block) {
     const std::size_t blocks = (total + rows_per_block - 1) / rows_per_block;
-    const unsigned threads =
-        std::max(1u, std::min({std::thread::hardware_concurrency(), 8u,
-                               static_cast<unsigned>(std::min<std::size_t>(blocks, 8))}));
+    const unsigned threads = static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>(threads_wanted, blocks)));
     const std::size_t window = 2 * static_cast<std::size_t>(threads);
 
     struct block_result {
         bool ready = false;
         std::string text;
         std::vector<std::pair<int, std::string>> warnings;
+        std::optional<failed_row> failure;
     };
     std::vector<block_result> ring(window);
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t next_block = 0, written = 0;
+    bool stopped = false;
 
     auto worker = [&] {
         for (;;) {
             std::size_t b;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock,
-                             [&] { return next_block >= blocks || next_block < written + window; });
-                if (next_block >= blocks) return;
+                changed.wait(lock, [&] {
+                    return stopped || next_block >= blocks || next_block < written + window;
+                });
+                if (stopped || next_block >= blocks) return;
                 b = next_block++;
             }
             block_result result;
@@ -77,7 +94,8 @@ void write_rows_in_parallel(output_format format, std::span<const column> keys, 
                 row_writer writer(format, keys, {}, memory);
                 run_warnings recorder(&result.warnings);
                 const std::size_t first = b * rows_per_block;
-                make_block(first, std::min(total, first + rows_per_block), writer, recorder);
+                result.failure =
+                    make_block(first, std::min(total, first + rows_per_block), writer, recorder);
                 memory.flush();
             }
             result.ready = true;
@@ -91,7 +109,8 @@ void write_rows_in_parallel(output_format format, std::span<const column> keys, 
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back(worker);
-    for (std::size_t b = 0; b < blocks; ++b) {
+    std::optional<failed_row> failure;
+    for (std::size_t b = 0; b < blocks && !failure && !sink.failed(); ++b) {
         block_result result;
         {
             std::unique_lock lock(mutex);
@@ -101,15 +120,23 @@ void write_rows_in_parallel(output_format format, std::span<const column> keys, 
         }
         for (const auto& [kind, text] : result.warnings)
             warn.once(kind, text);
+        if (b == 0 && !result.text.empty()) out.header();
         sink.append(result.text);
+        failure = std::move(result.failure);
         {
             std::lock_guard lock(mutex);
             ++written;
         }
         changed.notify_all();
     }
+    {
+        std::lock_guard lock(mutex);
+        stopped = true;
+    }
+    changed.notify_all();
     for (std::thread& t : pool)
         t.join();
+    return failure;
 }
 
 } // namespace mline

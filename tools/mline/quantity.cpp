@@ -1,5 +1,6 @@
 #include "tools/mline/quantity.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -115,16 +116,19 @@ std::variant<double, parse_error> parse_quantity(std::string_view text, quantity
     }
     if (digits == 0) return malformed();
     const std::size_t mantissa_end = i;
+    // The exponent saturates: past a billion the value is out of range (or zero) whatever
+    // the mantissa and the unit, and the sum with the unit's exponent below cannot overflow.
+    constexpr long exponent_limit = 1'000'000'000;
     long exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
+        const bool negative_exponent = j < text.size() && text[j] == '-';
         if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
         if (j < text.size() && is_digit(text[j])) {
-            const auto [end, ec] =
-                std::from_chars(text.data() + (text[i + 1] == '+' ? i + 2 : i + 1),
-                                text.data() + text.size(), exponent);
-            if (ec != std::errc()) return malformed();
-            i = static_cast<std::size_t>(end - text.data());
+            for (; j < text.size() && is_digit(text[j]); ++j)
+                exponent = std::min(exponent * 10 + (text[j] - '0'), exponent_limit);
+            if (negative_exponent) exponent = -exponent;
+            i = j;
         }
     }
     const std::string_view unit = text.substr(i);

@@ -4,6 +4,10 @@ namespace mline {
 
 namespace {
 
+constexpr bool has_frequency(const result_row& r) {
+    return r.f_hz > 0;
+}
+
 constexpr column all_columns[] = {
     {"er", &result_row::er, "er", 1},
     {"h_m", &result_row::h_m, "h [mm]", 1e3},
@@ -17,7 +21,7 @@ constexpr column all_columns[] = {
     {"eeff", &result_row::eeff, "eeff", 1},
     {"loss_conductor_db_per_m", &result_row::loss_conductor_db_per_m, "cond. loss [dB/m]", 1},
     {"loss_dielectric_db_per_m", &result_row::loss_dielectric_db_per_m, "diel. loss [dB/m]", 1},
-    {"wavelength_m", &result_row::wavelength_m, "wavelength [mm]", 1e3},
+    {"wavelength_m", &result_row::wavelength_m, "wavelength [mm]", 1e3, has_frequency},
     {"delay_s_per_m", &result_row::delay_s_per_m, "delay [ns/m]", 1e9},
     {"phase_deg", &result_row::phase_deg, "phase [deg]", 1},
     {"r_ohm_per_m", &result_row::r_ohm_per_m, "R' [ohm/m]", 1},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace mline {
@@ -16,6 +17,10 @@ struct result_row {
     // Shown in the table only: the losses over len_m, and the dialog's relative error of
     // the classic synthesis.
     double loss_conductor_db = 0, loss_dielectric_db = 0, z0_error_percent = 0;
+    // Why the row has no values (a model that does not hold there), and the exit status
+    // that says so; empty when it has them.
+    std::string failure;
+    int failure_status = 2;
 };
 
 struct column {
@@ -23,6 +28,9 @@ struct column {
     double result_row::*member; //
     std::string_view heading;   // table heading, with the unit of table_scale
     double table_scale;         // the table shows member × table_scale
+    // Whether the row has a value here (null: always). The guided wavelength has none at
+    // f = 0: its CSV cell is empty, its JSON key is left out, its table cell is "-".
+    bool (*has_value)(const result_row&) = nullptr;
 };
 
 // The columns of analyze, then the two that synthesize adds.

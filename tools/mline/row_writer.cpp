@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "console/fixed.hpp"
+#include "classic/fixed_field.hpp"
 #include "tools/mline/number_text.hpp"
 
 namespace mline {
@@ -56,15 +56,36 @@ void row_writer::header() {
 void row_writer::append_number(std::size_t key, double value) {
     cached_text& c = cache_[key];
     if (c.size == 0 || std::memcmp(&c.value, &value, sizeof value) != 0) {
-        // A NaN is "nan" whatever its sign bit.
-        const auto r = std::to_chars(c.text, c.text + sizeof c.text,
-                                     std::isnan(value) ? std::fabs(value) : value);
+        const auto r = std::to_chars(c.text, c.text + sizeof c.text, value);
         c.value = value;
         c.size = static_cast<unsigned char>(r.ptr - c.text);
     }
     char* p = sink_.room(sizeof c.text);
     std::memcpy(p, c.text, c.size);
     sink_.advance(p + c.size);
+}
+
+namespace {
+
+bool has_value(const column& c, const result_row& r) {
+    return !c.has_value || c.has_value(r);
+}
+
+} // namespace
+
+std::optional<std::string> row_writer::unwritable(const result_row& r) const {
+    if (format_ == output_format::table) {
+        for (const table_column& t : table_) {
+            if (!has_value(*t.col, r)) continue;
+            const double value = r.*(t.col->member) * t.col->table_scale;
+            if (!std::isfinite(value) || (t.fixed && !std::isfinite(static_cast<float>(value))))
+                return std::string(t.col->key.empty() ? t.col->heading : t.col->key);
+        }
+        return std::nullopt;
+    }
+    for (const column& c : keys_)
+        if (has_value(c, r) && !std::isfinite(r.*(c.member))) return std::string(c.key);
+    return std::nullopt;
 }
 
 void row_writer::row(const result_row& r) {
@@ -75,10 +96,12 @@ void row_writer::row(const result_row& r) {
             if (i) out += "  ";
             const std::size_t before = out.size();
             const double value = r.*(table_[i].col->member) * table_[i].col->table_scale;
-            if (const auto& f = table_[i].fixed) {
+            if (!has_value(*table_[i].col, r)) {
+                out += '-';
+            } else if (const auto& f = table_[i].fixed) {
                 char field[64];
                 const int w = std::min(f->w, 63);
-                vex_edit_fixed(static_cast<float>(value), w, f->d, field);
+                classic::edit_fixed(static_cast<float>(value), w, f->d, field);
                 std::string_view text(field, static_cast<std::size_t>(w));
                 text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
                 out += text;
@@ -94,23 +117,21 @@ void row_writer::row(const result_row& r) {
     case output_format::csv:
         for (std::size_t i = 0; i < keys_.size(); ++i) {
             if (i) sink_.append(',');
-            append_number(i, r.*(keys_[i].member));
+            if (has_value(keys_[i], r)) append_number(i, r.*(keys_[i].member));
         }
         sink_.append('\n');
         break;
     case output_format::json:
         sink_.append('{');
+        bool first = true;
         for (std::size_t i = 0; i < keys_.size(); ++i) {
-            if (i) sink_.append(',');
+            if (!has_value(keys_[i], r)) continue;
+            if (!first) sink_.append(',');
+            first = false;
             sink_.append('"');
             sink_.append(keys_[i].key);
             sink_.append("\":");
-            // JSON has no infinities or NaNs: such a value is null.
-            const double v = r.*(keys_[i].member);
-            if (std::isfinite(v))
-                append_number(i, v);
-            else
-                sink_.append("null");
+            append_number(i, r.*(keys_[i].member));
         }
         sink_.append("}\n");
         break;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/mline/output_sink.hpp"
@@ -28,6 +29,10 @@ class row_writer {
     row_writer(output_format format, std::span<const column> keys,
                std::vector<table_column> table_columns, output_sink& sink);
     void header();
+    // The key (or the table heading) of the first value of the row that cannot be shown
+    // because it is not finite, or nothing. No format ever shows an infinity or a NaN, so the
+    // row loop asks before it writes the row.
+    std::optional<std::string> unwritable(const result_row& r) const;
     void row(const result_row& r);
 
   private:

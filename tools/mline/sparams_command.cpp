@@ -5,6 +5,7 @@
 
 #include "lines/constants.hpp"
 #include "tools/mline/number_text.hpp"
+#include "tools/mline/row_loop.hpp"
 #include "tools/mline/row_values.hpp"
 
 namespace mline {
@@ -25,7 +26,10 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                    ": a Touchstone file needs increasing frequencies",
                                2};
     const bool classic = s.model == line_model::classic;
-    if (classic) warn_classic_ignores(in, warn);
+    if (classic) {
+        if (auto r = classic_run_refusal(in, false)) return run_failure{r->message, r->status};
+        warn_classic_ignores(in, warn);
+    }
     point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
@@ -34,7 +38,13 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     const lines::line_geometry g = geometry_of(p, at(p, input::w));
     const lines::line_materials m = materials_of(p);
     const lines::prepared_line line(g, m, s.dispersion);
-    const classic_line c = classic ? classic_analysis(g.er, g.h_m, g.w_m) : classic_line{};
+    if (!classic) {
+        const lines::range_flags flags = line.out_of_range(freqs.front());
+        if (auto why = model_refusal(g, line.quasi_static_values(), flags))
+            return run_failure{*why, 2};
+    }
+    const classic_line c =
+        classic ? std::get<classic_line>(classic_analysis(g.er, g.h_m, g.w_m)) : classic_line{};
 
     std::string out;
     out += "! microstrip line section: er " + shortest(g.er) + ", h " + shortest(g.h_m) + " m, w " +
@@ -48,7 +58,8 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                                                              : "none");
     out += ", length " + shortest(len) + " m\n";
     append_touchstone_options(out, s.touchstone, zref);
-    for (double f : freqs) {
+    for (std::size_t k = 0; k < freqs.size() && !sink.failed(); ++k) {
+        const double f = freqs[k];
         double zc, alpha = 0, beta;
         if (classic) {
             zc = c.zc_ohm;
@@ -62,8 +73,10 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
             alpha = v.alpha_c_np_per_m + v.alpha_d_np_per_m;
             beta = lines::phase_constant_rad_per_m(v.at_f.eeff, f);
         }
-        append_touchstone_line(out, s.touchstone, f,
-                               lines::line_section_sparams(zc, alpha, beta, len, zref));
+        const lines::two_port section = lines::line_section_sparams(zc, alpha, beta, len, zref);
+        if (!touchstone_line_is_finite(section))
+            return run_failure{row_label(in, k) + "the models give no finite S-parameters here", 1};
+        append_touchstone_line(out, s.touchstone, f, section);
         sink.append(out);
         out.clear();
     }

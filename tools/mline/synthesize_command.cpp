@@ -25,13 +25,15 @@ std::string ohms(double z) {
 // Every target checked before anything is written: the first one out of reach is the
 // failure.
 std::optional<run_failure> check_targets(const run_inputs& in, const run_settings& s) {
+    if (s.model == line_model::classic)
+        if (auto r = classic_run_refusal(in, true)) return run_failure{r->message, r->status};
     std::optional<run_failure> failure;
     for_each_point(in, [&](const point& p) {
         const double z0 = at(p, input::z0);
         if (s.model == line_model::classic) {
-            std::string why;
-            if (!classic_synthesis(at(p, input::er), at(p, input::h), z0, why)) {
-                failure = run_failure{"--z0 " + shortest(z0) + ": " + why, 1};
+            const auto d = classic_synthesis(at(p, input::er), at(p, input::h), z0);
+            if (const auto* r = std::get_if<classic_refusal>(&d)) {
+                failure = run_failure{"--z0 " + shortest(z0) + ": " + r->message, r->status};
                 return false;
             }
             return true;
@@ -66,7 +68,6 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
                    sink);
     plot_collector collect(plot, in, keys, s, "Synthesis");
     if (classic) warn_classic_ignores(in, warn);
-    out.header();
     auto make_row = [&](const point& p, line_cache&, run_warnings& w) {
         result_row r;
         r.er = at(p, input::er);
@@ -76,8 +77,8 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
         r.len_m = at(p, input::len);
         r.z0_target_ohm = at(p, input::z0);
         if (classic) {
-            std::string why;
-            const classic_design d = *classic_synthesis(r.er, r.h_m, r.z0_target_ohm, why);
+            const classic_design d =
+                std::get<classic_design>(classic_synthesis(r.er, r.h_m, r.z0_target_ohm));
             r.w_m = d.w_m;
             if (with_phase)
                 r.len_m = classic_phase_length(d.check.eeff, r.f_hz, at(p, input::phase)).len_m;
@@ -86,25 +87,39 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
                 static_cast<double>(d.check.zc_ohm) - static_cast<float>(r.z0_target_ohm);
             r.z0_error_percent = d.error_percent;
         } else {
-            const auto solved = lines::synthesize_width_m(request_of(p, s.dispersion));
-            r.w_m = solved->w_m;
+            const lines::synthesis_result solved =
+                lines::synthesize_width_m(request_of(p, s.dispersion));
+            if (solved.status != lines::synthesis_status::solved) {
+                r.failure = "the width for --z0 " + shortest(r.z0_target_ohm) +
+                            (solved.status == lines::synthesis_status::not_converged
+                                 ? " did not converge in " + std::to_string(solved.iterations) +
+                                       " impedance evaluations of Brent's method"
+                                 : " is out of reach");
+                r.failure_status = 1;
+                return r;
+            }
+            r.w_m = solved.w_m;
             const lines::line_geometry g = geometry_of(p, r.w_m);
             const lines::line_materials m = materials_of(p);
             const lines::prepared_line line(g, m, s.dispersion);
-            w.check(g, m, line.out_of_range(r.f_hz), r.f_hz);
+            const lines::range_flags flags = line.out_of_range(r.f_hz);
+            if (auto why = model_refusal(g, line.quasi_static_values(), flags)) {
+                r.failure = *why;
+                return r;
+            }
+            w.check(g, m, flags, r.f_hz);
             warn_loss_without_thickness(p, w);
             const lines::line_values v = line.at(r.f_hz);
             if (with_phase)
                 r.len_m = at(p, input::phase) * (lines::pi / 180) /
                           lines::phase_constant_rad_per_m(v.at_f.eeff, r.f_hz);
             fill_model_values(r, v, r.f_hz);
-            r.z0_ohm = solved->z0_ohm;
+            r.z0_ohm = solved.z0_ohm;
             r.z0_error_ohm = r.z0_ohm - r.z0_target_ohm;
         }
         return r;
     };
-    write_all_rows(in, s, keys, out, sink, warn, collect, plot != nullptr, make_row);
-    return std::nullopt;
+    return write_all_rows(in, s, keys, out, sink, warn, collect, plot != nullptr, make_row);
 }
 
 } // namespace mline

@@ -8,6 +8,16 @@
 
 namespace mline {
 
+namespace {
+
+std::string six_digits(double x) {
+    std::string s;
+    append_six_digits(s, x);
+    return s;
+}
+
+} // namespace
+
 void run_warnings::once(int kind, const std::string& text) {
     if (said_[kind]) return;
     said_[kind] = true;
@@ -16,6 +26,22 @@ void run_warnings::once(int kind, const std::string& text) {
         return;
     }
     std::fprintf(stderr, "mline: warning: %s\n", text.c_str());
+}
+
+std::optional<std::string> model_refusal(const lines::line_geometry& g,
+                                         const lines::quasi_static_line& qs,
+                                         const lines::range_flags& flags) {
+    if (flags.strip_thicker_than_substrate)
+        return "the strip (t " + shortest(g.t_m) + " m) is thicker than the substrate (h " +
+               shortest(g.h_m) +
+               " m): the thickness correction of Hammerstad and Jensen holds for a strip "
+               "thinner than its substrate";
+    if (flags.permittivity_unbounded)
+        return "the Hammerstad-Jensen quasi-static model does not hold at W/h " +
+               six_digits(g.w_m / g.h_m) + ": its effective permittivity " + six_digits(qs.eeff) +
+               " lies outside 1 to er " + shortest(g.er) +
+               " (its stated range is 0.01 <= W/h <= 100)";
+    return std::nullopt;
 }
 
 void run_warnings::check(const lines::line_geometry& g, const lines::line_materials& m,

@@ -1,6 +1,7 @@
 // Warnings on standard error, each kind at most once per run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,12 @@
 #include "lines/line_analysis.hpp"
 
 namespace mline {
+
+// Why the models do not hold at all at a point whose flags say so, or nothing: its values
+// would mean nothing, so the point is refused.
+std::optional<std::string> model_refusal(const lines::line_geometry& g,
+                                         const lines::quasi_static_line& qs,
+                                         const lines::range_flags& flags);
 
 class run_warnings {
   public:
