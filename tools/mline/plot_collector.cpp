@@ -19,34 +19,37 @@ std::string describe(const run_inputs& in) {
 
 } // namespace
 
-plot_collector::plot_collector(plot_data* plot, const run_inputs& in, std::span<const column> keys,
-                               const run_settings& s, const char* what)
+plot_collector::plot_collector(plot_data* plot, const run_inputs& in, const run_settings& s,
+                               const char* what)
     : plot_(plot) {
     if (!plot_) return;
     x_input_ = static_cast<input>(in.single_swept());
-    const column* xc = find_column(keys, spec_of(x_input_).column);
-    x_scale_ = xc ? xc->table_scale : 1;
     const input_spec& xs = spec_of(x_input_);
+    const quantity* xq = find_quantity(xs.column);
+    x_scale_ = xq ? xq->table_scale : 1;
     const std::string unit = base_unit_name(xs.kind);
-    plot_->x_label = xc             ? std::string(xc->heading)
+    plot_->x_label = xq             ? std::string(xq->heading)
                      : unit.empty() ? std::string(xs.option + 2)
                                     : std::string(xs.option + 2) + " [" + unit + "]";
     plot_->x_log = in.log_sweep[static_cast<std::size_t>(x_input_)];
     for (const std::string& k : s.plot_keys) {
-        const column* c = find_column(keys, k);
-        columns_.push_back(c);
-        plot_->series.push_back({std::string(c->heading), {}});
+        const quantity* q = find_quantity(k);
+        quantities_.push_back(q);
+        plot_->series.push_back({std::string(q->heading), {}});
         if (!plot_->y_label.empty()) plot_->y_label += ", ";
-        plot_->y_label += c->heading;
+        plot_->y_label += q->heading;
     }
-    std::string title = std::string(what) + " of a microstrip line: " + describe(in);
+    std::string title =
+        std::string(what) + " of a " + std::string(s.line->title) + ": " + describe(in);
     if (!s.metal.empty()) title += ", " + s.metal;
     if (s.model == line_model::classic)
         title += " (classic model)";
     else
-        title += s.dispersion == lines::dispersion_model::kirschning_jansen   ? " (KJ dispersion)"
-                 : s.dispersion == lines::dispersion_model::hammerstad_jensen ? " (HJ dispersion)"
-                                                                              : " (no dispersion)";
+        title += s.options.dispersion == lines::dispersion_model::kirschning_jansen
+                     ? " (KJ dispersion)"
+                 : s.options.dispersion == lines::dispersion_model::hammerstad_jensen
+                     ? " (HJ dispersion)"
+                     : " (no dispersion)";
     plot_->title = title;
 }
 

@@ -2,11 +2,12 @@
 // one option.
 #pragma once
 
-#include <span>
+#include <cmath>
 #include <vector>
 
 #include "tools/mline/commands.hpp"
-#include "tools/mline/result_row.hpp"
+#include "tools/mline/quantities.hpp"
+#include "tools/mline/row.hpp"
 #include "tools/mline/run_inputs.hpp"
 #include "tools/mline/svg_plot.hpp"
 
@@ -15,20 +16,22 @@ namespace mline {
 // With a null plot it gathers nothing.
 class plot_collector {
   public:
-    plot_collector(plot_data* plot, const run_inputs& in, std::span<const column> keys,
-                   const run_settings& s, const char* what);
-    void add(const result_row& r, const point& p) {
+    plot_collector(plot_data* plot, const run_inputs& in, const run_settings& s, const char* what);
+    void add(const row& r, const point& p) {
         if (!plot_) return;
         plot_->x.push_back(at(p, x_input_) * x_scale_);
-        for (std::size_t k = 0; k < columns_.size(); ++k)
-            plot_->series[k].y.push_back(r.*(columns_[k]->member) * columns_[k]->table_scale);
+        // A failed row leaves a gap in each curve.
+        for (std::size_t k = 0; k < quantities_.size(); ++k)
+            plot_->series[k].y.push_back(
+                quantities_[k]->known_in(r) ? quantities_[k]->value(r) * quantities_[k]->table_scale
+                                            : NAN);
     }
 
   private:
     plot_data* plot_;
     input x_input_{};
     double x_scale_ = 1;
-    std::vector<const column*> columns_;
+    std::vector<const quantity*> quantities_;
 };
 
 } // namespace mline

@@ -4,10 +4,51 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
+#include "lines/line_section.hpp"
+#include "tools/mline/classic.hpp"
 #include "tools/mline/number_text.hpp"
-#include "tools/mline/row_values.hpp"
+#include "tools/mline/point_rows.hpp"
 
 namespace mline {
+
+namespace {
+
+const char* dispersion_word(lines::dispersion_model d) {
+    switch (d) {
+    case lines::dispersion_model::kirschning_jansen:
+        return "kj";
+    case lines::dispersion_model::hammerstad_jensen:
+        return "hj";
+    case lines::dispersion_model::none:
+        break;
+    }
+    return "none";
+}
+
+// The header comment: the line type and its cross-section, the model, the length.
+std::string describe_section(const run_settings& s, const lines::line_spec& g, double len_m) {
+    const bool classic = s.model == line_model::classic;
+    std::string out = "! " + std::string(s.line->title) + " section: er " + shortest(g.er) +
+                      ", h " + shortest(g.h_m) + " m";
+    auto dimension = [&](input i, double v) {
+        if (has(s.line->takes, i))
+            out += std::string(", ") + (spec_of(i).option + 2) + " " + shortest(v) + " m";
+    };
+    dimension(input::h_above, g.h_above_m);
+    out += ", w " + shortest(g.w_m) + " m";
+    dimension(input::s, g.s_m);
+    dimension(input::g, g.g_m);
+    dimension(input::ground_w, g.ground_w_m);
+    out += ", ";
+    if (classic)
+        out += "classic model";
+    else
+        out += "t " + shortest(g.t_m) + " m, dispersion " + dispersion_word(s.options.dispersion);
+    out += ", length " + shortest(len_m) + " m\n";
+    return out;
+}
+
+} // namespace
 
 std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
                                        output_sink& sink, run_warnings& warn) {
@@ -31,22 +72,20 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         p[i] = in.values[i].front();
     const double len = at(p, input::len);
     const double zref = at(p, input::zref);
-    const lines::line_geometry g = geometry_of(p, at(p, input::w));
-    const lines::line_materials m = materials_of(p);
-    const lines::prepared_line line(g, m, s.dispersion);
-    const classic_line c = classic ? classic_analysis(g.er, g.h_m, g.w_m) : classic_line{};
+    const lines::line_spec g = spec_of(*s.line, p);
+    std::unique_ptr<lines::line_solver> solver;
+    classic_line c{};
+    if (classic) {
+        c = classic_analysis(g.er, g.h_m, g.w_m);
+    } else {
+        try {
+            solver = make_solver(*s.line, s.solver, g, s.options);
+        } catch (const lines::model_error& e) {
+            return run_failure{e.what(), 1};
+        }
+    }
 
-    std::string out;
-    out += "! microstrip line section: er " + shortest(g.er) + ", h " + shortest(g.h_m) + " m, w " +
-           shortest(g.w_m) + " m, ";
-    if (classic)
-        out += "classic model";
-    else
-        out += "t " + shortest(g.t_m) + " m, dispersion " +
-               (s.dispersion == lines::dispersion_model::kirschning_jansen   ? "kj"
-                : s.dispersion == lines::dispersion_model::hammerstad_jensen ? "hj"
-                                                                             : "none");
-    out += ", length " + shortest(len) + " m\n";
+    std::string out = describe_section(s, g, len);
     append_touchstone_options(out, s.touchstone, zref);
     for (double f : freqs) {
         double zc, alpha = 0, beta;
@@ -55,12 +94,18 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
             beta = 2 * lines::pi * f * std::sqrt(static_cast<double>(c.eeff)) /
                    classic_speed_of_light_m_per_s;
         } else {
-            warn.check(g, m, line.out_of_range(f), f);
+            lines::line_result r;
+            try {
+                warn.notes(solver->out_of_range(f));
+                r = solver->at(f);
+            } catch (const lines::model_error& e) {
+                return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
+            }
             warn_loss_without_thickness(p, warn);
-            const lines::line_values v = line.at(f);
-            zc = v.at_f.z0_ohm;
-            alpha = v.alpha_c_np_per_m + v.alpha_d_np_per_m;
-            beta = lines::phase_constant_rad_per_m(v.at_f.eeff, f);
+            const lines::mode_values& m = r.modes[0];
+            zc = m.z0_ohm;
+            alpha = m.alpha_c_np_per_m + m.alpha_d_np_per_m;
+            beta = lines::phase_constant_rad_per_m(m.eeff, f);
         }
         append_touchstone_line(out, s.touchstone, f,
                                lines::line_section_sparams(zc, alpha, beta, len, zref));
