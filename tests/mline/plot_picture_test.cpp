@@ -27,7 +27,7 @@ namespace {
 
 using namespace mline;
 
-std::string slurp(const std::string& path) {
+[[maybe_unused]] std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -50,7 +50,7 @@ program_result mline_run(std::vector<std::string> args) {
 
 // Three curves of Z0 on the left and three of a loss on the right, one rising to the top
 // right corner of the frame, where a legend inside the frame would sit.
-plot_data family_on_two_axes() {
+[[maybe_unused]] plot_data family_on_two_axes() {
     plot_data p;
     p.title = "Family of curves on two axes";
     p.x_label = "f [GHz]";
