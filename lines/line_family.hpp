@@ -109,6 +109,9 @@ class line_solver {
     virtual line_result at(double f_hz) const = 0;
     // The stated ranges that the cross-section (at f) lies outside.
     virtual std::vector<range_note> out_of_range(double f_hz) const = 0;
+    // The models the solver uses, each "what: authors (year)", for the headers of the files
+    // made from its results.
+    virtual std::vector<std::string> models() const { return {}; }
 };
 
 } // namespace lines

@@ -54,6 +54,19 @@ class microstrip_solver final : public line_solver {
         return notes;
     }
 
+    std::vector<std::string> models() const override {
+        const char* dispersion =
+            dispersion_ == dispersion_model::kirschning_jansen
+                ? "Kirschning and Jansen (1982), impedance after Jansen and Kirschning (1983)"
+            : dispersion_ == dispersion_model::hammerstad_jensen ? "Hammerstad and Jensen (1980)"
+                                                                 : "none (the quasi-static values)";
+        return {"impedance and effective permittivity: Hammerstad and Jensen (1980), with the "
+                "strip thickness",
+                std::string("dispersion: ") + dispersion,
+                "conductor loss: Hammerstad and Bekkadal, roughness factor after Hammerstad",
+                "dielectric loss: the filling-factor formula"};
+    }
+
   private:
     line_spec spec_;
     prepared_line line_;

@@ -40,28 +40,23 @@ run_columns columns_of_run(const run_inputs& in, const run_settings& s, bool syn
     return c;
 }
 
+std::vector<const quantity*> plottable_quantities(const run_settings& s, bool synthesis) {
+    return quantities_for(s.line->type, columns::inputs | columns::results | columns::length_loss |
+                                            columns::extra |
+                                            (synthesis ? goal_columns(s.synthesis.goal) : 0));
+}
+
 std::optional<run_failure> check_plot_request(const run_inputs& in, const run_settings& s,
                                               bool synthesis) {
     if (s.plot_keys.empty()) return std::nullopt;
-    const int swept = in.single_swept();
-    if (swept < 0)
-        return run_failure{"--plot needs a run that sweeps exactly one option over several values",
-                           2};
-    const column_set usable = columns::inputs | columns::results | columns::length_loss |
-                              columns::extra | (synthesis ? goal_columns(s.synthesis.goal) : 0);
-    for (const std::string& k : s.plot_keys) {
-        const quantity* q = find_quantity(k);
-        if (!q || !q->applies_to(s.line->type) || (q->sets & usable) == 0)
-            return run_failure{"--y: unknown key '" + k + "'", 2};
-    }
-    return std::nullopt;
+    return check_plot_keys_and_sweeps(in, plottable_quantities(s, synthesis), s.plot_keys);
 }
 
 std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings& s,
                                        output_sink& sink, run_warnings& warn, plot_data* plot) {
     const run_columns columns = columns_of_run(in, s, false);
     row_writer out(s.format, columns, sink);
-    plot_collector collect(plot, in, s, "Analysis");
+    plot_collector collect(plot, in, plottable_quantities(s, false), s, "Analysis");
     if (s.model == line_model::classic) warn_classic_ignores(in, warn);
     out.header();
     auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {

@@ -30,7 +30,10 @@ struct run_settings {
     bool mixed_mode = false;            // sparams of a coupled line
     std::vector<std::string> plot_keys; // empty: no plot
     std::string metal;                  // the --metal named, for the plot's title
+    bool complex_zc = false;            // sparams: the complex Zc from R', L', G', C'
 };
+
+struct sparams_trace;
 
 // A run that cannot be done as asked: message for standard error and exit status.
 struct run_failure {
@@ -45,11 +48,13 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
                                        output_sink& sink, run_warnings& warn, plot_data* plot);
 std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settings& s,
                                           output_sink& sink, run_warnings& warn, plot_data* plot);
+// Fills trace, when not null, with the S-parameters written.
 std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
-                                       output_sink& sink, run_warnings& warn);
+                                       output_sink& sink, run_warnings& warn, sparams_trace* trace);
 
-// The columns of an analyze or synthesize run.
+// The columns of an analyze or synthesize run, and the quantities its plot may draw.
 run_columns columns_of_run(const run_inputs& in, const run_settings& s, bool synthesis);
+std::vector<const quantity*> plottable_quantities(const run_settings& s, bool synthesis);
 
 // Checks before anything is written that a plot can be made of the run.
 std::optional<run_failure> check_plot_request(const run_inputs& in, const run_settings& s,

@@ -9,7 +9,7 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
                                           output_sink& sink, run_warnings& warn, plot_data* plot) {
     const run_columns columns = columns_of_run(in, s, true);
     row_writer out(s.format, columns, sink);
-    plot_collector collect(plot, in, s, "Synthesis");
+    plot_collector collect(plot, in, plottable_quantities(s, true), s, "Synthesis");
     if (s.model == line_model::classic) warn_classic_ignores(in, warn);
     out.header();
     auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {
