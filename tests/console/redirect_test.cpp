@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.hpp"
+
 #include "console/connect.hpp"
 #include "console/redirect_path.hpp"
 #include "console/redirect_rules.hpp"
@@ -69,10 +71,9 @@ TEST(RedirectName, MadeAbsoluteByTextAlone) {
 
 // A working directory deeper than PATH_MAX still has a name.
 TEST(RedirectName, CurrentDirectoryOfAnyLength) {
-    char base[] = "/tmp/microstrip-deep-XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string base = make_temp_directory("microstrip-deep");
     const std::string saved = vex_current_directory();
-    ASSERT_EQ(chdir(base), 0);
+    ASSERT_EQ(chdir(base.c_str()), 0);
     const std::string component(200, 'd');
     std::string expected = base;
     for (int i = 0; i < 25; ++i) {
@@ -88,7 +89,7 @@ TEST(RedirectName, CurrentDirectoryOfAnyLength) {
         rmdir(component.c_str());
     }
     ASSERT_EQ(chdir(saved.c_str()), 0);
-    rmdir(base);
+    rmdir(base.c_str());
 }
 
 TEST(RedirectRules, DeviceNamesInAnyCase) {
@@ -149,9 +150,7 @@ struct exit_called {
 class Connect : public ::testing::Test {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/microstrip-connect-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = make_temp_directory("microstrip-connect");
         saved_cwd = vex_current_directory();
         ASSERT_EQ(chdir(dir.c_str()), 0);
         setenv("VEX_DISABLE_STACK_TRACE", "1", 1);

@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/scratch_dir.hpp"
+
 #include "runtime/report_stream.hpp"
 #include "runtime/unit.hpp"
 
@@ -24,11 +26,9 @@ inline void clear_report_switches() {
 
 // A fresh path in the test's temporary directory (the file itself is not created).
 inline std::string temp_path(const std::string& stem) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string base = dir != nullptr && *dir != '\0' ? dir : "/tmp";
     static int serial = 0;
-    std::string path = base + "/microstrip-" + stem + "-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(++serial);
+    std::string path = temp_folder() + "/microstrip-" + stem + "-" + std::to_string(::getpid()) +
+                       "-" + std::to_string(++serial);
     ::unlink(path.c_str());
     return path;
 }

@@ -59,6 +59,10 @@ std::vector<std::string> microstrip_command(const std::vector<std::string>& args
 // when envp is null), through the emulator where there is one; returns only on failure.
 void exec_microstrip(char* const* envp = nullptr);
 
+// The same for the program at path, built for the target processor (a copy of the program
+// under test, say).
+void exec_target_program(const std::string& path, char* const* envp = nullptr);
+
 // Standard error of the program under test without the line the emulator adds when the
 // program ends by a signal ("qemu: uncaught target signal ..."): that line is not the
 // program's. Unchanged when there is no emulator.
