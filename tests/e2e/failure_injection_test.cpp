@@ -301,6 +301,7 @@ TEST_F(FailureInjection, PrintFileThatCannotBeOpened) {
 
 TEST_F(FailureInjection, PrintFileWithoutPermission) {
     skip_unless_permissions_bite();
+    if (IsSkipped()) return;
     write_file(path("ro.txt"), "kept\n", 0444);
     write_file(path("none.txt"), "kept\n", 0000);
     ASSERT_EQ(mkdir(path("locked").c_str(), 0555), 0);
@@ -348,6 +349,7 @@ TEST_F(FailureInjection, ReadFileThatCannotBeOpened) {
 // be read at all is message 9.
 TEST_F(FailureInjection, ReadFilePermissions) {
     skip_unless_permissions_bite();
+    if (IsSkipped()) return;
     write_file(path("ro.txt"), "1\n4.4\n1.6\n3.0\n", 0444);
     write_file(path("none.txt"), "1\n", 0000);
     outcome ro = run({.input = "\n", .unprivileged = true, .env = {{"VEX_READ", "ro.txt"}}});
