@@ -24,8 +24,3 @@ struct vex_real_token {
 // Scans leading white space (0x09-0x0D, space), one sign, the mantissa and the exponent
 // part. A plus or minus sign after the mantissa begins the exponent part.
 vex_real_token vex_scan_real_token(const char* text, std::size_t length);
-
-// True for the letters that may begin an exponent part.
-constexpr bool vex_is_exponent_letter(char c) {
-    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
-}
