@@ -131,10 +131,6 @@ void vex_fail_report_buffers_for_test(int count) {
     failing_allocations.store(count);
 }
 
-void vex_display_report(vex_report_style, const char* report) {
-    display(report, std::strlen(report), nullptr);
-}
-
 void vex_set_debug_fault_hook(vex_debug_fault_fn hook) {
     debug_fault.store(hook);
 }
@@ -204,9 +200,6 @@ int vex_report_io(vex_post_action post_action, vex_code code, vex_unit& unit) {
         break;
     case vex_post_action::reset:
         unit.reset();
-        break;
-    case vex_post_action::close:
-        unit.close();
         break;
     default:
         return vex_report_internal_check("reporter.cpp", __LINE__);
