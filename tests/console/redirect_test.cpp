@@ -144,6 +144,14 @@ struct exit_called {
     throw exit_called{status};
 }
 
+// A file a unit opened for itself: above the standard streams, not inherited by the
+// commands the pause runs, open for access.
+void expect_own_file(int fd, int access) {
+    EXPECT_GT(fd, 2);
+    EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, access);
+}
+
 // One connection in a scratch directory with the variables set as given; the units are
 // fresh each time and kept alive, since a connected unit stays registered for the exit
 // handler.
@@ -252,10 +260,8 @@ TEST_F(Connect, OutputFileIsCreatedOpenAtItsStartAndCut) {
     EXPECT_EQ(unit->file_name, dir + "/NUL");
     EXPECT_TRUE(unit->owns_fd);
     EXPECT_TRUE(unit->cut_after_first);
-    EXPECT_GT(unit->fd, 2);
+    expect_own_file(unit->fd, O_RDWR);
     EXPECT_EQ(lseek(unit->fd, 0, SEEK_CUR), 0);
-    EXPECT_EQ(fcntl(unit->fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
-    EXPECT_EQ(fcntl(unit->fd, F_GETFL) & O_ACCMODE, O_RDWR);
     struct stat st {};
     ASSERT_EQ(stat("NUL", &st), 0);
     EXPECT_EQ(
@@ -350,9 +356,7 @@ TEST_F(Connect, InputFileIsReadInBlocks) {
     EXPECT_EQ(unit->file_name, dir + "/replies.txt");
     EXPECT_TRUE(unit->owns_fd);
     EXPECT_TRUE(unit->block_reads);
-    EXPECT_GT(unit->fd, 2);
-    EXPECT_EQ(fcntl(unit->fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
-    EXPECT_EQ(fcntl(unit->fd, F_GETFL) & O_ACCMODE, O_RDWR);
+    expect_own_file(unit->fd, O_RDWR);
     release(unit);
 }
 
@@ -384,7 +388,7 @@ TEST_F(Connect, InputFileThatIsBeingRunIsOpenedForReading) {
     ASSERT_FALSE(r.status) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(unit->file_name, dir + "/running");
-    EXPECT_EQ(fcntl(unit->fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+    expect_own_file(unit->fd, O_RDONLY);
     release(unit);
 }
 

@@ -72,17 +72,18 @@ std::string without_emulator_notice(const std::string& err);
 // faults in its own way and offers no tracer.
 bool under_emulator();
 
+// g++ tells a sanitizer by a macro of its own, clang by __has_feature.
+#if defined(__has_feature)
+#define MICROSTRIP_HAS_FEATURE(name) __has_feature(name)
+#else
+#define MICROSTRIP_HAS_FEATURE(name) 0
+#endif
+
 // True when the tests and the programs they run are built with AddressSanitizer, which
 // brings its own allocator and needs more address space than a tight limit leaves.
 constexpr bool built_with_address_sanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || MICROSTRIP_HAS_FEATURE(address_sanitizer)
     return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
 #else
     return false;
 #endif
@@ -92,14 +93,8 @@ constexpr bool built_with_address_sanitizer() {
 // run-time takes over signal delivery and stands, without frame records, between the
 // program and the C library.
 constexpr bool built_with_thread_sanitizer() {
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || MICROSTRIP_HAS_FEATURE(thread_sanitizer)
     return true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    return true;
-#else
-    return false;
-#endif
 #else
     return false;
 #endif
