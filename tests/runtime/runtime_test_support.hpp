@@ -99,6 +99,25 @@ std::string stderr_of_exit(Body body, int status) {
     return text;
 }
 
+// Checks that keep the names of those that fail, for a death-test child, where a failed
+// EXPECT cannot reach the parent: report_and_exit writes the names to standard error and
+// ends the child with status 0. The parent expects standard error empty
+// (EXPECT_EQ(stderr_of_exit(...), "")), so a failure shows which checks failed.
+class named_checks {
+  public:
+    void operator()(bool ok, const std::string& what) {
+        if (!ok) failed_ += "check failed: " + what + "\n";
+    }
+    const std::string& failed() const { return failed_; }
+    [[noreturn]] void report_and_exit() const {
+        (void)!::write(STDERR_FILENO, failed_.data(), failed_.size());
+        ::_exit(0);
+    }
+
+  private:
+    std::string failed_;
+};
+
 // The traceback heading as it arrives on standard error (text mode).
 inline const std::string traceback_heading =
     "Image              PC        Routine            Line        Source             \r\n";
