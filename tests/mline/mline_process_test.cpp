@@ -241,15 +241,15 @@ TEST(MlinePlot, RendersToANonEmptyPicture) {
         const std::string picture = slurp(png);
         ASSERT_GT(picture.size(), 24u);
         EXPECT_EQ(picture.substr(1, 3), "PNG");
-        // IHDR width and height: 800 by 500.
+        // IHDR width and height: 900 by 540.
         auto be32 = [&](std::size_t at) {
             return (static_cast<unsigned>(static_cast<unsigned char>(picture[at])) << 24) |
                    (static_cast<unsigned>(static_cast<unsigned char>(picture[at + 1])) << 16) |
                    (static_cast<unsigned>(static_cast<unsigned char>(picture[at + 2])) << 8) |
                    static_cast<unsigned>(static_cast<unsigned char>(picture[at + 3]));
         };
-        EXPECT_EQ(be32(16), 800u);
-        EXPECT_EQ(be32(20), 500u);
+        EXPECT_EQ(be32(16), 900u);
+        EXPECT_EQ(be32(20), 540u);
         EXPECT_GT(picture.size(), 8000u);
     }
 }

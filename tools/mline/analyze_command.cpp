@@ -9,14 +9,8 @@ namespace mline {
 std::optional<run_failure> check_plot_request(const run_inputs& in, const run_settings& s,
                                               bool synthesis) {
     if (s.plot_keys.empty()) return std::nullopt;
-    const int swept = in.single_swept();
-    if (swept < 0)
-        return run_failure{"--plot needs a run that sweeps exactly one option over several values",
-                           2};
-    const auto keys = synthesis ? synthesis_columns() : analysis_columns();
-    for (const std::string& k : s.plot_keys)
-        if (!find_column(keys, k)) return run_failure{"--y: unknown key '" + k + "'", 2};
-    return std::nullopt;
+    return check_plot_keys_and_sweeps(in, synthesis ? synthesis_columns() : analysis_columns(),
+                                      s.plot_keys);
 }
 
 std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings& s,

@@ -12,6 +12,9 @@
 #include "tools/mline/atomic_file.hpp"
 #include "tools/mline/commands.hpp"
 #include "tools/mline/number_text.hpp"
+#include "tools/mline/plot_collector.hpp"
+#include "tools/mline/plot_file.hpp"
+#include "tools/mline/plot_sparams.hpp"
 #include "tools/mline/sweep.hpp"
 
 #ifndef MLINE_VERSION
@@ -41,7 +44,9 @@ struct option_words {
     std::string touchstone = "ri";
     std::string output;
     std::string plot;
+    std::string smith;
     std::string y;
+    std::string zc = "real";
 };
 
 struct command {
@@ -93,8 +98,10 @@ void add_line_options(command& c, option_words& w, bool with_width) {
 void add_table_options(command& c, option_words& w, const char* default_key) {
     c.app->add_option("--format", w.format, "table (default), csv or json")
         ->check(CLI::IsMember({"table", "csv", "json"}));
-    c.app->add_option("--plot", w.plot, "also draw the swept quantities as an SVG line plot")
-        ->type_name("FILE.svg");
+    c.app
+        ->add_option("--plot", w.plot,
+                     "also draw the swept quantities: an SVG line plot, PNG when FILE ends in .png")
+        ->type_name("FILE");
     c.app
         ->add_option("--y", w.y,
                      std::string("keys to plot, comma separated (default ") + default_key + ")")
@@ -170,6 +177,7 @@ std::optional<run_failure> settings_from(const option_words& w, const run_inputs
                : w.format == "json" ? output_format::json
                                     : output_format::table;
     s.metal = w.metal;
+    s.complex_zc = w.zc == "complex";
     s.touchstone = w.touchstone == "ma"   ? touchstone_format::ma
                    : w.touchstone == "db" ? touchstone_format::db
                                           : touchstone_format::ri;
@@ -257,6 +265,20 @@ int run_command_line(int argc, char** argv) {
     sparams.app
         ->add_option("--touchstone", words.touchstone, "number format: ri (default), ma or db")
         ->check(CLI::IsMember({"ri", "ma", "db"}));
+    sparams.app
+        ->add_option("--zc", words.zc,
+                     "the Zc of the network: real (default, the model's Z0(f), as circuit "
+                     "simulators use it) or complex (from R', L', G', C')")
+        ->check(CLI::IsMember({"real", "complex"}));
+    sparams.app
+        ->add_option("--plot", words.plot,
+                     "also draw |S11| and |S21| in dB against frequency: SVG, PNG when FILE "
+                     "ends in .png")
+        ->type_name("FILE");
+    sparams.app
+        ->add_option("--smith", words.smith,
+                     "also draw S11 on a Smith chart: SVG, PNG when FILE ends in .png")
+        ->type_name("FILE");
 
     try {
         app.parse(argc, argv);
@@ -294,6 +316,11 @@ int run_command_line(int argc, char** argv) {
     }
     if (!failure) failure = settings_from(words, in, settings, !is_sparams, is_synthesis);
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
+    plot_file_kind plot_kind = plot_file_kind::svg, smith_kind = plot_file_kind::svg;
+    if (!failure && !words.plot.empty())
+        failure = check_plot_file_name("--plot", words.plot, plot_kind);
+    if (!failure && !words.smith.empty())
+        failure = check_plot_file_name("--smith", words.smith, smith_kind);
     if (failure) {
         complain(failure->message);
         return failure->status;
@@ -308,28 +335,25 @@ int run_command_line(int argc, char** argv) {
     run_warnings warn;
     plot_data plot;
     plot_data* want_plot = settings.plot_keys.empty() ? nullptr : &plot;
-    if (is_sparams)
-        failure = run_sparams(in, settings, sink, warn);
-    else if (is_synthesis)
+    sparams_trace trace;
+    const bool want_trace = !words.plot.empty() || !words.smith.empty();
+    if (is_sparams) {
+        trace.title = plot_title("S-parameters", in, settings);
+        failure = run_sparams(in, settings, sink, warn, want_trace ? &trace : nullptr);
+    } else if (is_synthesis) {
         failure = run_synthesize(in, settings, sink, warn, want_plot);
-    else
+    } else {
         failure = run_analyze(in, settings, sink, warn, want_plot);
-    if (!failure) failure = finish(dest, sink, words.output);
-    if (!failure && want_plot) {
-        atomic_file svg(words.plot);
-        if (svg.fd() < 0) {
-            failure = run_failure{"cannot write " + words.plot + ": " + svg.error(), 1};
-        } else {
-            output_sink plot_sink(svg.fd());
-            plot_sink.append(render_svg_plot(plot));
-            if (!plot_sink.flush())
-                failure = run_failure{"cannot write " + words.plot + ": " +
-                                          std::strerror(plot_sink.errno_value()),
-                                      1};
-            else if (!svg.commit())
-                failure = run_failure{"cannot write " + words.plot + ": " + svg.error(), 1};
-        }
     }
+    if (!failure) failure = finish(dest, sink, words.output);
+    if (!failure && want_plot)
+        failure = write_plot_file(words.plot, plot_kind, render_svg_plot(plot));
+    if (!failure && is_sparams && !words.plot.empty())
+        failure =
+            write_plot_file(words.plot, plot_kind, render_svg_plot(sparams_magnitude_plot(trace)));
+    if (!failure && is_sparams && !words.smith.empty())
+        failure = write_plot_file(words.smith, smith_kind,
+                                  render_smith_chart(sparams_smith_chart(trace)));
     if (failure) {
         complain(failure->message);
         return failure->status;

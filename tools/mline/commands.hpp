@@ -24,7 +24,10 @@ struct run_settings {
     touchstone_format touchstone = touchstone_format::ri;
     std::vector<std::string> plot_keys; // empty: no plot
     std::string metal;                  // the --metal named, for the plot's title
+    bool complex_zc = false;            // sparams: the complex Zc from R', L', G', C'
 };
+
+struct sparams_trace;
 
 // A run that cannot be done as asked: message for standard error and exit status.
 struct run_failure {
@@ -38,8 +41,9 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
                                        output_sink& sink, run_warnings& warn, plot_data* plot);
 std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settings& s,
                                           output_sink& sink, run_warnings& warn, plot_data* plot);
+// Fills trace, when not null, with the S-parameters written.
 std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
-                                       output_sink& sink, run_warnings& warn);
+                                       output_sink& sink, run_warnings& warn, sparams_trace* trace);
 
 // Checks before anything is written that a plot can be made of the run.
 std::optional<run_failure> check_plot_request(const run_inputs& in, const run_settings& s,

@@ -5,12 +5,80 @@
 
 #include "lines/constants.hpp"
 #include "tools/mline/number_text.hpp"
+#include "tools/mline/plot_sparams.hpp"
 #include "tools/mline/row_values.hpp"
+#include "tools/mline/touchstone_header.hpp"
+
+#ifndef MLINE_VERSION
+#define MLINE_VERSION "0"
+#endif
 
 namespace mline {
 
+namespace {
+
+std::string with_unit(double v, const char* unit) {
+    std::string s = shortest(v);
+    if (*unit) s += std::string(" ") + unit;
+    return s;
+}
+
+const char* dispersion_name(lines::dispersion_model d) {
+    return d == lines::dispersion_model::kirschning_jansen
+               ? "Kirschning and Jansen (1982), impedance after Jansen and Kirschning (1983)"
+           : d == lines::dispersion_model::hammerstad_jensen ? "Hammerstad and Jensen (1980)"
+                                                             : "none (the quasi-static values)";
+}
+
+// Every input of the section, in SI units, and the models that made it.
+touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const point& p) {
+    touchstone_facts f;
+    f.tool = "mline " MLINE_VERSION;
+    f.line_type = "microstrip";
+    const bool classic = s.model == line_model::classic;
+    for (input i : {input::er, input::tand, input::h, input::w, input::t, input::rho, input::rough,
+                    input::len, input::zref}) {
+        const input_spec& spec = spec_of(i);
+        std::string meaning = spec.what + 4; // without "the "
+        if (i == input::rho && !s.metal.empty()) meaning += " of " + s.metal;
+        if (i == input::rho && at(p, i) == 0) meaning += " (0: a perfect conductor)";
+        if (classic && (i == input::t || i == input::tand || i == input::rho || i == input::rough))
+            meaning += ", not used by the classic model";
+        f.inputs.push_back(
+            {spec.option + 2, with_unit(at(p, i), base_unit_name(spec.kind)), meaning});
+    }
+    if (!s.metal.empty()) f.inputs.push_back({"metal", s.metal, "the strip metal"});
+    const std::vector<double>& freqs = in.of(input::f);
+    f.inputs.push_back({"f",
+                        std::to_string(freqs.size()) + " points, " +
+                            with_unit(freqs.front(), "Hz") + " to " + with_unit(freqs.back(), "Hz"),
+                        in.log_sweep[static_cast<std::size_t>(input::f)] ? "logarithmic" : ""});
+    if (classic) {
+        f.models = {"classic: the closed forms of microstrip(1), lossless, without thickness "
+                    "or dispersion"};
+        f.network = "Zc = the classic impedance (real), gamma = j beta: a lossless line";
+        return f;
+    }
+    f.models = {"impedance and effective permittivity: Hammerstad and Jensen (1980), with the "
+                "strip thickness",
+                std::string("dispersion: ") + dispersion_name(s.dispersion),
+                "conductor loss: Hammerstad and Bekkadal, roughness factor after Hammerstad",
+                "dielectric loss: the filling-factor formula"};
+    f.network =
+        s.complex_zc
+            ? "Zc = sqrt((R'+jwL')/(G'+jwC')) (complex) and gamma = sqrt((R'+jwL')(G'+jwC')) "
+              "from the RLGC keys of analyze (--zc complex)"
+            : "Zc = Z0(f) (real, the model's line impedance; the simulator-compatible "
+              "default) and gamma = alpha_c + alpha_d + j beta; --zc complex uses the "
+              "complex Zc from R', L', G', C'";
+    return f;
+}
+
+} // namespace
+
 std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
-                                       output_sink& sink, run_warnings& warn) {
+                                       output_sink& sink, run_warnings& warn,
+                                       sparams_trace* trace) {
     for (std::size_t i = 0; i < input_count; ++i) {
         if (static_cast<input>(i) == input::f || in.values[i].size() <= 1) continue;
         return run_failure{std::string("sparams sweeps only --f: ") +
@@ -35,37 +103,38 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     const lines::line_materials m = materials_of(p);
     const lines::prepared_line line(g, m, s.dispersion);
     const classic_line c = classic ? classic_analysis(g.er, g.h_m, g.w_m) : classic_line{};
+    if (trace) {
+        trace->zref_ohm = zref;
+        trace->log_f = in.log_sweep[static_cast<std::size_t>(input::f)];
+    }
 
     std::string out;
-    out += "! microstrip line section: er " + shortest(g.er) + ", h " + shortest(g.h_m) + " m, w " +
-           shortest(g.w_m) + " m, ";
-    if (classic)
-        out += "classic model";
-    else
-        out += "t " + shortest(g.t_m) + " m, dispersion " +
-               (s.dispersion == lines::dispersion_model::kirschning_jansen   ? "kj"
-                : s.dispersion == lines::dispersion_model::hammerstad_jensen ? "hj"
-                                                                             : "none");
-    out += ", length " + shortest(len) + " m\n";
+    append_touchstone_header(out, facts_of(in, s, p));
     append_touchstone_options(out, s.touchstone, zref);
     for (double f : freqs) {
-        double zc, alpha = 0, beta;
+        lines::two_port sp;
         if (classic) {
-            zc = c.zc_ohm;
-            beta = 2 * lines::pi * f * std::sqrt(static_cast<double>(c.eeff)) /
-                   classic_speed_of_light_m_per_s;
+            const double beta = 2 * lines::pi * f * std::sqrt(static_cast<double>(c.eeff)) /
+                                classic_speed_of_light_m_per_s;
+            sp = lines::line_section_sparams(c.zc_ohm, 0, beta, len, zref);
         } else {
             warn.check(g, m, line.out_of_range(f), f);
             warn_loss_without_thickness(p, warn);
             const lines::line_values v = line.at(f);
-            zc = v.at_f.z0_ohm;
-            alpha = v.alpha_c_np_per_m + v.alpha_d_np_per_m;
-            beta = lines::phase_constant_rad_per_m(v.at_f.eeff, f);
+            if (s.complex_zc)
+                sp = lines::line_section_sparams(v.rlgc, f, len, zref);
+            else
+                sp = lines::line_section_sparams(
+                    v.at_f.z0_ohm, v.alpha_c_np_per_m + v.alpha_d_np_per_m,
+                    lines::phase_constant_rad_per_m(v.at_f.eeff, f), len, zref);
         }
-        append_touchstone_line(out, s.touchstone, f,
-                               lines::line_section_sparams(zc, alpha, beta, len, zref));
+        append_touchstone_line(out, s.touchstone, f, sp);
         sink.append(out);
         out.clear();
+        if (trace) {
+            trace->f_hz.push_back(f);
+            trace->s.push_back(sp);
+        }
     }
     return std::nullopt;
 }
