@@ -59,9 +59,9 @@ bool is_negative_number(const std::string& a) {
 
 // A unit alone, as left by "--h 1.6 mm".
 bool is_unit_alone(const std::string& a) {
-    for (quantity_kind k : {quantity_kind::thickness, quantity_kind::frequency,
-                            quantity_kind::impedance, quantity_kind::angle,
-                            quantity_kind::resistivity, quantity_kind::conductivity})
+    for (quantity_kind k :
+         {quantity_kind::thickness, quantity_kind::frequency, quantity_kind::impedance,
+          quantity_kind::angle, quantity_kind::resistivity, quantity_kind::conductivity})
         if (std::holds_alternative<quantity_value>(read_quantity("1" + a, k))) return true;
     return false;
 }
@@ -113,9 +113,9 @@ checked_arguments check_arguments(const CLI::App& app, const std::vector<std::st
             return out;
         }
         if (a.size() < 2 || a[0] != '-' || is_negative_number(a)) {
-            const bool takes_positional = !command->get_options([](const CLI::Option* o) {
-                                                      return o->get_positional();
-                                                  }).empty();
+            const bool takes_positional =
+                !command->get_options([](const CLI::Option* o) { return o->get_positional(); })
+                     .empty();
             if (takes_positional && !positional_taken) {
                 positional_taken = true;
                 out.args.push_back(a);

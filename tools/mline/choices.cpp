@@ -20,8 +20,7 @@ constexpr choice dispersion[] = {
 
 // "standard" is not "hj": the Hammerstad-Jensen name belongs to a dispersion model too.
 constexpr choice model[] = {
-    {"standard", "hj", "standard",
-     "the published models with thickness, dispersion and loss", 0},
+    {"standard", "hj", "standard", "the published models with thickness, dispersion and loss", 0},
     {"classic", "", "classic", "the dialog's closed forms in its single precision", 1},
 };
 
@@ -40,7 +39,7 @@ constexpr choice touchstone[] = {
 
 // The values index length_units().
 constexpr choice units[] = {
-    {"m", "", "m", "metres", 4},   {"mm", "", "mm", "millimetres", 0},
+    {"m", "", "m", "metres", 4},        {"mm", "", "mm", "millimetres", 0},
     {"um", "", "um", "micrometres", 1}, {"mil", "", "mil", "thousandths of an inch", 2},
     {"in", "", "in", "inches", 3},
 };

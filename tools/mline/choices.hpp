@@ -16,11 +16,11 @@
 namespace mline {
 
 struct choice {
-    std::string_view name;     // as typed: "kirschning-jansen"
-    std::string_view aliases;  // older spellings, space separated: "kj"
-    std::string_view label;    // in messages and headers: "Kirschning-Jansen"
-    std::string_view meaning;  // in the help
-    int value;                 // the enumerator it stands for
+    std::string_view name;    // as typed: "kirschning-jansen"
+    std::string_view aliases; // older spellings, space separated: "kj"
+    std::string_view label;   // in messages and headers: "Kirschning-Jansen"
+    std::string_view meaning; // in the help
+    int value;                // the enumerator it stands for
 };
 
 struct choice_table {

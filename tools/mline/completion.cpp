@@ -163,8 +163,8 @@ std::string zsh_script(const completion_spec& spec) {
                 else if (!o.choices.empty())
                     action = ":value:(" + joined(o.choices) + ")";
                 else if (!o.choices_command.empty())
-                    action = ":value:($(" + spec.program + " " + o.choices_command +
-                             " 2>/dev/null))";
+                    action =
+                        ":value:($(" + spec.program + " " + o.choices_command + " 2>/dev/null))";
                 else
                     action = ":value: ";
             }
@@ -225,7 +225,8 @@ std::string fish_script(const completion_spec& spec) {
                 else if (!o.choices.empty())
                     line += " -x -a " + fish_quoted(joined(o.choices));
                 else if (!o.choices_command.empty())
-                    line += " -x -a " + fish_quoted("(" + p + " " + o.choices_command + " 2>/dev/null)");
+                    line += " -x -a " +
+                            fish_quoted("(" + p + " " + o.choices_command + " 2>/dev/null)");
                 else
                     line += " -x";
             }

@@ -10,12 +10,12 @@
 namespace mline {
 
 struct completion_option {
-    std::vector<std::string> names;   // "-o", "--output"
+    std::vector<std::string> names; // "-o", "--output"
     std::string help;
     bool takes_value = false;
     std::vector<std::string> choices; // the words it takes, when they are fixed
-    std::string choices_command;      // arguments of the program that list them ("materials --names")
-    bool file = false;                // it takes a file name
+    std::string choices_command; // arguments of the program that list them ("materials --names")
+    bool file = false;           // it takes a file name
 };
 
 struct completion_command {

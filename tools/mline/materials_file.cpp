@@ -1,9 +1,9 @@
 #include "tools/mline/materials_file.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <toml++/toml.h>
 
 #include "tools/mline/number_text.hpp"
@@ -22,8 +22,7 @@ parse_error at_line(std::string_view file, const toml::source_region& where,
 std::variant<double, parse_error> number_of(std::string_view file, const toml::node& v,
                                             const std::string& entry, std::string_view key) {
     if (auto d = v.value<double>(); d && (v.is_floating_point() || v.is_integer())) return *d;
-    return at_line(file, v.source(),
-                   "[" + entry + "] " + std::string(key) + " must be a number");
+    return at_line(file, v.source(), "[" + entry + "] " + std::string(key) + " must be a number");
 }
 
 } // namespace
@@ -83,8 +82,10 @@ std::variant<std::vector<substrate>, parse_error> read_substrates(std::string_vi
                     return at_line(file_name, v.source(), "[" + entry + "] f: " + e->message);
                 const quantity_value& q = std::get<quantity_value>(f);
                 if (!q.has_unit || !(q.value > 0))
-                    return at_line(file_name, v.source(),
-                                   "[" + entry + "] f must be a frequency above zero with its unit, as \"10GHz\"");
+                    return at_line(
+                        file_name, v.source(),
+                        "[" + entry +
+                            "] f must be a frequency above zero with its unit, as \"10GHz\"");
                 s.f_hz = q.value;
                 s.f_text = *text;
                 has_f = true;
@@ -94,6 +95,11 @@ std::variant<std::vector<substrate>, parse_error> read_substrates(std::string_vi
                     return at_line(file_name, v.source(),
                                    "[" + entry + "] " + std::string(key) + " must be a string");
                 (key == "source" ? s.source : s.description) = *text;
+            } else if (v.is_table()) {
+                return at_line(file_name, key_name.source(),
+                               "[" + entry + "." + std::string(key) + "] is read as a table in [" +
+                                   entry + "]; a name with a point takes quotes: [\"" + entry +
+                                   "." + std::string(key) + "\"]");
             } else {
                 static const std::vector<std::string> keys = {"er", "tand", "f", "description",
                                                               "source"};

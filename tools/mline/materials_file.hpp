@@ -18,7 +18,7 @@ struct substrate {
     std::string description;
     double er = 1;
     double tand = 0;
-    double f_hz = 0; // the frequency at which er and tand hold
+    double f_hz = 0;    // the frequency at which er and tand hold
     std::string f_text; // as written: "10GHz"
     std::string source; // the data sheet
     std::string file;   // where the entry was read

@@ -7,8 +7,9 @@ namespace mline {
 namespace {
 
 constexpr metal table[] = {
-    {"copper", "", 1.72e-8, "annealed copper, the International Annealed Copper Standard "
-                            "(1.7241e-8 ohm*m at 20 C)"},
+    {"copper", "", 1.72e-8,
+     "annealed copper, the International Annealed Copper Standard "
+     "(1.7241e-8 ohm*m at 20 C)"},
     {"gold", "", 2.44e-8, "CRC Handbook of Chemistry and Physics, 20 C"},
     {"silver", "", 1.59e-8, "CRC Handbook of Chemistry and Physics, 20 C"},
     {"aluminium", "aluminum", 2.65e-8, "CRC Handbook of Chemistry and Physics, 20 C"},

@@ -26,8 +26,7 @@ constexpr plausible_range ranges[] = {
 
 } // namespace
 
-std::optional<std::string> implausible_value_warning(std::string_view option,
-                                                     std::string_view text,
+std::optional<std::string> implausible_value_warning(std::string_view option, std::string_view text,
                                                      const std::vector<double>& values) {
     for (const plausible_range& r : ranges) {
         if (r.option != option) continue;

@@ -10,8 +10,7 @@
 namespace mline {
 
 // The warning for the option's values, or nothing when they are all plausible.
-std::optional<std::string> implausible_value_warning(std::string_view option,
-                                                     std::string_view text,
+std::optional<std::string> implausible_value_warning(std::string_view option, std::string_view text,
                                                      const std::vector<double>& values);
 
 } // namespace mline
