@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -52,10 +53,7 @@ std::string table_cell(const std::string& table, const std::string& heading, int
 }
 
 struct scratch {
-    scratch() {
-        char pattern[] = "/tmp/mline_run_XXXXXX";
-        dir = ::mkdtemp(pattern);
-    }
+    scratch() { dir = make_temp_directory("mline_run"); }
     ~scratch() {
         if (DIR* d = ::opendir(dir.c_str())) {
             while (dirent* e = ::readdir(d)) {
