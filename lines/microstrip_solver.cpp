@@ -12,7 +12,9 @@ namespace {
 class microstrip_solver final : public line_solver {
   public:
     microstrip_solver(const line_spec& s, const model_options& o)
-        : spec_(s), line_({s.er, s.h_m, s.w_m, s.t_m}, {s.tand, s.rho_ohm_m, s.roughness_rms_m},
+        : spec_(s), line_({s.er, s.h_m, s.w_m, s.t_m},
+                          {s.tand, s.rho_ohm_m, s.roughness_rms_m, s.roughness, s.nodule_radius_m,
+                           s.nodule_surface_ratio},
                           o.dispersion),
           dispersion_(o.dispersion) {}
 

@@ -190,7 +190,7 @@ TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
         if (child == 0) {
             std::vector<std::string> args = {"analyze", "--er",     "4.4",
                                              "--h",     "1.6mm",    "--w",
-                                             "3mm",     "--f",      "1e8:1e10:9000000",
+                                             "3mm",     "--f",      "1e8Hz:1e10Hz:9000000",
                                              "--t",     "35um",     "--metal",
                                              "copper",  "--format", "csv",
                                              "-o",      out};
@@ -269,7 +269,7 @@ TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
         auto args = [&](const std::string& w) {
             return std::vector<std::string>{
                 "analyze", "--er",    "4.4",    "--h", "1.6mm",          "--w",      w,     "--t",
-                "35um",    "--metal", "copper", "--f", "1e6:5e10:10000", "--format", format};
+                "35um",    "--metal", "copper", "--f", "1e6Hz:5e10Hz:10000", "--format", format};
         };
         std::string joined_w;
         std::string expected_out, expected_err;
