@@ -6,6 +6,7 @@
 #include "lines/line_family.hpp"
 #include "lines/line_section.hpp"
 #include "lines/quasi_static.hpp"
+#include "lines/roughness_models.hpp"
 
 namespace lines {
 
@@ -20,6 +21,14 @@ struct line_materials {
     double tand = 0;
     double rho_ohm_m = 0; // 0: a perfect conductor
     double roughness_rms_m = 0;
+    // The roughness model, and the nodules that the Huray model reads.
+    roughness_model roughness = roughness_model::hammerstad;
+    double nodule_radius_m = 0;
+    double nodule_surface_ratio = 0;
+
+    surface_roughness surface() const {
+        return {roughness, roughness_rms_m, nodule_radius_m, nodule_surface_ratio};
+    }
 };
 
 struct line_values {
@@ -32,18 +41,11 @@ struct line_values {
     per_unit_length rlgc;
 };
 
-// Which stated ranges a point lies outside (the values are less accurate), and where the
-// models do not hold at all (the values mean nothing).
+// Which stated ranges a point lies outside.
 struct range_flags {
     bool quasi_static = false;
     bool kirschning_jansen = false;
     bool conductor_thickness = false;
-    // The quasi-static effective permittivity leaves [1, er]: far below the stated range in
-    // W/h (about 1e-9), a(u) of the permittivity formula turns negative and E(u) grows
-    // without bound.
-    bool permittivity_unbounded = false;
-    // t > h: the thickness correction describes a strip thinner than its substrate.
-    bool strip_thicker_than_substrate = false;
 };
 
 // The frequency-independent part of a line, prepared once for any number of frequencies.

@@ -2,8 +2,8 @@
 // starting with # are comments); NAME.expected holds the exit status, standard output and
 // standard error that the run must give. Every text must match byte for byte, and so must
 // every digit of a --model classic run (the dialog's single precision); the numbers of the
-// other models agree to a relative 1e-12 (tolerant_compare.hpp), so that another compiler,
-// C library or processor does not fail a run whose physics is unchanged.
+// other models agree to a relative 1e-12 (support/tolerant_compare.hpp), so that another
+// compiler, C library or processor does not fail a run whose physics is unchanged.
 //
 // To regenerate the expected files on purpose after a deliberate change of output, run
 //   MLINE_GOLDEN_UPDATE=1 ctest --test-dir build -R Mline/Golden
@@ -78,9 +78,8 @@ TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
         EXPECT_EQ(got, expected);
     else
         EXPECT_EQ(tolerant_difference(expected, got), "") << got;
-    // Bad input and failed runs write nothing on standard output, but for the rows before a
-    // row that fails.
-    if (r.exit_code() != 0 && r.err.find("mline: row ") == std::string::npos) {
+    // Bad input writes nothing on standard output (a run with failed rows writes them all).
+    if (r.exit_code() == 2) {
         EXPECT_EQ(r.out, "");
     }
 }

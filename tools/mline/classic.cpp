@@ -138,7 +138,7 @@ classic_phase classic_phase_length(float eeff, double f_hz, double phase_deg) {
     return {p.length, p.wavelength};
 }
 
-std::optional<classic_refusal> classic_run_refusal(const run_inputs& in, bool synthesis) {
+std::optional<classic_refusal> classic_value_refusal(const run_inputs& in) {
     for (input i : {input::er, input::h, input::w, input::f, input::z0, input::phase}) {
         if (!in.given(i)) continue;
         const std::vector<double>& values = in.of(i);
@@ -151,16 +151,6 @@ std::optional<classic_refusal> classic_run_refusal(const run_inputs& in, bool sy
             return classic_refusal{message, 2};
         }
     }
-    if (synthesis) return std::nullopt; // the targets are checked with their synthesis
-    for (double er : in.of(input::er))
-        for (double h : in.of(input::h))
-            for (double w : in.of(input::w)) {
-                const auto line = classic_analysis(er, h, w);
-                if (const auto* r = std::get_if<classic_refusal>(&line))
-                    return classic_refusal{"--er " + shortest(er) + " --h " + shortest(h) +
-                                               " --w " + shortest(w) + ": " + r->message,
-                                           r->status};
-            }
     return std::nullopt;
 }
 

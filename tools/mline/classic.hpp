@@ -43,10 +43,10 @@ std::variant<classic_design, classic_refusal> classic_synthesis(double er, doubl
 // is allowed).
 std::optional<std::string> classic_value_refusal(input i, double value);
 
-// The first value or line of a classic run that the model cannot hold, with the options
-// that give it; checked before anything is written. The targets of a synthesis are checked
-// with their synthesis.
-std::optional<classic_refusal> classic_run_refusal(const run_inputs& in, bool synthesis);
+// The first value of a classic run that the model cannot hold, with the option that gives
+// it (status 2); checked before anything is written. A line or a target that the closed
+// forms cannot hold is the error of its row.
+std::optional<classic_refusal> classic_value_refusal(const run_inputs& in);
 
 struct classic_phase {
     double len_m;

@@ -1,15 +1,14 @@
 // Rows of a long CSV or JSON run made and formatted in blocks on several threads, written
 // in their order. Each block has its own row writer, line cache and warning record; the
-// warnings are replayed in block order, so the run says the same as it would on one thread.
-// The first row that fails, or the first write that fails, ends the run: the rows before it
-// are written, nothing after it, and no further block is begun.
+// warnings are replayed in block order, so the run says the same as it would on one thread,
+// whatever the number of threads. The first failed write ends the run: no further block is
+// begun, and none is written.
 #pragma once
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,49 +16,17 @@
 
 #include "tools/mline/output_sink.hpp"
 #include "tools/mline/row_writer.hpp"
-#include "tools/mline/run_inputs.hpp"
 #include "tools/mline/warnings.hpp"
 
 namespace mline {
 
 inline constexpr std::size_t rows_per_block = 8192;
 
-// The number of combinations, or 0 when it does not fit in a size_t.
-inline std::size_t combination_count(const run_inputs& in) {
-    std::size_t n = 1;
-    for (input i : in.order) {
-        const std::size_t k = in.of(i).size();
-        if (k != 0 && n > static_cast<std::size_t>(-1) / k) return 0;
-        n *= k;
-    }
-    return n;
-}
-
-// The point of the combination with linear index i, the last written option fastest.
-inline void point_at(const run_inputs& in, std::size_t i, point& p) {
-    for (std::size_t k = in.order.size(); k-- > 0;) {
-        const std::vector<double>& v = in.of(in.order[k]);
-        p[static_cast<std::size_t>(in.order[k])] = v[i % v.size()];
-        i /= v.size();
-    }
-}
-
-// A row that cannot be written: its index in the run, and why.
-struct failed_row {
-    std::size_t index;
-    std::string message;
-    int status;
-};
-
-// make_block(first, last, writer, warnings) writes the rows of combinations [first, last)
-// and returns the first of them that failed, if one did. Returns the first failed row of
-// the run; a failed write of the sink stops the run too (the sink keeps its error). The
-// header of out goes before the first row.
+// make_block(first, last, writer, warnings) writes the rows of combinations [first, last).
 template <class MakeBlock>
-std::optional<failed_row> write_rows_in_parallel(output_format format, std::span<const column> keys,
-                                                 std::size_t total, unsigned threads_wanted,
-                                                 row_writer& out, output_sink& sink,
-                                                 run_warnings& warn, MakeBlock&& make_block) {
+void write_rows_in_parallel(output_format format, const run_columns& columns, std::size_t total,
+                            unsigned threads_wanted, output_sink& sink, run_warnings& warn,
+                            MakeBlock&& make_block) {
     const std::size_t blocks = (total + rows_per_block - 1) / rows_per_block;
     const unsigned threads = static_cast<unsigned>(
         std::max<std::size_t>(1, std::min<std::size_t>(threads_wanted, blocks)));
@@ -68,8 +35,7 @@ std::optional<failed_row> write_rows_in_parallel(output_format format, std::span
     struct block_result {
         bool ready = false;
         std::string text;
-        std::vector<std::pair<int, std::string>> warnings;
-        std::optional<failed_row> failure;
+        std::vector<recorded_warning> warnings;
     };
     std::vector<block_result> ring(window);
     std::mutex mutex;
@@ -91,11 +57,10 @@ std::optional<failed_row> write_rows_in_parallel(output_format format, std::span
             block_result result;
             {
                 output_sink memory(result.text);
-                row_writer writer(format, keys, {}, memory);
+                row_writer writer(format, columns, memory);
                 run_warnings recorder(&result.warnings);
                 const std::size_t first = b * rows_per_block;
-                result.failure =
-                    make_block(first, std::min(total, first + rows_per_block), writer, recorder);
+                make_block(first, std::min(total, first + rows_per_block), writer, recorder);
                 memory.flush();
             }
             result.ready = true;
@@ -109,8 +74,7 @@ std::optional<failed_row> write_rows_in_parallel(output_format format, std::span
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back(worker);
-    std::optional<failed_row> failure;
-    for (std::size_t b = 0; b < blocks && !failure && !sink.failed(); ++b) {
+    for (std::size_t b = 0; b < blocks && !sink.failed(); ++b) {
         block_result result;
         {
             std::unique_lock lock(mutex);
@@ -118,11 +82,9 @@ std::optional<failed_row> write_rows_in_parallel(output_format format, std::span
             result = std::move(ring[b % window]);
             ring[b % window] = block_result{};
         }
-        for (const auto& [kind, text] : result.warnings)
-            warn.once(kind, text);
-        if (b == 0 && !result.text.empty()) out.header();
+        for (const recorded_warning& w : result.warnings)
+            warn.replay(w);
         sink.append(result.text);
-        failure = std::move(result.failure);
         {
             std::lock_guard lock(mutex);
             ++written;
@@ -136,7 +98,6 @@ std::optional<failed_row> write_rows_in_parallel(output_format format, std::span
     changed.notify_all();
     for (std::thread& t : pool)
         t.join();
-    return failure;
 }
 
 } // namespace mline
