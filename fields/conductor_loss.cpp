@@ -37,9 +37,9 @@ Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j
     double dmin = std::numeric_limits<double>::infinity();
     for (int i = 0; i < m.conductor_panel_count; ++i) {
         const panel& p = m.panels[i];
-        const double d = std::max(1e-30, std::min(bottom ? p.mid.y : pl.top_m - p.mid.y,
-                                                  bottom ? std::min(p.a.y, p.b.y)
-                                                         : pl.top_m - std::max(p.a.y, p.b.y)));
+        const double d = std::max(
+            1e-30, std::min(bottom ? p.mid.y : pl.top_m - p.mid.y,
+                            bottom ? std::min(p.a.y, p.b.y) : pl.top_m - std::max(p.a.y, p.b.y)));
         dmin = std::min(dmin, d);
         const int n = std::clamp(static_cast<int>(std::ceil(3 * p.length / d)), 1, 32);
         for (int k = 0; k < n; ++k) {
@@ -59,17 +59,20 @@ Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j
     const double reach = (pl.below && pl.above) ? 12 * pl.top_m : 400 * hmax;
     auto spacing = [&](double x) {
         double d = std::numeric_limits<double>::infinity();
-        for (const source& q : src) d = std::min(d, std::hypot(x - q.x, bottom ? q.y : pl.top_m - q.y));
+        for (const source& q : src)
+            d = std::min(d, std::hypot(x - q.x, bottom ? q.y : pl.top_m - q.y));
         return 0.1 * d;
     };
     std::vector<double> xs{xl - reach};
-    while (xs.back() < xr + reach) xs.push_back(xs.back() + spacing(xs.back()));
+    while (xs.back() < xr + reach)
+        xs.push_back(xs.back() + spacing(xs.back()));
     const int ns = static_cast<int>(s.signals.size());
     Eigen::MatrixXd prod = Eigen::MatrixXd::Zero(ns, ns);
     Eigen::RowVectorXd prev = Eigen::RowVectorXd::Zero(ns);
     for (std::size_t k = 0; k < xs.size(); ++k) {
         Eigen::RowVectorXd jx = Eigen::RowVectorXd::Zero(ns);
-        for (const source& q : src) jx += induced_density(pl, bottom, xs[k], q.x, q.y) * q.q;
+        for (const source& q : src)
+            jx += induced_density(pl, bottom, xs[k], q.x, q.y) * q.q;
         if (k > 0) {
             const double h = xs[k] - xs[k - 1];
             prod += 0.5 * h * (prev.transpose() * prev + jx.transpose() * jx);
@@ -88,7 +91,8 @@ std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_sol
     Eigen::MatrixXd q0 = Eigen::MatrixXd::Zero(ns, ns);
     for (int i = 0; i < m.conductor_panel_count; ++i) {
         for (int k = 0; k < ns; ++k) {
-            if (m.panels[i].conductor == s.signals[k]) q0.row(k) += m.panels[i].length * s.sigma0.row(i);
+            if (m.panels[i].conductor == s.signals[k])
+                q0.row(k) += m.panels[i].length * s.sigma0.row(i);
         }
     }
     const Eigen::MatrixXd j = s.sigma0 * q0.inverse();
@@ -111,7 +115,8 @@ std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_sol
             own += p.length * e * e;
         }
         int k = 0;
-        while (k < ns && s.signals[k] != c) ++k;
+        while (k < ns && s.signals[k] != c)
+            ++k;
         const double area = conductor_area(cd);
         if (k < ns) {
             ls.slab_depth_m = area * ls.current_products_per_m(k, k);

@@ -33,8 +33,8 @@ struct loss_surface {
 std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_solution& s);
 
 struct surface_impedance {
-    double r_ohm = 0;       // Re Zs
-    double l_int_h = 0;     // Im Zs / omega
+    double r_ohm = 0;   // Re Zs
+    double l_int_h = 0; // Im Zs / omega
 };
 surface_impedance slab_surface_impedance(double rho_ohm_m, double depth_m, double roughness_rms_m,
                                          double f_hz);

@@ -7,13 +7,16 @@ namespace fields {
 
 double cross_section::stack_height_m() const {
     double h = 0;
-    for (const layer& l : layers) h += l.thickness_m;
+    for (const layer& l : layers)
+        h += l.thickness_m;
     return h;
 }
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw cross_section_error(what); }
+[[noreturn]] void fail(const std::string& what) {
+    throw cross_section_error(what);
+}
 
 std::string conductor_name(const cross_section& cs, std::size_t i) {
     const std::string& n = cs.conductors[i].name;
@@ -25,8 +28,12 @@ std::string layer_name(const cross_section& cs, std::size_t i) {
     return n.empty() ? "layer " + std::to_string(i + 1) : "layer \"" + n + "\"";
 }
 
-bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
-bool finite_non_negative(double v) { return std::isfinite(v) && v >= 0; }
+bool finite_positive(double v) {
+    return std::isfinite(v) && v > 0;
+}
+bool finite_non_negative(double v) {
+    return std::isfinite(v) && v >= 0;
+}
 
 void check_material(const dielectric& d, const std::string& part) {
     if (!std::isfinite(d.er) || d.er < 1) fail(part + ": the relative permittivity must be >= 1");
@@ -58,7 +65,8 @@ bool conductors_meet(const conductor& a, const conductor& b) {
     if (y0 > y1) return false;
     std::vector<double> ys{y0, y1, 0.5 * (y0 + y1)};
     if (y1 > y0) {
-        for (int k = 1; k < 64; ++k) ys.push_back(y0 + (y1 - y0) * k / 64.0);
+        for (int k = 1; k < 64; ++k)
+            ys.push_back(y0 + (y1 - y0) * k / 64.0);
     }
     for (double y : ys) {
         const span sa = conductor_span_at(a, y), sb = conductor_span_at(b, y);
@@ -69,7 +77,29 @@ bool conductors_meet(const conductor& a, const conductor& b) {
 
 } // namespace
 
-void validate(const cross_section& cs) {
+cross_section snapped(const cross_section& in) {
+    cross_section cs = in;
+    std::vector<double> bounds{0};
+    for (const layer& l : cs.layers)
+        bounds.push_back(bounds.back() + l.thickness_m);
+    const double tol = 1e-9 * std::max(bounds.back(), 1e-6);
+    auto snap = [&](double y) {
+        for (double b : bounds) {
+            if (std::fabs(y - b) <= tol) return b;
+        }
+        return y;
+    };
+    for (conductor& c : cs.conductors) {
+        const double top = snap(c.y_bottom_m + c.thickness_m);
+        c.y_bottom_m = snap(c.y_bottom_m);
+        if (c.thickness_m > 0) c.thickness_m = top - c.y_bottom_m;
+    }
+    return cs;
+}
+
+void validate(const cross_section& given) {
+    const cross_section cs = snapped(given);
+    if (cs.mask && cs.top_plane) fail("solder mask: it needs an open top, without a top plane");
     for (std::size_t i = 0; i < cs.layers.size(); ++i) {
         if (!finite_positive(cs.layers[i].thickness_m))
             fail(layer_name(cs, i) + ": the thickness must be > 0");
@@ -132,7 +162,6 @@ void validate(const cross_section& cs) {
         if (!finite_non_negative(m.thickness_over_conductor_m))
             fail("solder mask: the thickness over the conductors must be >= 0");
         check_material(m.material, "solder mask");
-        if (cs.top_plane) fail("solder mask: it needs an open top, without a top plane");
         // A conductor on the top surface is coated; any other must keep out of the coating.
         double highest = top + m.thickness_m;
         std::vector<std::pair<double, double>> bumps;
@@ -140,8 +169,8 @@ void validate(const cross_section& cs) {
             const conductor& c = cs.conductors[i];
             if (c.y_bottom_m == top) {
                 highest = std::max(highest, top + c.thickness_m + m.over_conductor());
-                bumps.push_back({c.x_left_m - m.over_conductor(),
-                                 c.x_left_m + c.width_m + m.over_conductor()});
+                bumps.push_back(
+                    {c.x_left_m - m.over_conductor(), c.x_left_m + c.width_m + m.over_conductor()});
             }
         }
         for (std::size_t i = 0; i < cs.conductors.size(); ++i) {

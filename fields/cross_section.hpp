@@ -92,4 +92,8 @@ class cross_section_error : public lines::model_error {
 // Throws cross_section_error for the first fault found.
 void validate(const cross_section& cs);
 
+// The cross-section with each conductor face that lies within rounding of a layer boundary
+// moved onto it (a strip given at h = 0.1 + 0.2 mm stands on the surface at 0.3 mm).
+cross_section snapped(const cross_section& cs);
+
 } // namespace fields

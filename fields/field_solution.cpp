@@ -24,13 +24,21 @@ double relative_change(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
 
 std::string accuracy_text(double achieved, int unknowns) {
     char buf[160];
-    std::snprintf(buf, sizeof buf,
-                  "the field solver reached an accuracy of %.2g %% with %d unknowns, its limit",
-                  achieved * 100, unknowns);
+    if (achieved > 0) {
+        std::snprintf(buf, sizeof buf,
+                      "the field solver reached an accuracy of %.2g %% with %d unknowns, its limit",
+                      achieved * 100, unknowns);
+    } else {
+        std::snprintf(buf, sizeof buf,
+                      "the field solver needs more than %d unknowns for a first error estimate",
+                      unknowns);
+    }
     return buf;
 }
 
-Eigen::MatrixXd symmetric(const Eigen::MatrixXd& m) { return 0.5 * (m + m.transpose()); }
+Eigen::MatrixXd symmetric(const Eigen::MatrixXd& m) {
+    return 0.5 * (m + m.transpose());
+}
 
 } // namespace
 
@@ -51,12 +59,14 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
     for (int level = 0;; ++level) {
         discretisation mesh = discretise(cs, kappa);
         const int n = static_cast<int>(mesh.panels.size()) + 1;
-        if (level > 0 && n > opt.max_unknowns) throw accuracy_not_reached(error_, unknowns_);
+        if (level > 0 && n > opt.max_unknowns)
+            throw accuracy_not_reached(level > 1 ? error_ : 0,
+                                       level > 1 ? unknowns_ : opt.max_unknowns);
         auto s = std::make_shared<level_solution>(solve_level(cs, std::move(mesh)));
         const Eigen::MatrixXd c = symmetric(s->c_f_per_m);
         const Eigen::MatrixXd c0 = symmetric(s->c0_f_per_m);
-        const Eigen::MatrixXd l =
-            symmetric(c0.inverse() / (lines::speed_of_light_m_per_s * lines::speed_of_light_m_per_s));
+        const Eigen::MatrixXd l = symmetric(
+            c0.inverse() / (lines::speed_of_light_m_per_s * lines::speed_of_light_m_per_s));
         c_ = c;
         c0_ = c0;
         l_ = l;

@@ -19,7 +19,8 @@ struct solve_options {
     int max_unknowns = 3000;
 };
 
-// The requested accuracy was not reached within the limit of unknowns.
+// The requested accuracy was not reached within the limit of unknowns; achieved() is the
+// error estimate of the finest mesh solved (0 when the limit allowed no estimate at all).
 class accuracy_not_reached : public lines::model_error {
   public:
     accuracy_not_reached(double achieved, int unknowns);

@@ -60,7 +60,9 @@ point segment_field(point a, point b, double len, point p, bool self) {
     return {et * tx + en * nx, et * ty + en * ny};
 }
 
-point mirrored(point p, double y_plane) { return {p.x, 2 * y_plane - p.y}; }
+point mirrored(point p, double y_plane) {
+    return {p.x, 2 * y_plane - p.y};
+}
 
 // The strip's Green's function and its gradient in the observation point.
 double strip_green(point p, point s, double b) {
@@ -96,16 +98,18 @@ point free_green_gradient(point p, point s) {
 
 // Four-point Gauss-Legendre on the panel (no node at the middle, where a panel's own
 // collocation point lies).
-constexpr double g4x[4] = {-0.86113631159405257522, -0.33998104358485626480,
-                           0.33998104358485626480, 0.86113631159405257522};
-constexpr double g4w[4] = {0.34785484513745385737, 0.65214515486254614263,
-                           0.65214515486254614263, 0.34785484513745385737};
+constexpr double g4x[4] = {-0.86113631159405257522, -0.33998104358485626480, 0.33998104358485626480,
+                           0.86113631159405257522};
+constexpr double g4w[4] = {0.34785484513745385737, 0.65214515486254614263, 0.65214515486254614263,
+                           0.34785484513745385737};
 
 point along(const panel& src, double xi) {
     return {src.mid.x + 0.5 * xi * (src.b.x - src.a.x), src.mid.y + 0.5 * xi * (src.b.y - src.a.y)};
 }
 
-double dist2(point a, point b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+double dist2(point a, point b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
 
 } // namespace
 
@@ -117,13 +121,14 @@ double panel_potential(const panel& src, point p, const plane_setup& pl, bool se
         const point ia = mirrored(src.a, 0), ib = mirrored(src.b, 0);
         const point ta = mirrored(src.a, b), tb = mirrored(src.b, b);
         const double lim = 16 * len * len;
-        const bool near = self || dist2(p, src.mid) < lim ||
-                          dist2(p, mirrored(src.mid, 0)) < lim || dist2(p, mirrored(src.mid, b)) < lim;
+        const bool near = self || dist2(p, src.mid) < lim || dist2(p, mirrored(src.mid, 0)) < lim ||
+                          dist2(p, mirrored(src.mid, b)) < lim;
         if (!near) {
             // The whole strip Green's function by Gauss quadrature; nothing is close.
             if (std::fabs(p.x - src.mid.x) > 12 * b + len) return 0;
             double s = 0;
-            for (int i = 0; i < 4; ++i) s += g4w[i] * strip_green(p, along(src, g4x[i]), b);
+            for (int i = 0; i < 4; ++i)
+                s += g4w[i] * strip_green(p, along(src, g4x[i]), b);
             return 0.5 * len * s;
         }
         v -= segment_potential(ia, ib, len, p, false);
@@ -152,8 +157,8 @@ point panel_field(const panel& src, point p, const plane_setup& pl, bool self) {
     if (pl.below && pl.above) {
         const double b = pl.top_m;
         const double lim = 16 * len * len;
-        const bool near = self || dist2(p, src.mid) < lim ||
-                          dist2(p, mirrored(src.mid, 0)) < lim || dist2(p, mirrored(src.mid, b)) < lim;
+        const bool near = self || dist2(p, src.mid) < lim || dist2(p, mirrored(src.mid, 0)) < lim ||
+                          dist2(p, mirrored(src.mid, b)) < lim;
         if (!near) {
             if (std::fabs(p.x - src.mid.x) > 12 * b + len) return {0, 0};
             point s{0, 0};

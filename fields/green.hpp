@@ -4,7 +4,8 @@
 // Free space: G = -ln|r - r'| / (2 pi). One plane: one image. Two planes at y = 0 and
 // y = b: the exact Green's function of the strip between them, from the conformal map
 // w = exp(pi z / b) onto a half-plane,
-//   G = ln[(sinh^2(pi dx/2b) + sin^2(pi (y+y')/2b)) / (sinh^2(pi dx/2b) + sin^2(pi (y-y')/2b))] / (4 pi),
+//   G = ln[(sinh^2(pi dx/2b) + sin^2(pi (y+y')/2b)) / (sinh^2(pi dx/2b) + sin^2(pi (y-y')/2b))] /
+//   (4 pi),
 // integrated over near panels as its three nearest logarithmic terms (exactly) plus a smooth
 // remainder (by Gauss quadrature).
 #pragma once

@@ -10,7 +10,9 @@ namespace fields {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw lines::model_error(what); }
+[[noreturn]] void fail(const std::string& what) {
+    throw lines::model_error(what);
+}
 
 conductor strip(const std::string& name, bool signal, double x_left, double w, double y,
                 const lines::line_spec& s, std::optional<double> top_width) {
@@ -61,7 +63,8 @@ cross_section line_cross_section(const lines::line_spec& s, const field_options&
         cs.layers.push_back({"substrate", s.h_m, {s.er, s.tand}});
         if (s.type != line_type::cpw) cs.bottom_plane = metal_plane(s);
         if (opt.cover) {
-            if (!(opt.cover->h_m > s.t_m)) fail("--cover-h: the cover must be thicker than the strip");
+            if (!(opt.cover->h_m > s.t_m))
+                fail("--cover-h: the cover must be thicker than the strip");
             cs.layers.push_back({"cover", opt.cover->h_m, opt.cover->material});
         }
         if (opt.mask) cs.mask = opt.mask;
@@ -94,13 +97,15 @@ cross_section line_cross_section(const lines::line_spec& s, const field_options&
         }
         cs.walls = side_walls{xl - e, xr + e};
         if (!cs.top_plane) {
-            if (cs.mask) fail("--enclosure: the lid would touch the solder mask; use a closed stripline");
+            if (cs.mask)
+                fail("--enclosure: the lid would touch the solder mask; use a closed stripline");
             cs.layers.push_back({"air", e, cs.above});
             cs.top_plane = metal_plane(s);
         }
         if (!cs.bottom_plane) {
             // cpw: a floor at the same distance under the substrate.
-            for (conductor& c : cs.conductors) c.y_bottom_m += e;
+            for (conductor& c : cs.conductors)
+                c.y_bottom_m += e;
             cs.layers.insert(cs.layers.begin(), layer{"air below", e, cs.below});
             cs.bottom_plane = metal_plane(s);
         }
@@ -111,7 +116,8 @@ cross_section line_cross_section(const lines::line_spec& s, const field_options&
 field_line_solver::field_line_solver(const lines::line_spec& spec,
                                      const lines::model_options& model, const field_options& opt)
     : spec_(spec), model_(model), solution_(line_cross_section(spec, opt), opt.solver) {
-    if (model.dispersion != lines::dispersion_model::none && spec.type != lines::line_type::microstrip)
+    if (model.dispersion != lines::dispersion_model::none &&
+        spec.type != lines::line_type::microstrip)
         fail("--dispersion: with the field solver it applies to microstrip only");
 }
 
@@ -122,10 +128,10 @@ lines::line_result field_line_solver::at(double f_hz) const {
     const bool coupled = lines::is_coupled(spec_.type);
     r.mode_count = coupled ? 2 : 1;
     if (coupled) {
-        r.modes[0] = mode_along(Eigen::Vector2d(1, 1), ls, m.l_h_per_m, m.c_f_per_m,
-                                m.r_ohm_per_m, m.g_s_per_m);
-        r.modes[1] = mode_along(Eigen::Vector2d(1, -1), ls, m.l_h_per_m, m.c_f_per_m,
-                                m.r_ohm_per_m, m.g_s_per_m);
+        r.modes[0] = mode_along(Eigen::Vector2d(1, 1), ls, m.l_h_per_m, m.c_f_per_m, m.r_ohm_per_m,
+                                m.g_s_per_m);
+        r.modes[1] = mode_along(Eigen::Vector2d(1, -1), ls, m.l_h_per_m, m.c_f_per_m, m.r_ohm_per_m,
+                                m.g_s_per_m);
     } else {
         r.modes[0] = mode_along(Eigen::VectorXd::Ones(1), ls, m.l_h_per_m, m.c_f_per_m,
                                 m.r_ohm_per_m, m.g_s_per_m);
@@ -166,7 +172,8 @@ std::vector<lines::range_note> field_line_solver::out_of_range(double f_hz) cons
     if (spec_.type == lines::line_type::microstrip &&
         model_.dispersion == lines::dispersion_model::kirschning_jansen &&
         !lines::kirschning_jansen_in_range(spec_.w_m / spec_.h_m, spec_.er, f_hz, spec_.h_m))
-        notes.push_back({"Kirschning-Jansen dispersion", "0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm"});
+        notes.push_back(
+            {"Kirschning-Jansen dispersion", "0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm"});
     return notes;
 }
 

@@ -9,7 +9,9 @@ namespace fields {
 
 namespace {
 
-double distance(point a, point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(point a, point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 // The geometry the panels are cut from: media by index, the coating's outline and the
 // conductors' polygons.
@@ -44,7 +46,8 @@ class geometry {
         if (p.y < 0) return below_;
         if (p.y >= top_) return above_;
         std::size_t k = bounds_.size();
-        while (k > 0 && bounds_[k - 1] > p.y) --k;
+        while (k > 0 && bounds_[k - 1] > p.y)
+            --k;
         return static_cast<int>(k) - 1;
     }
 
@@ -57,7 +60,8 @@ class geometry {
     double outline_height(double x) const {
         for (std::size_t i = 1; i < outline_.size(); ++i) {
             const point a = outline_[i - 1], b = outline_[i];
-            if (x >= a.x && x <= b.x && b.x > a.x) return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+            if (x >= a.x && x <= b.x && b.x > a.x)
+                return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
         }
         return outline_.empty() ? top_ : outline_.front().y;
     }
@@ -100,7 +104,8 @@ struct size_field {
 
     double at(point p) const {
         double d = std::numeric_limits<double>::infinity();
-        for (point s : singular) d = std::min(d, distance(p, s));
+        for (point s : singular)
+            d = std::min(d, distance(p, s));
         if (!std::isfinite(d)) d = 0;
         return std::min(cap_m, smallest_m + kappa * d);
     }
@@ -110,7 +115,9 @@ struct size_field {
 // field: the panel count is the integral of 1/h, and the nodes divide that integral evenly.
 std::vector<double> segment_nodes(point p, point q, const size_field& f, double scale) {
     const double len = distance(p, q);
-    auto at = [&](double s) { return point{p.x + (q.x - p.x) * s / len, p.y + (q.y - p.y) * s / len}; };
+    auto at = [&](double s) {
+        return point{p.x + (q.x - p.x) * s / len, p.y + (q.y - p.y) * s / len};
+    };
     std::vector<double> s_tab{0}, n_tab{0};
     double s = 0, n = 0;
     while (s < len) {
@@ -127,7 +134,8 @@ std::vector<double> segment_nodes(point p, point q, const size_field& f, double 
     std::size_t k = 1;
     for (int i = 1; i < count; ++i) {
         const double target = n * i / count;
-        while (n_tab[k] < target) ++k;
+        while (n_tab[k] < target)
+            ++k;
         const double frac = (target - n_tab[k - 1]) / (n_tab[k] - n_tab[k - 1]);
         nodes.push_back((s_tab[k - 1] + frac * (s_tab[k] - s_tab[k - 1])) / len);
     }
@@ -137,8 +145,7 @@ std::vector<double> segment_nodes(point p, point q, const size_field& f, double 
 
 class panel_builder {
   public:
-    panel_builder(const geometry& g, const size_field& f, double eps)
-        : g_(g), f_(f), eps_(eps) {}
+    panel_builder(const geometry& g, const size_field& f, double eps) : g_(g), f_(f), eps_(eps) {}
 
     // Panels of a conductor face (thick: the metal lies on the minus side).
     void conductor_face(point p, point q, int conductor, bool sheet) {
@@ -215,7 +222,8 @@ std::vector<point> coating_outline(const cross_section& cs, double top, double x
 
 } // namespace
 
-discretisation discretise(const cross_section& cs, double kappa) {
+discretisation discretise(const cross_section& given, double kappa) {
+    const cross_section cs = snapped(given);
     geometry g(cs);
     discretisation d;
     d.media = g.media();
@@ -263,7 +271,8 @@ discretisation discretise(const cross_section& cs, double kappa) {
     if (cs.mask) {
         g.set_outline(coating_outline(cs, top, x_lo, x_hi));
         const std::vector<point>& o = g.outline();
-        for (std::size_t i = 1; i + 1 < o.size(); ++i) singular.push_back(o[i]);
+        for (std::size_t i = 1; i + 1 < o.size(); ++i)
+            singular.push_back(o[i]);
     }
     for (double y : lines) {
         for (const conductor& c : cs.conductors) {
@@ -278,7 +287,8 @@ discretisation discretise(const cross_section& cs, double kappa) {
         for (double x : {cs.walls->x_left_m, cs.walls->x_right_m}) {
             singular.push_back({x, 0});
             singular.push_back({x, top});
-            for (double y : lines) singular.push_back({x, y});
+            for (double y : lines)
+                singular.push_back({x, y});
         }
     }
     for (std::size_t i = 0; i < singular.size(); ++i) {
@@ -322,7 +332,8 @@ discretisation discretise(const cross_section& cs, double kappa) {
                 }
             }
             pts.push_back(q);
-            for (std::size_t i = 1; i < pts.size(); ++i) b.conductor_face(pts[i - 1], pts[i], ci, false);
+            for (std::size_t i = 1; i < pts.size(); ++i)
+                b.conductor_face(pts[i - 1], pts[i], ci, false);
         }
     }
     if (cs.walls) {
@@ -334,7 +345,8 @@ discretisation discretise(const cross_section& cs, double kappa) {
                 if (y > 0 && y < top) ys.push_back(y);
             }
             ys.push_back(top);
-            for (std::size_t i = 1; i < ys.size(); ++i) b.conductor_face({x, ys[i - 1]}, {x, ys[i]}, wi, true);
+            for (std::size_t i = 1; i < ys.size(); ++i)
+                b.conductor_face({x, ys[i - 1]}, {x, ys[i]}, wi, true);
             ++wi;
         }
     }
@@ -355,7 +367,8 @@ discretisation discretise(const cross_section& cs, double kappa) {
                 if (o.y == y && o.x > x0 && o.x < x1) cuts.push_back(o.x);
             }
             cuts.push_back(x1);
-            for (std::size_t i = 1; i < cuts.size(); ++i) b.interface({cuts[i - 1], y}, {cuts[i], y});
+            for (std::size_t i = 1; i < cuts.size(); ++i)
+                b.interface({cuts[i - 1], y}, {cuts[i], y});
         };
         for (auto [l, r] : blocked) {
             emit(x, l);
@@ -364,7 +377,8 @@ discretisation discretise(const cross_section& cs, double kappa) {
         emit(x, x_hi);
     }
     const std::vector<point>& o = g.outline();
-    for (std::size_t i = 1; i < o.size(); ++i) b.interface(o[i - 1], o[i]);
+    for (std::size_t i = 1; i < o.size(); ++i)
+        b.interface(o[i - 1], o[i]);
 
     d.panels = std::move(b.conductor_panels);
     d.conductor_panel_count = static_cast<int>(d.panels.size());

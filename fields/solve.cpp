@@ -7,10 +7,12 @@ namespace fields {
 
 namespace {
 
-constexpr double eps0_f_per_m = 1 / (lines::mu0_h_per_m * lines::speed_of_light_m_per_s *
-                                     lines::speed_of_light_m_per_s);
+constexpr double eps0_f_per_m =
+    1 / (lines::mu0_h_per_m * lines::speed_of_light_m_per_s * lines::speed_of_light_m_per_s);
 
-double dot(point a, point b) { return a.x * b.x + a.y * b.y; }
+double dot(point a, point b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 } // namespace
 
@@ -43,11 +45,13 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
         }
     }
     std::vector<int> field_row_of(np, -1);
-    for (std::size_t r = 0; r < field_rows.size(); ++r) field_row_of[field_rows[r]] = static_cast<int>(r);
+    for (std::size_t r = 0; r < field_rows.size(); ++r)
+        field_row_of[field_rows[r]] = static_cast<int>(r);
 
     Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
     for (int i = 0; i < nc; ++i) {
-        for (int j = 0; j < np; ++j) a(i, j) = panel_potential(p[j], p[i].mid, m.planes, i == j);
+        for (int j = 0; j < np; ++j)
+            a(i, j) = panel_potential(p[j], p[i].mid, m.planes, i == j);
         if (floating) a(i, np) = 1;
     }
     auto er = [&](int medium) { return m.media[medium].er; };
@@ -57,7 +61,8 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
         a(i, i) += 0.5 * (e1 + e2);
     }
     if (floating) {
-        for (int j = 0; j < np; ++j) a(np, j) = p[j].length;
+        for (int j = 0; j < np; ++j)
+            a(np, j) = p[j].length;
     }
 
     Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(n, ns);
@@ -76,7 +81,8 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
     Eigen::MatrixXd w = Eigen::MatrixXd::Zero(ns, np), dw = Eigen::MatrixXd::Zero(ns, np);
     for (int i = 0; i < nc; ++i) {
         int s = 0;
-        while (s < ns && out.signals[s] != p[i].conductor) ++s;
+        while (s < ns && out.signals[s] != p[i].conductor)
+            ++s;
         if (s == ns) continue;
         if (!p[i].sheet) {
             w(s, i) += p[i].length * er(p[i].medium_plus);
@@ -100,7 +106,8 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
         for (int i = nc; i < np; ++i) {
             const double t1 = tand_weight(p[i].medium_minus), t2 = tand_weight(p[i].medium_plus);
             for (int s = 0; s < ns; ++s) {
-                const double en = fs(field_row_of[i] - (static_cast<int>(field_rows.size()) - (np - nc)), s);
+                const double en =
+                    fs(field_row_of[i] - (static_cast<int>(field_rows.size()) - (np - nc)), s);
                 da(i, s) = t1 * (0.5 * out.sigma(i, s) - en) + t2 * (0.5 * out.sigma(i, s) + en);
             }
         }
@@ -114,7 +121,8 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
     a0.topLeftCorner(nc, nc) = a.topLeftCorner(nc, nc);
     if (floating) {
         a0.block(0, nc, nc, 1).setOnes();
-        for (int j = 0; j < nc; ++j) a0(nc, j) = p[j].length;
+        for (int j = 0; j < nc; ++j)
+            a0(nc, j) = p[j].length;
         a0(nc, nc) = 0;
     }
     Eigen::MatrixXd rhs0 = Eigen::MatrixXd::Zero(n0, ns);

@@ -26,9 +26,13 @@ double ellip_k(double k) {
     return pi / (2 * a);
 }
 // K(k)/K(k') with k' = sqrt(1 - k^2) given directly, to keep precision for k near 1.
-double k_ratio(double k, double kp) { return ellip_k(k) / ellip_k(kp); }
+double k_ratio(double k, double kp) {
+    return ellip_k(k) / ellip_k(kp);
+}
 
-double rel(double a, double b) { return std::fabs(a / b - 1); }
+double rel(double a, double b) {
+    return std::fabs(a / b - 1);
+}
 
 conductor strip(double x_left, double w, double y, double t = 0, bool signal = true) {
     conductor c;
@@ -48,7 +52,9 @@ cross_section between_planes(double b, double er) {
     return cs;
 }
 
-solve_options tight() { return {1e-4, 4000}; }
+solve_options tight() {
+    return {1e-4, 4000};
+}
 
 // Cohn, "Characteristic impedance of the shielded-strip transmission line", IRE Trans.
 // MTT-2, 1954, 52-57: a strip of zero thickness centred between planes b apart,
@@ -73,8 +79,8 @@ TEST(ExactCases, CohnCentredStripline) {
 
 // Cohn, "Shielded coupled-strip transmission line", IRE Trans. MTT-3, 1955, 29-38, eqs.
 // (1)-(4): even and odd modes of two strips (width w, gap s) centred between planes,
-// Z = 30 pi K(k')/K(k) / sqrt(er), that is C = 4 eps K(k)/K(k'), with ke = tanh(pi w/2b) tanh(pi (w+s)/2b) and
-// ko = tanh(pi w/2b) coth(pi (w+s)/2b).
+// Z = 30 pi K(k')/K(k) / sqrt(er), that is C = 4 eps K(k)/K(k'), with ke = tanh(pi w/2b) tanh(pi
+// (w+s)/2b) and ko = tanh(pi w/2b) coth(pi (w+s)/2b).
 TEST(ExactCases, CohnCoupledStripline) {
     for (auto [wb, sb] : {std::pair{0.5, 0.1}, {1.0, 0.5}, {0.3, 1.0}}) {
         const double b = 1e-3, w = wb * b, s = sb * b, er = 3.0;
@@ -104,8 +110,8 @@ TEST(ExactCases, CohnCoupledStripline) {
 // semi-infinite grounds are k = a/b (Wen, IEEE Trans. MTT-17, 1969, 1087-1090).
 TEST(ExactCases, CoplanarWaveguideOnHalfSpace) {
     const double er = 9.8;
-    for (auto [a, b, c] : {std::tuple{0.5e-3, 1e-3, 4e-3}, {0.2e-3, 0.3e-3, 3e-3},
-                           {0.5e-3, 0.8e-3, 160e-3}}) {
+    for (auto [a, b, c] :
+         {std::tuple{0.5e-3, 1e-3, 4e-3}, {0.2e-3, 0.3e-3, 3e-3}, {0.5e-3, 0.8e-3, 160e-3}}) {
         cross_section cs;
         cs.below = {er, 0};
         cs.conductors = {strip(-a, 2 * a, 0), strip(-c, c - b, 0, 0, false),
