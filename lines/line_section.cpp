@@ -31,6 +31,40 @@ two_port line_section_sparams(double zc_ohm, double alpha_np_per_m, double beta_
     return {s11, s21, s21, s11};
 }
 
+namespace {
+
+std::complex<double> series_impedance(const per_unit_length& v, double f_hz) {
+    return {v.r_ohm_per_m, 2 * pi * f_hz * v.l_h_per_m};
+}
+
+std::complex<double> shunt_admittance(const per_unit_length& v, double f_hz) {
+    return {v.g_s_per_m, 2 * pi * f_hz * v.c_f_per_m};
+}
+
+} // namespace
+
+std::complex<double> complex_impedance_ohm(const per_unit_length& rlgc, double f_hz) {
+    return std::sqrt(series_impedance(rlgc, f_hz) / shunt_admittance(rlgc, f_hz));
+}
+
+two_port line_section_sparams(const per_unit_length& rlgc, double f_hz, double len_m,
+                              double zref_ohm) {
+    const std::complex<double> z = series_impedance(rlgc, f_hz) * len_m;
+    const std::complex<double> y = shunt_admittance(rlgc, f_hz) * len_m;
+    const std::complex<double> gl = std::sqrt(z * y);
+    // sinh(x)/x, by its series where x is small enough that the quotient loses digits.
+    const std::complex<double> shc = std::abs(gl) < 1e-4 ? 1.0 + gl * gl / 6.0 : std::sinh(gl) / gl;
+    const std::complex<double> a = std::cosh(gl);
+    const std::complex<double> b = z * shc;
+    const std::complex<double> c = y * shc;
+    // Pozar, Microwave Engineering, 4th ed., Table 4.2: S from ABCD with A = D.
+    const double zr = zref_ohm;
+    const std::complex<double> d = 2.0 * a + b / zr + c * zr;
+    const std::complex<double> s11 = (b / zr - c * zr) / d;
+    const std::complex<double> s21 = 2.0 / d;
+    return {s11, s21, s21, s11};
+}
+
 per_unit_length per_unit_length_values(double zc_ohm, double eeff, double alpha_c_np_per_m,
                                        double alpha_d_np_per_m) {
     const double root = std::sqrt(eeff);
