@@ -2,7 +2,8 @@
 # Builds the fuzz tree with clang and runs every fuzz/*_fuzz target for the given number
 # of seconds each (default 60). Exits non-zero when any target reports a finding.
 # Corpora and crash artifacts stay in the build tree: BUILD_DIR/corpus/<target>/ and
-# BUILD_DIR/artifacts/<target>/.
+# BUILD_DIR/artifacts/<target>/; seed inputs, where a target has them, are read from
+# fuzz/corpus/<target>/.
 set -eu
 
 seconds=${1:-60}
@@ -14,7 +15,9 @@ CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DMICROSTRIP_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build_dir"
 
-status=0
+# The targets run side by side, each on one core, and their logs are shown one after
+# another when all have ended.
+pids=""
 for src in "$here"/*_fuzz.cpp; do
     [ -e "$src" ] || continue
     name=$(basename "$src" .cpp)
@@ -22,10 +25,23 @@ for src in "$here"/*_fuzz.cpp; do
     corpus="$build_dir/corpus/$name"
     artifacts="$build_dir/artifacts/$name"
     mkdir -p "$corpus" "$artifacts"
+    seeds="$here/corpus/$name"
+    [ -d "$seeds" ] || seeds=""
+    "$target" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" "$corpus" $seeds >"$build_dir/$name.log" 2>&1 &
+    pids="$pids $!:$name"
+done
+
+status=0
+for entry in $pids; do
+    pid=${entry%%:*}
+    name=${entry#*:}
     echo "== $name: ${seconds}s"
-    if ! "$target" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$artifacts/" "$corpus"; then
-        echo "== $name: finding, see $artifacts" >&2
+    if wait "$pid"; then
+        cat "$build_dir/$name.log"
+    else
+        cat "$build_dir/$name.log"
+        echo "== $name: finding, see $build_dir/artifacts/$name" >&2
         status=1
     fi
 done

@@ -1,34 +1,54 @@
-// Gathers the x value and the chosen y values of each row for the plot of a run that sweeps
-// one option.
+// The plot of an analyze or synthesize run: the swept option with the most values along x,
+// a second swept option as a family of curves (one per value, labelled with value and
+// unit), and the chosen keys on a left value axis and, for a second unit, a right one.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tools/mline/commands.hpp"
-#include "tools/mline/result_row.hpp"
+#include "tools/mline/quantities.hpp"
+#include "tools/mline/row.hpp"
 #include "tools/mline/run_inputs.hpp"
 #include "tools/mline/svg_plot.hpp"
 
 namespace mline {
 
+// Most curves of a family: one colour each.
+inline constexpr std::size_t max_family_curves = plot_colour_count;
+
+struct plot_inputs {
+    input x;
+    std::optional<input> family;
+};
+
+// The inputs a plot of the run draws along x and as a family, or why it cannot be drawn.
+// keys: the quantities the run can plot.
+std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
+                                                      std::span<const quantity* const> keys,
+                                                      const std::vector<std::string>& plot_keys);
+plot_inputs choose_plot_inputs(const run_inputs& in);
+
+// "<what> of a microstrip line: " (the run's line type) with the inputs that are not swept, as
+// typed, and the models.
+std::string plot_title(const char* what, const run_inputs& in, const run_settings& s);
+
 // With a null plot it gathers nothing.
 class plot_collector {
   public:
-    plot_collector(plot_data* plot, const run_inputs& in, std::span<const column> keys,
+    plot_collector(plot_data* plot, const run_inputs& in, std::span<const quantity* const> keys,
                    const run_settings& s, const char* what);
-    void add(const result_row& r, const point& p) {
-        if (!plot_) return;
-        plot_->x.push_back(at(p, x_input_) * x_scale_);
-        for (std::size_t k = 0; k < columns_.size(); ++k)
-            plot_->series[k].y.push_back(r.*(columns_[k]->member) * columns_[k]->table_scale);
-    }
+    // A failed row leaves a gap in each curve.
+    void add(const row& r, const point& p);
 
   private:
     plot_data* plot_;
-    input x_input_{};
+    plot_inputs inputs_{};
     double x_scale_ = 1;
-    std::vector<const column*> columns_;
+    std::vector<double> family_values_;
+    std::vector<const quantity*> columns_;
 };
 
 } // namespace mline

@@ -4,13 +4,76 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
+#include "lines/line_section.hpp"
+#include "tools/mline/classic.hpp"
 #include "tools/mline/number_text.hpp"
-#include "tools/mline/row_values.hpp"
+#include "tools/mline/plot_sparams.hpp"
+#include "tools/mline/point_rows.hpp"
+#include "tools/mline/touchstone_header.hpp"
+
+#ifndef MLINE_VERSION
+#define MLINE_VERSION "0"
+#endif
 
 namespace mline {
 
+namespace {
+
+std::string with_unit(double v, const char* unit) {
+    std::string s = shortest(v);
+    if (*unit) s += std::string(" ") + unit;
+    return s;
+}
+
+// Every input of the section, in SI units, and the models that made it.
+touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const point& p,
+                          const lines::line_spec& g, const lines::line_solver* solver) {
+    touchstone_facts f;
+    f.tool = "mline " MLINE_VERSION;
+    f.line_type = s.line->name;
+    const bool classic = s.model == line_model::classic;
+    for (input i : {input::er, input::tand, input::h, input::h_above, input::w, input::s, input::g,
+                    input::ground_w, input::t, input::rho, input::rough, input::len, input::zref}) {
+        const bool geometry =
+            i == input::h_above || i == input::s || i == input::g || i == input::ground_w;
+        if (geometry && !has(s.line->takes, i)) continue;
+        const input_spec& spec = spec_of(i);
+        std::string meaning = spec.what + 4; // without "the "
+        if (i == input::rho && !s.metal.empty()) meaning += " of " + s.metal;
+        if (i == input::rho && at(p, i) == 0) meaning += " (0: a perfect conductor)";
+        if (classic && (i == input::t || i == input::tand || i == input::rho || i == input::rough))
+            meaning += ", not used by the classic model";
+        const double value = i == input::h_above ? g.h_above_m : at(p, i);
+        f.inputs.push_back({spec.option + 2, with_unit(value, base_unit_name(spec.kind)), meaning});
+    }
+    if (!s.metal.empty()) f.inputs.push_back({"metal", s.metal, "the strip metal"});
+    const std::vector<double>& freqs = in.of(input::f);
+    f.inputs.push_back({"f",
+                        std::to_string(freqs.size()) + " points, " +
+                            with_unit(freqs.front(), "Hz") + " to " + with_unit(freqs.back(), "Hz"),
+                        in.log_sweep[static_cast<std::size_t>(input::f)] ? "logarithmic" : ""});
+    if (classic) {
+        f.models = {"classic: the closed forms of microstrip(1), lossless, without thickness "
+                    "or dispersion"};
+        f.network = "Zc = the classic impedance (real), gamma = j beta: a lossless line";
+        return f;
+    }
+    if (solver) f.models = solver->models();
+    f.network =
+        s.complex_zc
+            ? "Zc = sqrt((R'+jwL')/(G'+jwC')) (complex) and gamma = sqrt((R'+jwL')(G'+jwC')) "
+              "from the RLGC keys of analyze (--zc complex)"
+            : "Zc = Z0(f) (real, the model's line impedance; the simulator-compatible "
+              "default) and gamma = alpha_c + alpha_d + j beta; --zc complex uses the "
+              "complex Zc from R', L', G', C'";
+    return f;
+}
+
+} // namespace
+
 std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
-                                       output_sink& sink, run_warnings& warn) {
+                                       output_sink& sink, run_warnings& warn,
+                                       sparams_trace* trace) {
     for (std::size_t i = 0; i < input_count; ++i) {
         if (static_cast<input>(i) == input::f || in.values[i].size() <= 1) continue;
         return run_failure{std::string("sparams sweeps only --f: ") +
@@ -25,47 +88,75 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                    ": a Touchstone file needs increasing frequencies",
                                2};
     const bool classic = s.model == line_model::classic;
-    if (classic) warn_classic_ignores(in, warn);
+    if (classic) {
+        if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
+        warn_classic_ignores(in, warn);
+    }
     point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
     const double len = at(p, input::len);
     const double zref = at(p, input::zref);
-    const lines::line_geometry g = geometry_of(p, at(p, input::w));
-    const lines::line_materials m = materials_of(p);
-    const lines::prepared_line line(g, m, s.dispersion);
-    const classic_line c = classic ? classic_analysis(g.er, g.h_m, g.w_m) : classic_line{};
+    const lines::line_spec g = spec_of(*s.line, p);
+    std::unique_ptr<lines::line_solver> solver;
+    classic_line c{};
+    if (classic) {
+        const auto line = classic_analysis(g.er, g.h_m, g.w_m);
+        if (const auto* why = std::get_if<classic_refusal>(&line))
+            return run_failure{why->message, why->status};
+        c = std::get<classic_line>(line);
+    } else {
+        try {
+            solver = make_solver(*s.line, s.solver, g, s.options);
+        } catch (const lines::model_error& e) {
+            return run_failure{e.what(), 1};
+        }
+    }
+    if (trace) {
+        trace->zref_ohm = zref;
+        trace->log_f = in.log_sweep[static_cast<std::size_t>(input::f)];
+    }
 
     std::string out;
-    out += "! microstrip line section: er " + shortest(g.er) + ", h " + shortest(g.h_m) + " m, w " +
-           shortest(g.w_m) + " m, ";
-    if (classic)
-        out += "classic model";
-    else
-        out += "t " + shortest(g.t_m) + " m, dispersion " +
-               (s.dispersion == lines::dispersion_model::kirschning_jansen   ? "kj"
-                : s.dispersion == lines::dispersion_model::hammerstad_jensen ? "hj"
-                                                                             : "none");
-    out += ", length " + shortest(len) + " m\n";
+    append_touchstone_header(out, facts_of(in, s, p, g, solver.get()));
     append_touchstone_options(out, s.touchstone, zref);
     for (double f : freqs) {
-        double zc, alpha = 0, beta;
+        if (sink.failed()) break; // nothing more is computed after a failed write
+        lines::two_port sp;
         if (classic) {
-            zc = c.zc_ohm;
-            beta = 2 * lines::pi * f * std::sqrt(static_cast<double>(c.eeff)) /
-                   classic_speed_of_light_m_per_s;
+            const double beta = 2 * lines::pi * f * std::sqrt(static_cast<double>(c.eeff)) /
+                                classic_speed_of_light_m_per_s;
+            sp = lines::line_section_sparams(c.zc_ohm, 0, beta, len, zref);
         } else {
-            warn.check(g, m, line.out_of_range(f), f);
+            lines::line_result r;
+            try {
+                warn.notes(solver->out_of_range(f));
+                r = solver->at(f);
+            } catch (const lines::model_error& e) {
+                return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
+            }
             warn_loss_without_thickness(p, warn);
-            const lines::line_values v = line.at(f);
-            zc = v.at_f.z0_ohm;
-            alpha = v.alpha_c_np_per_m + v.alpha_d_np_per_m;
-            beta = lines::phase_constant_rad_per_m(v.at_f.eeff, f);
+            const lines::mode_values& m = r.modes[0];
+            if (s.complex_zc)
+                sp = lines::line_section_sparams(
+                    lines::per_unit_length{r.rlgc.r_ohm_per_m.m11, r.rlgc.l_h_per_m.m11,
+                                           r.rlgc.g_s_per_m.m11, r.rlgc.c_f_per_m.m11},
+                    f, len, zref);
+            else
+                sp = lines::line_section_sparams(m.z0_ohm, m.alpha_c_np_per_m + m.alpha_d_np_per_m,
+                                                 lines::phase_constant_rad_per_m(m.eeff, f), len,
+                                                 zref);
         }
-        append_touchstone_line(out, s.touchstone, f,
-                               lines::line_section_sparams(zc, alpha, beta, len, zref));
+        if (!touchstone_line_is_finite(sp))
+            return run_failure{"--f " + shortest(f) + " Hz: the models give no finite S-parameters",
+                               1};
+        append_touchstone_line(out, s.touchstone, f, sp);
         sink.append(out);
         out.clear();
+        if (trace) {
+            trace->f_hz.push_back(f);
+            trace->s.push_back(sp);
+        }
     }
     return std::nullopt;
 }

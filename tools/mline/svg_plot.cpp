@@ -1,197 +1,187 @@
 #include "tools/mline/svg_plot.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
+
+#include "tools/mline/plot_axis.hpp"
+#include "tools/mline/plot_svg.hpp"
+#include "tools/mline/plot_text.hpp"
 
 namespace mline {
 
 namespace {
 
-constexpr double width = 800, height = 500;
-constexpr double left = 90, right = 30, top = 50, bottom = 70;
-constexpr const char* palette[] = {"#1f77b4", "#d62728", "#2ca02c",
-                                   "#9467bd", "#ff7f0e", "#8c564b"};
+constexpr double font = 13, title_font = 16, title_line = 20;
+constexpr double base_width = 900, base_height = 540;
+constexpr double margin = 16, tick_length = 6, label_gap = 8, axis_title_room = 20;
+constexpr double legend_row = 18, swatch = 30;
+constexpr double min_frame_width = 480, min_frame_height = 300;
+constexpr double bottom_room = 64; // tick labels, the x label and the margin
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+constexpr std::array<std::string_view, plot_colour_count> palette = {
+    "#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e",
+    "#8c564b", "#e377c2", "#17becf", "#bcbd22", "#393b79"};
+constexpr std::array<std::string_view, 4> dashes = {"", "9 5", "2 4", "9 4 2 4"};
+
+bool usable_x(const plot_data& p, double x) {
+    return std::isfinite(x) && (!p.x_log || x > 0);
 }
 
-std::string number(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
+axis_span x_span(const plot_data& p) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (const plot_series& s : p.series)
+        for (double x : s.x)
+            if (usable_x(p, x)) lo = std::min(lo, x), hi = std::max(hi, x);
+    return fit_axis(lo, hi, p.x_log, false);
 }
 
-std::string tick_label(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.4g", std::fabs(v) < 1e-12 ? 0.0 : v);
-    return buf;
+axis_span y_span(const plot_data& p, int axis) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (const plot_series& s : p.series) {
+        if (s.axis != axis) continue;
+        for (std::size_t i = 0; i < s.y.size() && i < s.x.size(); ++i)
+            if (std::isfinite(s.y[i]) && usable_x(p, s.x[i]))
+                lo = std::min(lo, s.y[i]), hi = std::max(hi, s.y[i]);
+    }
+    return fit_axis(lo, hi, false, true);
 }
 
-struct axis {
-    double lo, hi;
-    bool log;
-    double pixel_lo, pixel_hi;
-    double map(double v) const {
-        const double a = log ? std::log10(lo) : lo;
-        const double b = log ? std::log10(hi) : hi;
-        const double x = log ? std::log10(v) : v;
-        return pixel_lo + (x - a) / (b - a) * (pixel_hi - pixel_lo);
-    }
-};
-
-// Widens a degenerate or non-finite span so that the axis can be drawn.
-void widen(double& lo, double& hi, bool log) {
-    if (!std::isfinite(lo) || !std::isfinite(hi)) lo = 0, hi = 1;
-    if (lo == hi) {
-        if (log)
-            lo /= 2, hi *= 2;
-        else {
-            const double d = lo == 0 ? 1 : std::fabs(lo) * 0.1;
-            lo -= d;
-            hi += d;
-        }
-    }
+double label_width(const tick_label& l) {
+    return text_width_px(l.text, font) + text_width_px(l.exponent, 0.75 * font);
 }
 
-std::vector<double> log_ticks(double lo, double hi) {
-    std::vector<double> ticks;
-    for (double e = std::floor(std::log10(lo)); e <= std::ceil(std::log10(hi)); ++e) {
-        const double v = std::pow(10.0, e);
-        if (v >= lo * (1 - 1e-12) && v <= hi * (1 + 1e-12)) ticks.push_back(v);
-    }
-    if (ticks.size() < 2) { // less than a decade: use the linear ticks
-        return linear_ticks(lo, hi, 6);
-    }
-    return ticks;
+double widest_label(const axis_ticks& t) {
+    double w = 0;
+    for (const tick_label& l : t.labels)
+        w = std::max(w, label_width(l));
+    return w;
+}
+
+bool has_right_axis(const plot_data& p) {
+    if (p.y_label[1].empty()) return false;
+    for (const plot_series& s : p.series)
+        if (s.axis == 1) return true;
+    return false;
 }
 
 } // namespace
 
-std::vector<double> linear_ticks(double lo, double hi, int target_count) {
-    const double raw = (hi - lo) / std::max(1, target_count);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = magnitude;
-    for (double m : {1.0, 2.0, 5.0, 10.0}) {
-        step = m * magnitude;
-        if (step >= raw) break;
-    }
-    std::vector<double> ticks;
-    for (double t = std::ceil(lo / step - 1e-9) * step; t <= hi + step * 1e-9; t += step)
-        ticks.push_back(t);
-    return ticks;
+std::string_view plot_colour(int k) {
+    return palette[static_cast<std::size_t>(k) % palette.size()];
+}
+
+plot_layout layout_plot(const plot_data& plot) {
+    plot_layout l{};
+    l.right_axis = has_right_axis(plot);
+    const double left_room = margin + axis_title_room + label_gap +
+                             widest_label(ticks_of(y_span(plot, 0))) + label_gap + tick_length;
+    const double right_room = l.right_axis ? tick_length + label_gap +
+                                                 widest_label(ticks_of(y_span(plot, 1))) +
+                                                 label_gap + axis_title_room
+                                           : 0;
+    double legend_text = 0;
+    for (const plot_series& s : plot.series)
+        legend_text = std::max(legend_text, text_width_px(s.name, font));
+    const double legend_w = 10 + swatch + 8 + legend_text + 10;
+    const double legend_h = 8 + legend_row * static_cast<double>(plot.series.size()) + 4;
+
+    l.width =
+        std::max(base_width, left_room + min_frame_width + right_room + margin + legend_w + margin);
+    l.title_lines = wrap_text(plot.title, title_font, l.width - 2 * margin);
+    const double top = margin + title_line * static_cast<double>(l.title_lines.size()) + 12;
+    l.height =
+        std::max({base_height, top + min_frame_height + bottom_room, top + legend_h + bottom_room});
+    l.frame = {left_room, top, l.width - left_room - right_room - margin - legend_w - margin,
+               l.height - top - bottom_room};
+    l.legend = {l.width - margin - legend_w, top, legend_w, legend_h};
+    return l;
 }
 
 std::string render_svg_plot(const plot_data& plot) {
-    double x_lo = INFINITY, x_hi = -INFINITY, y_lo = INFINITY, y_hi = -INFINITY;
-    for (double v : plot.x)
-        if (std::isfinite(v) && (!plot.x_log || v > 0))
-            x_lo = std::min(x_lo, v), x_hi = std::max(x_hi, v);
-    for (const plot_series& s : plot.series)
-        for (double v : s.y)
-            if (std::isfinite(v)) y_lo = std::min(y_lo, v), y_hi = std::max(y_hi, v);
-    widen(x_lo, x_hi, plot.x_log);
-    widen(y_lo, y_hi, false);
-    // Round the value axis out to its ticks.
-    std::vector<double> y_ticks = linear_ticks(y_lo, y_hi, 6);
-    const double y_step = y_ticks.size() > 1 ? y_ticks[1] - y_ticks[0] : 1;
-    y_lo = std::min(y_lo, std::floor(y_lo / y_step + 1e-9) * y_step);
-    y_hi = std::max(y_hi, std::ceil(y_hi / y_step - 1e-9) * y_step);
-    y_ticks = linear_ticks(y_lo, y_hi, 6);
+    const plot_layout l = layout_plot(plot);
+    const pixel_rect& f = l.frame;
+    const axis_span xs = x_span(plot);
+    const axis_span ys[2] = {y_span(plot, 0), y_span(plot, 1)};
+    const auto map_x = [&](double x) { return f.x + xs.fraction(x) * f.w; };
+    const auto map_y = [&](int axis, double y) { return f.y + f.h - ys[axis].fraction(y) * f.h; };
+    const stroke_style grid{"#dddddd"}, minor_grid{"#eeeeee"}, ink{};
 
-    const axis xa{x_lo, x_hi, plot.x_log, left, width - right};
-    const axis ya{y_lo, y_hi, false, height - bottom, top};
-    const std::vector<double> x_ticks =
-        plot.x_log ? log_ticks(x_lo, x_hi) : linear_ticks(x_lo, x_hi, 8);
+    svg_canvas svg(l.width, l.height);
+    for (std::size_t i = 0; i < l.title_lines.size(); ++i)
+        svg.text(l.width / 2, margin + title_line * static_cast<double>(i + 1) - 4,
+                 l.title_lines[i], text_anchor::middle, title_font);
 
-    std::string svg;
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"500\" "
-           "viewBox=\"0 0 800 500\" font-family=\"sans-serif\" font-size=\"13\">\n";
-    svg += "<rect width=\"800\" height=\"500\" fill=\"white\"/>\n";
-    svg += "<text x=\"400\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">" +
-           escaped(plot.title) + "</text>\n";
-    // Grid and ticks.
-    for (double t : x_ticks) {
-        const std::string px = number(xa.map(t));
-        svg += "<line x1=\"" + px + "\" y1=\"" + number(top) + "\" x2=\"" + px + "\" y2=\"" +
-               number(height - bottom) + "\" stroke=\"#dddddd\"/>\n";
-        svg += "<line x1=\"" + px + "\" y1=\"" + number(height - bottom) + "\" x2=\"" + px +
-               "\" y2=\"" + number(height - bottom + 6) + "\" stroke=\"black\"/>\n";
-        svg += "<text x=\"" + px + "\" y=\"" + number(height - bottom + 22) +
-               "\" text-anchor=\"middle\">" + tick_label(t) + "</text>\n";
+    // The x axis: grid, ticks and labels.
+    const axis_ticks xt = ticks_of(xs);
+    const double bottom = f.y + f.h;
+    for (double v : xt.minor) {
+        const double x = map_x(v);
+        svg.line(x, f.y, x, bottom, minor_grid);
+        svg.line(x, bottom, x, bottom + tick_length / 2, ink);
     }
-    for (double t : y_ticks) {
-        const std::string py = number(ya.map(t));
-        svg += "<line x1=\"" + number(left) + "\" y1=\"" + py + "\" x2=\"" + number(width - right) +
-               "\" y2=\"" + py + "\" stroke=\"#dddddd\"/>\n";
-        svg += "<line x1=\"" + number(left - 6) + "\" y1=\"" + py + "\" x2=\"" + number(left) +
-               "\" y2=\"" + py + "\" stroke=\"black\"/>\n";
-        svg += "<text x=\"" + number(left - 10) + "\" y=\"" + number(ya.map(t) + 4) +
-               "\" text-anchor=\"end\">" + tick_label(t) + "</text>\n";
+    for (std::size_t i = 0; i < xt.major.size(); ++i) {
+        const double x = map_x(xt.major[i]);
+        svg.line(x, f.y, x, bottom, grid);
+        svg.line(x, bottom, x, bottom + tick_length, ink);
+        svg.label(x, bottom + tick_length + 16, xt.labels[i], text_anchor::middle, font);
     }
-    // Axes and their labels.
-    svg += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
-           number(width - left - right) + "\" height=\"" + number(height - top - bottom) +
-           "\" fill=\"none\" stroke=\"black\"/>\n";
-    svg += "<text x=\"" + number((left + width - right) / 2) + "\" y=\"" + number(height - 20) +
-           "\" text-anchor=\"middle\">" + escaped(plot.x_label) + "</text>\n";
-    svg += "<text transform=\"translate(22 " + number((top + height - bottom) / 2) +
-           ") rotate(-90)\" text-anchor=\"middle\">" + escaped(plot.y_label) + "</text>\n";
-    // The series, each a polyline broken where a value is not finite.
-    for (std::size_t k = 0; k < plot.series.size(); ++k) {
-        const char* colour = palette[k % std::size(palette)];
-        std::string points;
-        auto flush = [&] {
-            if (!points.empty())
-                svg += "<polyline fill=\"none\" stroke=\"" + std::string(colour) +
-                       "\" stroke-width=\"2\" points=\"" + points + "\"/>\n";
-            points.clear();
-        };
-        const plot_series& s = plot.series[k];
-        for (std::size_t i = 0; i < plot.x.size() && i < s.y.size(); ++i) {
-            if (!std::isfinite(s.y[i]) || !std::isfinite(plot.x[i]) ||
-                (plot.x_log && plot.x[i] <= 0)) {
-                flush();
+    svg.text(f.x + f.w / 2, l.height - 18, plot.x_label, text_anchor::middle, font);
+
+    // The value axes: the left one draws the grid.
+    for (int axis = 0; axis < (l.right_axis ? 2 : 1); ++axis) {
+        const axis_ticks yt = ticks_of(ys[axis]);
+        const double edge = axis == 0 ? f.x : f.x + f.w;
+        const double out = axis == 0 ? -1 : 1;
+        for (std::size_t i = 0; i < yt.major.size(); ++i) {
+            const double y = map_y(axis, yt.major[i]);
+            if (axis == 0) svg.line(f.x, y, f.x + f.w, y, grid);
+            svg.line(edge, y, edge + out * tick_length, y, ink);
+            svg.label(edge + out * (tick_length + label_gap), y + 4.5, yt.labels[i],
+                      axis == 0 ? text_anchor::end : text_anchor::start, font);
+        }
+        const double title_x = axis == 0 ? margin + axis_title_room / 2 + 5
+                                         : f.x + f.w + tick_length + label_gap + widest_label(yt) +
+                                               label_gap + axis_title_room / 2 - 5;
+        svg.text(title_x, f.y + f.h / 2, plot.y_label[axis], text_anchor::middle, font,
+                 axis == 0 ? -90 : 90);
+    }
+    svg.rect(f.x, f.y, f.w, f.h, "none", ink);
+
+    // The curves, each a polyline broken where a value is missing, kept inside the frame.
+    svg.clip_rect("frame", f.x, f.y, f.w, f.h);
+    for (const plot_series& s : plot.series) {
+        const int axis = l.right_axis ? s.axis : 0;
+        const stroke_style style{plot_colour(s.colour), 2,
+                                 dashes[static_cast<std::size_t>(s.dash) % dashes.size()]};
+        std::vector<std::pair<double, double>> points;
+        for (std::size_t i = 0; i <= s.x.size() && i <= s.y.size(); ++i) {
+            const bool ok =
+                i < s.x.size() && i < s.y.size() && usable_x(plot, s.x[i]) && std::isfinite(s.y[i]);
+            if (ok) {
+                points.emplace_back(map_x(s.x[i]), map_y(axis, s.y[i]));
                 continue;
             }
-            if (!points.empty()) points += ' ';
-            points += number(xa.map(plot.x[i])) + "," + number(ya.map(s.y[i]));
+            if (points.size() == 1)
+                svg.circle(points[0].first, points[0].second, 3, style.colour, {"none"});
+            else
+                svg.polyline(points, style, "frame");
+            points.clear();
         }
-        if (plot.x.size() == 1 && !points.empty())
-            svg += "<circle cx=\"" + number(xa.map(plot.x[0])) + "\" cy=\"" +
-                   number(ya.map(s.y[0])) + "\" r=\"3\" fill=\"" + colour + "\"/>\n";
-        flush();
-        // Legend entry, top right inside the frame.
-        const double ly = top + 18 + 18 * static_cast<double>(k);
-        svg += "<line x1=\"" + number(width - right - 190) + "\" y1=\"" + number(ly - 4) +
-               "\" x2=\"" + number(width - right - 165) + "\" y2=\"" + number(ly - 4) +
-               "\" stroke=\"" + colour + "\" stroke-width=\"2\"/>\n";
-        svg += "<text x=\"" + number(width - right - 158) + "\" y=\"" + number(ly) + "\">" +
-               escaped(s.name) + "</text>\n";
     }
-    svg += "</svg>\n";
-    return svg;
+
+    // The legend, right of the frame.
+    const pixel_rect& g = l.legend;
+    svg.rect(g.x, g.y, g.w, g.h, "white", {"#888888"});
+    for (std::size_t k = 0; k < plot.series.size(); ++k) {
+        const plot_series& s = plot.series[k];
+        const double y = g.y + 8 + legend_row * static_cast<double>(k) + legend_row / 2;
+        svg.line(
+            g.x + 10, y, g.x + 10 + swatch, y,
+            {plot_colour(s.colour), 2, dashes[static_cast<std::size_t>(s.dash) % dashes.size()]});
+        svg.text(g.x + 10 + swatch + 8, y + 4.5, s.name, text_anchor::start, font);
+    }
+    return svg.finish();
 }
 
 } // namespace mline

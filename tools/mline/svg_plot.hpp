@@ -1,29 +1,48 @@
-// A line plot of one or more series against one swept quantity, as a self-contained SVG
-// picture with axes, ticks, axis labels with units, a legend and a title.
+// A line plot of series against one swept quantity, as a self-contained SVG picture: a
+// wrapped title, axes with ticks and labels that carry their units, a second value axis on
+// the right for a quantity of another unit, and the legend outside the plot area.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mline {
 
 struct plot_series {
-    std::string name; // legend text
-    std::vector<double> y;
+    std::string name;         // legend text
+    std::vector<double> x, y; // as long as each other; a value that is not finite is a gap
+    int axis = 0;             // 0: the left value axis, 1: the right one
+    int colour = 0;           // index into plot_colour
+    int dash = 0;             // 0 solid, then dashed patterns
 };
 
 struct plot_data {
     std::string title;
-    std::string x_label;
-    std::string y_label;
+    std::string x_label; // with its unit, as every axis label
     bool x_log = false;
-    std::vector<double> x;
-    std::vector<plot_series> series; // each as long as x
+    std::string y_label[2]; // left and right; an empty right label: no right axis
+    std::vector<plot_series> series;
 };
 
+struct pixel_rect {
+    double x, y, w, h;
+};
+
+// Where the parts of the picture go.
+struct plot_layout {
+    double width, height;
+    std::vector<std::string> title_lines;
+    pixel_rect frame;  // the plot area
+    pixel_rect legend; // outside the frame, right of it
+    bool right_axis;
+};
+
+plot_layout layout_plot(const plot_data& plot);
 std::string render_svg_plot(const plot_data& plot);
 
-// Tick positions covering [lo, hi] at a 1, 2 or 5 step (linear axes).
-std::vector<double> linear_ticks(double lo, double hi, int target_count);
+// The colour of series colour index k, as #rrggbb.
+std::string_view plot_colour(int k);
+inline constexpr int plot_colour_count = 10;
 
 } // namespace mline

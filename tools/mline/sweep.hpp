@@ -1,6 +1,7 @@
-// Swept option values: a list "a,b,c", a linear range "START:STOP:COUNT" or a logarithmic
-// one "START:STOP:COUNT:log" (COUNT points, both ends included), items of a list being
-// values or ranges; and the cartesian product of several swept options.
+// Swept option values: a list "a,b,c", a linear range "START:STOP:COUNT" or
+// "START:STOP:step=STEP", or a logarithmic one "START:STOP:COUNT:log" (COUNT points, both
+// ends included), items of a list being values or ranges; and the cartesian product of
+// several swept options.
 #pragma once
 
 #include <cstddef>
@@ -21,25 +22,13 @@ struct sweep_values {
     bool logarithmic = false; // made by a log range
 };
 
-std::variant<sweep_values, parse_error> parse_sweep(std::string_view text, quantity_kind kind);
+// How an option reads its values.
+struct sweep_rules {
+    std::string_view option;                  // "--h", for the unit a bare number suggests
+    const length_unit* bare_length = nullptr; // --units: the unit of a bare length
+};
 
-// Walks every combination of the axes' indices, the last axis fastest, calling visit with
-// the index vector. Stops early when visit returns false; returns whether it completed.
-template <class Visit>
-bool for_each_combination(const std::vector<std::size_t>& sizes, Visit&& visit) {
-    std::vector<std::size_t> index(sizes.size(), 0);
-    for (std::size_t n : sizes)
-        if (n == 0) return true;
-    for (;;) {
-        if (!visit(index)) return false;
-        std::size_t k = sizes.size();
-        for (;;) {
-            if (k == 0) return true;
-            --k;
-            if (++index[k] < sizes[k]) break;
-            index[k] = 0;
-        }
-    }
-}
+std::variant<sweep_values, parse_error> parse_sweep(std::string_view text, quantity_kind kind,
+                                                    const sweep_rules& rules = {});
 
 } // namespace mline

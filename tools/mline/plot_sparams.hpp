@@ -1,0 +1,25 @@
+// The pictures of an sparams run: |S11| and |S21| in dB against frequency, and the Smith
+// chart of S11.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lines/line_section.hpp"
+#include "tools/mline/smith_chart.hpp"
+#include "tools/mline/svg_plot.hpp"
+
+namespace mline {
+
+struct sparams_trace {
+    std::string title;
+    double zref_ohm = 50;
+    bool log_f = false;
+    std::vector<double> f_hz;
+    std::vector<lines::two_port> s; // one per frequency
+};
+
+plot_data sparams_magnitude_plot(const sparams_trace& t);
+smith_data sparams_smith_chart(const sparams_trace& t);
+
+} // namespace mline
