@@ -69,7 +69,7 @@ class coupled_stripline_solver final : public line_solver {
             m.z0_static_ohm = m.z0_ohm = z0_[mode];
             m.eeff_static = m.eeff = s_.er;
             m.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
-                dz_dn_[mode], z0_[mode], s_.rho_ohm_m, s_.roughness_rms_m, f_hz);
+                dz_dn_[mode], z0_[mode], s_.rho_ohm_m, surface_of(s_), f_hz);
             m.alpha_d_np_per_m = alpha_d;
         }
         r.rlgc = coupled_rlgc_from_modes(r.modes[0], r.modes[1]);

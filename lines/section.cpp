@@ -9,26 +9,34 @@ mode_propagation mode_at(const mode_values& m, double f_hz) {
             phase_constant_rad_per_m(m.eeff, f_hz)};
 }
 
-two_port uniform_section_sparams(const mode_propagation& m, double len_m, double zref_ohm) {
-    const double gamma_ref = (m.zc_ohm - zref_ohm) / (m.zc_ohm + zref_ohm);
-    // exp(−αℓ) underflows to zero for a long lossy section: the limit, not a NaN.
-    const double decay = std::exp(-m.alpha_np_per_m * len_m);
-    const double phase = m.beta_rad_per_m * len_m;
-    const std::complex<double> p = decay * std::complex<double>(std::cos(phase), -std::sin(phase));
-    const std::complex<double> p2 = p * p;
-    const std::complex<double> den = 1.0 - gamma_ref * gamma_ref * p2;
-    const std::complex<double> s11 = gamma_ref * (1.0 - p2) / den;
-    const std::complex<double> s21 = (1 - gamma_ref * gamma_ref) * p / den;
-    return {s11, s21, s21, s11};
-}
+namespace {
 
-four_port coupled_section_sparams(const mode_propagation& even, const mode_propagation& odd,
-                                  double len_m, double zref_ohm) {
-    const two_port e = uniform_section_sparams(even, len_m, zref_ohm);
-    const two_port o = uniform_section_sparams(odd, len_m, zref_ohm);
+four_port pair_from_modes(const two_port& e, const two_port& o) {
     const std::complex<double> a = (e.s11 + o.s11) / 2.0, b = (e.s11 - o.s11) / 2.0;
     const std::complex<double> c = (e.s21 + o.s21) / 2.0, d = (e.s21 - o.s21) / 2.0;
     return {{{a, b, c, d}, {b, a, d, c}, {c, d, a, b}, {d, c, b, a}}};
+}
+
+} // namespace
+
+four_port coupled_section_sparams(const mode_propagation& even, const mode_propagation& odd,
+                                  double len_m, double zref_ohm) {
+    const two_port e = line_section_sparams(even.zc_ohm, even.alpha_np_per_m, even.beta_rad_per_m,
+                                            len_m, zref_ohm);
+    const two_port o =
+        line_section_sparams(odd.zc_ohm, odd.alpha_np_per_m, odd.beta_rad_per_m, len_m, zref_ohm);
+    return pair_from_modes(e, o);
+}
+
+four_port coupled_section_sparams(const rlgc_matrices& m, double f_hz, double len_m,
+                                  double zref_ohm) {
+    auto modal = [&](double sign) {
+        return per_unit_length{
+            m.r_ohm_per_m.m11 + sign * m.r_ohm_per_m.m12, m.l_h_per_m.m11 + sign * m.l_h_per_m.m12,
+            m.g_s_per_m.m11 + sign * m.g_s_per_m.m12, m.c_f_per_m.m11 + sign * m.c_f_per_m.m12};
+    };
+    return pair_from_modes(line_section_sparams(modal(1), f_hz, len_m, zref_ohm),
+                           line_section_sparams(modal(-1), f_hz, len_m, zref_ohm));
 }
 
 four_port mixed_mode_sparams(const four_port& s) {

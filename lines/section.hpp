@@ -1,8 +1,8 @@
-// Uniform line sections as networks: the two-port of a single line and the four-port of a
-// symmetric coupled pair, between real reference impedances, and the mixed-mode form of a
-// four-port. Every form is written with P = exp(−γℓ), |P| ≤ 1, so that a long or very lossy
-// section gives its limit (S21 → 0, S11 → (Zc − Zr)/(Zc + Zr)) and never overflows, where
-// cosh γℓ and sinh γℓ would pass the largest double beyond about 710 Np.
+// The four-port of a uniform section of a symmetric coupled pair between real reference
+// impedances, from its two modes, and the mixed-mode form of a four-port. Each mode is a
+// two-port of line_section.hpp, which is written with exp(−γℓ) past 20 Np, so that a long or
+// very lossy section gives its limit (S21 → 0, S11 → (Zc − Zr)/(Zc + Zr)) and never
+// overflows.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@
 
 namespace lines {
 
-// One mode of propagation along a section: its impedance and γ = α + jβ.
+// One mode of propagation along a section: its (real) impedance and γ = α + jβ.
 struct mode_propagation {
     double zc_ohm;
     double alpha_np_per_m;
@@ -22,13 +22,6 @@ struct mode_propagation {
 
 // The mode of a line_result at f: β = 2π f √εeff / c0, α = α_c + α_d.
 mode_propagation mode_at(const mode_values& m, double f_hz);
-
-// The section of length len_m between two ports of reference zref_ohm. With
-// Γ = (Zc − Zr)/(Zc + Zr) and P = exp(−γℓ):
-//   S11 = S22 = Γ (1 − P²) / (1 − Γ² P²),  S21 = S12 = (1 − Γ²) P / (1 − Γ² P²),
-// which is D = 2 Zc Zr cosh γℓ + (Zc² + Zr²) sinh γℓ of the formula sheet with numerator and
-// denominator multiplied by 2P / (Zc + Zr)².
-two_port uniform_section_sparams(const mode_propagation& m, double len_m, double zref_ohm);
 
 using four_port = std::array<std::array<std::complex<double>, 4>, 4>;
 
@@ -39,8 +32,18 @@ using four_port = std::array<std::array<std::complex<double>, 4>, 4>;
 // C = (S21e + S21o)/2, D = (S21e − S21o)/2:
 //   S = [[A, B, C, D], [B, A, D, C], [C, D, A, B], [D, C, B, A]]
 // (B: near-end crosstalk, C: through, D: far-end crosstalk).
+// Each mode is the section of line_section_sparams(zc, α, β, ℓ, Zr): the formula sheet's
+// real impedance.
 four_port coupled_section_sparams(const mode_propagation& even, const mode_propagation& odd,
                                   double len_m, double zref_ohm);
+
+// The same from the pair's per-unit-length matrices (the convention of
+// coupled_stripline.hpp: equal diagonals, so the modes are (1, 1) and (1, −1) for all four):
+// each mode is the telegrapher's section of X11 ± X12 with its complex impedance
+// √(Z'/Y') (line_section_sparams of per_unit_length), which is the exact solution of the
+// pair's equations, whatever the loss.
+four_port coupled_section_sparams(const rlgc_matrices& m, double f_hz, double len_m,
+                                  double zref_ohm);
 
 // The mixed-mode form of a four-port numbered as above, with the differential port d1 on
 // ports (1, 2), d2 on (3, 4), and the common ports c1, c2 likewise: with the orthogonal

@@ -1,6 +1,9 @@
 // Losses of the striplines, whose field lies wholly in the one dielectric between the planes.
 #pragma once
 
+#include "lines/line_family.hpp"
+#include "lines/roughness_models.hpp"
+
 namespace lines {
 
 // ∂Z_air/∂n of Wheeler's incremental-inductance rule (H. A. Wheeler, "Formulas for the skin
@@ -18,12 +21,15 @@ double recession_derivative_ohm_per_m(F&& z_air, double step_m) {
 
 // The series resistance per unit length is R' = (Rs/μ0) ∂L'/∂n = (Rs/η0) ∂Z_air/∂n, so
 //   α_c = Rs K ∂Z_air/∂n / (2 η0 Z0)
-// with the surface resistance Rs = √(π f μ0 ρ) of every wall and Hammerstad's roughness
-// factor K = 1 + (2/π) atan(1.4 (Δ/δ)²) (E. Hammerstad and Ø. Bekkadal, "Microstrip
-// Handbook", ELAB report STF44 A74169, University of Trondheim, 1975), as for microstrip.
-// Zero for a perfect conductor or at f = 0.
+// with the surface resistance Rs = √(π f μ0 ρ) of every wall and the roughness factor K of
+// the surface's model (roughness_models.hpp), as for microstrip. Zero for a perfect
+// conductor or at f = 0.
 double incremental_inductance_loss_np_per_m(double dz_air_dn_ohm_per_m, double z0_ohm,
-                                            double rho_ohm_m, double roughness_rms_m, double f_hz);
+                                            double rho_ohm_m, const surface_roughness& surface,
+                                            double f_hz);
+
+// The surface that a cross-section's roughness fields describe.
+surface_roughness surface_of(const line_spec& spec);
 
 // Dielectric loss of a line whose whole field lies in the dielectric (filling factor 1,
 // εeff = εr): α_d = π √εr tanδ f / c0.

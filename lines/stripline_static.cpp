@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -167,8 +168,11 @@ double offset_thin_capacitance(double w_m, double h_below_m, double h_above_m) {
         throw model_error("offset stripline: the conformal mapping "
                           "found no modulus for the strip's width");
     int iterations = 0;
-    const double ln_lambda = brent_root(residual, lo, hi, f_lo, f_hi, 1e-15, iterations);
-    return 4 / std::exp(ln_lambda);
+    const std::optional<double> ln_lambda =
+        brent_root(residual, lo, hi, f_lo, f_hi, 1e-15, iterations);
+    if (!ln_lambda)
+        throw model_error("offset stripline: the conformal mapping's modulus did not converge");
+    return 4 / std::exp(*ln_lambda);
 }
 
 double wheeler_width_increment_m(double w_m, double t_m, double b_m) {

@@ -246,7 +246,9 @@ TEST(Section, CoupledStriplineFourPortIsReciprocalSymmetricAndPassive) {
                                  mode_at(r.modes[m], f).beta_rad_per_m);
         const double deviation = largest_deviation(s, mtl_sparams(r.rlgc, f, 0.05, 50));
         EXPECT_LT(deviation, order);
-        if (!lossless) EXPECT_GT(deviation, order / 100); // the bound is of the right order
+        if (!lossless) {
+            EXPECT_GT(deviation, order / 100); // the bound is of the right order
+        }
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) {
                 EXPECT_EQ(s[i][j], s[j][i]);         // reciprocal
@@ -267,8 +269,12 @@ TEST(Section, CoupledStriplineFourPortIsReciprocalSymmetricAndPassive) {
             EXPECT_LT(sigma2, 1 - 1e-3); // every excitation loses power
         }
         const four_port mm = mixed_mode_sparams(s);
-        const two_port odd = uniform_section_sparams(mode_at(r.modes[1], f), 0.05, 50);
-        const two_port even = uniform_section_sparams(mode_at(r.modes[0], f), 0.05, 50);
+        const two_port odd = line_section_sparams(mode_at(r.modes[1], f).zc_ohm,
+                                                  mode_at(r.modes[1], f).alpha_np_per_m,
+                                                  mode_at(r.modes[1], f).beta_rad_per_m, 0.05, 50);
+        const two_port even = line_section_sparams(mode_at(r.modes[0], f).zc_ohm,
+                                                   mode_at(r.modes[0], f).alpha_np_per_m,
+                                                   mode_at(r.modes[0], f).beta_rad_per_m, 0.05, 50);
         EXPECT_LT(std::abs(mm[0][0] - odd.s11) + std::abs(mm[1][0] - odd.s21), 1e-15);   // Sdd
         EXPECT_LT(std::abs(mm[2][2] - even.s11) + std::abs(mm[3][2] - even.s21), 1e-15); // Scc
         for (int i = 0; i < 2; ++i)
@@ -279,26 +285,27 @@ TEST(Section, CoupledStriplineFourPortIsReciprocalSymmetricAndPassive) {
     }
 }
 
-TEST(Section, TwoPortMatchesTheHyperbolicFormAndReachesTheLongLineLimit) {
-    const mode_propagation m{35.0, 0.9, 140.0};
-    for (double len : {0.0, 0.01, 0.3, 2.0}) {
-        const two_port s = uniform_section_sparams(m, len, 50);
-        const std::complex<double> gl(m.alpha_np_per_m * len, m.beta_rad_per_m * len);
-        const double zc = 35, zr = 50;
-        const std::complex<double> d =
-            2 * zc * zr * std::cosh(gl) + (zc * zc + zr * zr) * std::sinh(gl);
-        EXPECT_LT(std::abs(s.s11 - (zc * zc - zr * zr) * std::sinh(gl) / d), 1e-15) << len;
-        EXPECT_LT(std::abs(s.s21 - 2 * zc * zr / d), 1e-15) << len;
+// From the matrices, each mode with its complex impedance: the exact solution at any loss.
+TEST(Section, CoupledFourPortFromMatricesIsTheExactSolutionAtAnyLoss) {
+    const mode_values even = mode(62.0, 3.1, 4.0, 0.5), odd = mode(41.0, 2.7, 9.0, 0.4);
+    for (double f : {1e6, 1e8, 3e9}) {
+        const rlgc_matrices m = coupled_rlgc_from_modes(even, odd);
+        EXPECT_LT(
+            largest_deviation(coupled_section_sparams(m, f, 0.2, 50), mtl_sparams(m, f, 0.2, 50)),
+            1e-12)
+            << f;
     }
-    // 2000 Np: cosh and sinh overflow; the limit is a matched-line reflection and no path.
+}
+
+// Past about 710 Np cosh and sinh overflow; the four-port reaches its limit instead.
+TEST(Section, LongLossyPairReachesTheMatchedLimit) {
     for (double alpha : {800.0, 2000.0, 1e300}) {
-        const two_port s = uniform_section_sparams({35.0, alpha, 140.0}, 1.0, 50);
-        EXPECT_EQ(s.s21, std::complex<double>(0, 0));
-        EXPECT_NEAR(std::abs(s.s11 - (35.0 - 50) / (35 + 50)), 0, 1e-16);
         const four_port c =
             coupled_section_sparams({35.0, alpha, 140.0}, {20.0, alpha, 150.0}, 1.0, 50);
-        for (const auto& row : c)
-            for (const auto& x : row)
-                EXPECT_TRUE(std::isfinite(x.real()) && std::isfinite(x.imag()));
+        const double ge = (35.0 - 50) / (35 + 50), go = (20.0 - 50) / (20 + 50);
+        EXPECT_NEAR(std::abs(c[0][0] - (ge + go) / 2), 0, 1e-16);
+        EXPECT_NEAR(std::abs(c[0][1] - (ge - go) / 2), 0, 1e-16);
+        for (int j = 2; j < 4; ++j)
+            EXPECT_EQ(c[0][j], std::complex<double>(0, 0));
     }
 }
