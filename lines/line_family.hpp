@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "lines/roughness_models.hpp"
+
 namespace lines {
 
 enum class line_type { microstrip, coupled_microstrip, stripline, coupled_stripline, cpw, gcpw };
@@ -39,6 +41,10 @@ struct line_spec {
     double ground_w_m = 0; // cpw, gcpw: the width of each coplanar ground; 0 is semi-infinite
     double rho_ohm_m = 0;  // conductor resistivity; 0 is a perfect conductor
     double roughness_rms_m = 0;
+    // The roughness model, and the nodules that the Huray model reads.
+    roughness_model roughness = roughness_model::hammerstad;
+    double nodule_radius_m = 0;
+    double nodule_surface_ratio = 0;
 };
 
 enum class dispersion_model { kirschning_jansen, hammerstad_jensen, none };

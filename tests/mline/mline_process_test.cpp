@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -52,10 +53,7 @@ std::string table_cell(const std::string& table, const std::string& heading, int
 }
 
 struct scratch {
-    scratch() {
-        char pattern[] = "/tmp/mline_run_XXXXXX";
-        dir = ::mkdtemp(pattern);
-    }
+    scratch() { dir = make_temp_directory("mline_run"); }
     ~scratch() {
         if (DIR* d = ::opendir(dir.c_str())) {
             while (dirent* e = ::readdir(d)) {
@@ -183,7 +181,7 @@ TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
         if (child == 0) {
             std::vector<std::string> args = {"analyze", "--er",     "4.4",
                                              "--h",     "1.6mm",    "--w",
-                                             "3mm",     "--f",      "1e8:1e10:9000000",
+                                             "3mm",     "--f",      "1e8Hz:1e10Hz:9000000",
                                              "--t",     "35um",     "--metal",
                                              "copper",  "--format", "csv",
                                              "-o",      out};
@@ -262,7 +260,7 @@ TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
         auto args = [&](const std::string& w) {
             return std::vector<std::string>{
                 "analyze", "--er",    "4.4",    "--h", "1.6mm",          "--w",      w,     "--t",
-                "35um",    "--metal", "copper", "--f", "1e6:5e10:10000", "--format", format};
+                "35um",    "--metal", "copper", "--f", "1e6Hz:5e10Hz:10000", "--format", format};
         };
         std::string joined_w;
         std::string expected_out, expected_err;

@@ -166,9 +166,8 @@ std::optional<run_failure> collect_inputs(const command& c, run_inputs& in) {
     return std::nullopt;
 }
 
-std::optional<run_failure> settings_from(const option_words& w, const run_inputs& in,
-                                         run_settings& s, bool is_table_command,
-                                         bool is_synthesis) {
+std::optional<run_failure> settings_from(const option_words& w, run_settings& s,
+                                         bool is_table_command, bool is_synthesis) {
     s.dispersion = w.dispersion == "hj"     ? lines::dispersion_model::hammerstad_jensen
                    : w.dispersion == "none" ? lines::dispersion_model::none
                                             : lines::dispersion_model::kirschning_jansen;
@@ -193,7 +192,6 @@ std::optional<run_failure> settings_from(const option_words& w, const run_inputs
     } else if (!w.y.empty()) {
         return run_failure{"--y " + w.y + ": needs --plot", 2};
     }
-    (void)in;
     return std::nullopt;
 }
 
@@ -314,7 +312,7 @@ int run_command_line(int argc, char** argv) {
                                     ": a phase needs a frequency above zero",
                                 2};
     }
-    if (!failure) failure = settings_from(words, in, settings, !is_sparams, is_synthesis);
+    if (!failure) failure = settings_from(words, settings, !is_sparams, is_synthesis);
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
     plot_file_kind plot_kind = plot_file_kind::svg, smith_kind = plot_file_kind::svg;
     if (!failure && !words.plot.empty())
