@@ -8,11 +8,14 @@
 #include "lines/incremental_inductance.hpp"
 #include "lines/line_section.hpp"
 #include "lines/losses.hpp"
-#include "lines/note_text.hpp"
 
 namespace lines {
 
 namespace {
+
+surface_roughness surface_of(const line_spec& s) {
+    return {s.roughness, s.roughness_rms_m, s.nodule_radius_m, s.nodule_surface_ratio};
+}
 
 void put_pair(sym_matrix2& m, double even, double odd) {
     m.m11 = m.m22 = (even + odd) / 2;
@@ -33,10 +36,10 @@ class coupled_microstrip_solver final : public line_solver {
                                             s.s_m + 2 * n);
             };
             const double step = 1e-3 * std::min({s.w_m, s.h_m, s.t_m, s.s_m});
-            dz_even_ = recession_derivative_ohm_per_m(
-                [&](double n) { return air(n).even.z0_ohm; }, step);
-            dz_odd_ = recession_derivative_ohm_per_m(
-                [&](double n) { return air(n).odd.z0_ohm; }, step);
+            dz_even_ =
+                recession_derivative_ohm_per_m([&](double n) { return air(n).even.z0_ohm; }, step);
+            dz_odd_ =
+                recession_derivative_ohm_per_m([&](double n) { return air(n).odd.z0_ohm; }, step);
         }
     }
 
@@ -53,17 +56,13 @@ class coupled_microstrip_solver final : public line_solver {
                               "this permittivity; --dispersion none gives the static values");
         line_result r;
         r.mode_count = 2;
-        const double rs_kr = spec_.rho_ohm_m > 0 && f_hz > 0
-                                 ? surface_resistance_ohm(spec_.rho_ohm_m, f_hz) *
-                                       roughness_factor(spec_.roughness_rms_m, spec_.rho_ohm_m,
-                                                        f_hz)
-                                 : 0;
+        const double rs = rough_surface_resistance_ohm(spec_.rho_ohm_m, surface_of(spec_), f_hz);
         auto mode = [&](const quasi_static_line& st, const dispersed_line& at_f, double dz) {
             return mode_values{st.z0_ohm,
                                st.eeff,
                                at_f.z0_ohm,
                                at_f.eeff,
-                               rs_kr * dz / (2 * eta0_ohm * st.z0_ohm),
+                               incremental_inductance_loss_np_per_m(dz, st.z0_ohm, rs),
                                dielectric_loss_np_per_m(st, spec_.er, spec_.tand, f_hz)};
         };
         r.modes[0] = mode(statics_.even, d.even, dz_even_);
@@ -87,22 +86,13 @@ class coupled_microstrip_solver final : public line_solver {
         const double g = spec_.s_m / spec_.h_m;
         if (!coupled_static_in_range(u, g, spec_.er))
             notes.push_back({"Kirschning-Jansen coupled microstrip",
-                             "0.1 <= W/h <= 10, 0.1 <= s/h <= 10, 1 <= er <= 18",
-                             "W/h " + note_number(u) + ", s/h " + note_number(g) + ", er " +
-                                 note_number(spec_.er)});
+                             "0.1 <= W/h <= 10, 0.1 <= s/h <= 10, 1 <= er <= 18"});
         if (kj_ && !coupled_dispersion_in_range(f_hz, spec_.h_m))
-            notes.push_back({"Kirschning-Jansen coupled dispersion", "f*h <= 15 GHz*mm",
-                             "f*h " +
-                                 note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) +
-                                 " GHz*mm"});
+            notes.push_back({"Kirschning-Jansen coupled dispersion", "f*h <= 15 GHz*mm"});
         if (spec_.t_m > 0 && spec_.rho_ohm_m > 0 &&
             !conductor_loss_in_range(spec_.t_m, spec_.rho_ohm_m, f_hz))
-            notes.push_back({"Wheeler incremental-inductance conductor loss",
-                             "t >= 3 skin depths",
-                             note_number(f_hz) + " Hz, where the skin depth is " +
-                                 note_number(skin_depth_m(spec_.rho_ohm_m, f_hz)) +
-                                 " m and t is " + note_number(spec_.t_m) + " m",
-                             "the conductor loss is underestimated"});
+            notes.push_back(
+                {"Wheeler incremental-inductance conductor loss", "t >= 3 skin depths"});
         return notes;
     }
 
@@ -119,7 +109,8 @@ class coupled_microstrip_solver final : public line_solver {
 
 std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_spec& spec,
                                                             const model_options& options) {
-    if (!(spec.h_m > 0)) throw model_error("--h: a coupled microstrip needs a substrate above zero");
+    if (!(spec.h_m > 0))
+        throw model_error("--h: a coupled microstrip needs a substrate above zero");
     if (!(spec.w_m > 0)) throw model_error("--w: the strip width must be above zero");
     if (!(spec.s_m > 0)) throw model_error("--s: the gap between the strips must be above zero");
     if (!(spec.er >= 1)) throw model_error("--er: the permittivity must be at least 1");

@@ -141,9 +141,9 @@ coupled_dispersed_modes coupled_kirschning_jansen::at(double f_hz) const {
     const double q24 = q24_const_ * std::exp(4.29 * ln_fn);
     const double q25 = q25_const_ * fn * fn / (10 + fn * fn);
     const double zl = single.line.z0_ohm;
-    const double z_o = zl + (s.odd.z0_ohm * std::exp(q22 * std::log(eeff_o / s.odd.eeff)) -
-                             zl * q23) /
-                                (1 + q24 + g22_ * q25);
+    const double z_o =
+        zl + (s.odd.z0_ohm * std::exp(q22 * std::log(eeff_o / s.odd.eeff)) - zl * q23) /
+                 (1 + q24 + g22_ * q25);
     return {{z_e, eeff_e}, {z_o, eeff_o}};
 }
 
@@ -154,8 +154,7 @@ bool coupled_dispersion_in_range(double f_hz, double h_m) {
 coupled_dispersed_modes coupled_hammerstad_jensen(double er, double h_m, coupled_static_modes s,
                                                   double f_hz) {
     auto mode = [&](quasi_static_line m, double getsinger_z) {
-        const dispersed_line d =
-            hammerstad_jensen_dispersion(er, h_m, {getsinger_z, m.eeff}, f_hz);
+        const dispersed_line d = hammerstad_jensen_dispersion(er, h_m, {getsinger_z, m.eeff}, f_hz);
         return dispersed_line{m.z0_ohm * (d.z0_ohm / getsinger_z), d.eeff};
     };
     return {mode(s.even, s.even.z0_ohm / 2), mode(s.odd, 2 * s.odd.z0_ohm)};

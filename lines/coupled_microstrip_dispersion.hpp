@@ -30,8 +30,7 @@ class coupled_kirschning_jansen {
     coupled_static_modes s_;
     double ln_eeff_even_s_;
     // the permittivities
-    double p1_const_, p2_, p3_const_, p4_, p5_, p7_g_, p8_, p9_atan_, p11_atan_, p12_u_,
-        p13_exp_;
+    double p1_const_, p2_, p3_const_, p4_, p5_, p7_g_, p8_, p9_atan_, p11_atan_, p12_u_, p13_exp_;
     // the even impedance
     double q11_, q12_g_, q15_const_, q15_u_, q16_factor_, q17_u_, q18_, q19_const_, q20_factor_,
         de_const_, pe_er_;

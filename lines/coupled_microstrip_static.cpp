@@ -26,8 +26,8 @@ struct even_terms {
 even_terms even_q(double u, double g) {
     const double q1 = 0.8695 * std::pow(u, 0.194);
     const double q2 = 1 + 0.7519 * g + 0.189 * std::pow(g, 2.31);
-    const double q3 = 0.1975 + std::pow(16.6 + std::pow(8.4 / g, 6), -0.387) +
-                      ln_saturating_pow10(g, 3.4) / 241;
+    const double q3 =
+        0.1975 + std::pow(16.6 + std::pow(8.4 / g, 6), -0.387) + ln_saturating_pow10(g, 3.4) / 241;
     const double eg = std::exp(-g);
     const double q4 = 2 * q1 / q2 / (eg * std::pow(u, q3) + (2 - eg) * std::pow(u, -q3));
     return {q2, q4};

@@ -13,19 +13,16 @@ double surface_resistance_ohm(double rho_ohm_m, double f_hz) {
     return std::sqrt(pi * f_hz * mu0_h_per_m * rho_ohm_m);
 }
 
-double roughness_factor(double roughness_rms_m, double rho_ohm_m, double f_hz) {
-    if (!(roughness_rms_m > 0)) return 1;
-    const double rough = roughness_rms_m / skin_depth_m(rho_ohm_m, f_hz);
-    return 1 + 2 / pi * std::atan(1.4 * rough * rough);
+double rough_surface_resistance_ohm(double rho_ohm_m, const surface_roughness& surface,
+                                    double f_hz) {
+    if (!(rho_ohm_m > 0) || !(f_hz > 0)) return 0;
+    return surface_resistance_ohm(rho_ohm_m, f_hz) *
+           roughness_factor(surface, skin_depth_m(rho_ohm_m, f_hz));
 }
 
 double incremental_inductance_loss_np_per_m(double dz_air_dn_ohm_per_m, double z0_ohm,
-                                            double rho_ohm_m, double roughness_rms_m,
-                                            double f_hz) {
-    if (rho_ohm_m == 0 || f_hz == 0 || dz_air_dn_ohm_per_m == 0) return 0;
-    return surface_resistance_ohm(rho_ohm_m, f_hz) *
-           roughness_factor(roughness_rms_m, rho_ohm_m, f_hz) * dz_air_dn_ohm_per_m /
-           (2 * eta0_ohm * z0_ohm);
+                                            double rough_rs_ohm) {
+    return rough_rs_ohm * dz_air_dn_ohm_per_m / (2 * eta0_ohm * z0_ohm);
 }
 
 double microstrip_recession_derivative_ohm_per_m(double w_m, double h_m, double t_m) {

@@ -7,14 +7,12 @@
 // current crowds into its edges without bound, and the models give no conductor loss then.
 #pragma once
 
+#include "lines/roughness_models.hpp"
+
 namespace lines {
 
 // √(π f μ0 ρ).
 double surface_resistance_ohm(double rho_ohm_m, double f_hz);
-
-// Hammerstad's roughness factor 1 + (2/π) atan(1.4 (Δ/δ)²) (E. Hammerstad and Ø. Bekkadal,
-// "Microstrip Handbook", ELAB report STF44 A74169, University of Trondheim, 1975).
-double roughness_factor(double roughness_rms_m, double rho_ohm_m, double f_hz);
 
 // ∂Z_air/∂n by central differences, refined once by Richardson extrapolation (error of
 // order step⁴). z_air(n) is the air-line impedance with every wall receded by n (n < 0:
@@ -27,11 +25,15 @@ double recession_derivative_ohm_per_m(F&& z_air, double step_m) {
     return (4 * fine - coarse) / 3;
 }
 
-// α_c in Np/m from ∂Z_air/∂n and the line's (quasi-static) impedance, with the roughness
-// factor; zero for a perfect conductor or at zero frequency.
+// Rs times the roughness factor of the surface's model: the loss of every wall at f; zero
+// for a perfect conductor or at zero frequency.
+double rough_surface_resistance_ohm(double rho_ohm_m, const surface_roughness& surface,
+                                    double f_hz);
+
+// α_c = Rs K ∂Z_air/∂n / (2 η0 Z0) in Np/m, from the rough surface's resistance Rs K and the
+// line's (quasi-static) impedance.
 double incremental_inductance_loss_np_per_m(double dz_air_dn_ohm_per_m, double z0_ohm,
-                                            double rho_ohm_m, double roughness_rms_m,
-                                            double f_hz);
+                                            double rough_rs_ohm);
 
 // The single microstrip: ∂Z_air/∂n of Hammerstad and Jensen's air line with the thickness
 // correction, the strip receding on all four sides and the ground plane below it
