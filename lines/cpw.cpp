@@ -6,6 +6,7 @@
 
 #include "lines/constants.hpp"
 #include "lines/cpw_mapping.hpp"
+#include "lines/elliptic.hpp"
 #include "lines/incremental_inductance.hpp"
 #include "lines/line_section.hpp"
 #include "lines/losses.hpp"
@@ -33,6 +34,47 @@ frankel_dispersion::values frankel_dispersion::at(double f_hz) const {
 
 namespace {
 
+// ∂Z_air/∂n of Wheeler's rule on the thin-strip mapping, each edge's recession weighted by
+// the stopping-distance factor of H. E. Owyang and T. T. Wu ("The approximate parameters of
+// slot lines and their complement", IRE Trans. Antennas Propagat., vol. AP-6, pp. 49-55,
+// 1958), as Gupta et al. (1996, ch. 7) give their conductor loss of cpw:
+//     αc = Rs √εeff / (480π K(k) K(k') (1 − k²)) · {F_a π/a + F_b π/b},  k = a/b,
+//     F_a = 1 + ln(8π a (1 − k) / (t (1 + k)))/π,  F_b = 1 + ln(8π b (1 − k) / (t (1 + k)))/π.
+// Written as the rule, their sum is F_a (−∂Z_air/∂a) + F_b ∂Z_air/∂b for semi-infinite grounds
+// over a thick substrate, which it gives exactly; the same weights carry it to the finite
+// substrate, the ground plane of gcpw (a flat wall, weight 1) and a finite ground's outer
+// edge c (weight F_b with b/c in place of k and c in place of b). Each weight is at least 1,
+// that of a flat wall.
+double edge_weighted_recession(const line_spec& s) {
+    const bool backed = s.type == line_type::gcpw;
+    const double a0 = s.w_m / 2, b0 = a0 + s.g_m;
+    const double c0 = s.ground_w_m > 0 ? b0 + s.ground_w_m : 0;
+    auto z_air = [&](double a, double b, double c, double h) {
+        const double wg = c > 0 ? c - b : 0;
+        const double ra = elliptic_k_ratio(air_modulus(a, b - a, wg));
+        if (!backed) return eta0_ohm / (4 * ra);
+        return eta0_ohm / (2 * (ra + elliptic_k_ratio(backed_substrate_modulus(a, b - a, h))));
+    };
+    auto weight = [&](double x, double k) {
+        return std::max(1.0, 1 + std::log(8 * pi * x * (1 - k) / (s.t_m * (1 + k))) / pi);
+    };
+    double step = 1e-4 * std::min(a0, s.g_m);
+    if (c0 > 0) step = std::min(step, 1e-4 * s.ground_w_m);
+    const double k = a0 / b0;
+    double sum = weight(a0, k) * recession_derivative_ohm_per_m(
+                                     [&](double n) { return z_air(a0 - n, b0, c0, s.h_m); }, step) +
+                 weight(b0, k) * recession_derivative_ohm_per_m(
+                                     [&](double n) { return z_air(a0, b0 + n, c0, s.h_m); }, step);
+    if (c0 > 0)
+        sum +=
+            weight(c0, b0 / c0) * recession_derivative_ohm_per_m(
+                                      [&](double n) { return z_air(a0, b0, c0 - n, s.h_m); }, step);
+    if (backed)
+        sum += recession_derivative_ohm_per_m(
+            [&](double n) { return z_air(a0, b0, c0, s.h_m + n); }, 1e-4 * s.h_m);
+    return sum;
+}
+
 surface_roughness surface_of(const line_spec& s) {
     return {s.roughness, s.roughness_rms_m, s.nodule_radius_m, s.nodule_surface_ratio};
 }
@@ -43,24 +85,7 @@ class cpw_solver final : public line_solver {
         : spec_(s), backed_(s.type == line_type::gcpw), statics_(static_of(s)) {
         if (o.dispersion != dispersion_model::none)
             frankel_.emplace(s.er, s.w_m, s.g_m, s.h_m, statics_.z0_ohm, statics_.eeff);
-        if (s.t_m > 0 && s.rho_ohm_m > 0) {
-            // Every wall recedes by n: the strip narrows and thins by 2n, each gap widens
-            // by 2n, each finite ground narrows by 2n, and under gcpw the ground plane and
-            // the conductors' lower faces part by 2n.
-            auto z_air = [&s, this](double n) {
-                line_spec r = s;
-                r.w_m -= 2 * n;
-                r.t_m -= 2 * n;
-                r.g_m += 2 * n;
-                if (r.ground_w_m > 0) r.ground_w_m -= 2 * n;
-                if (backed_) r.h_m += 2 * n;
-                return static_of(r).z_air_ohm;
-            };
-            double step = std::min({s.w_m, s.g_m, s.t_m});
-            if (s.ground_w_m > 0) step = std::min(step, s.ground_w_m);
-            if (backed_) step = std::min(step, s.h_m);
-            dz_air_ = recession_derivative_ohm_per_m(z_air, 1e-3 * step);
-        }
+        if (s.t_m > 0 && s.rho_ohm_m > 0) dz_air_ = edge_weighted_recession(s);
     }
 
     line_result at(double f_hz) const override {

@@ -6,9 +6,9 @@
 // - dispersion of M. Y. Frankel, S. Gupta, J. A. Valdmanis and
 //   G. A. Mourou, "Terahertz attenuation and dispersion characteristics of coplanar
 //   transmission lines", IEEE Trans. MTT-39, no. 6, pp. 910-916, 1991;
-// - conductor loss by Wheeler's incremental-inductance rule (strip, coplanar grounds and,
-//   for gcpw, the ground plane receding), with the surface's roughness factor; dielectric
-//   loss from the filling factor.
+// - conductor loss of Owyang and Wu, written as Wheeler's incremental-inductance rule on
+//   the mapping so that it holds the finite substrate, finite grounds and the ground plane
+//   of gcpw, with the surface's roughness factor; dielectric loss from the filling factor.
 #pragma once
 
 #include <memory>
