@@ -1,4 +1,4 @@
-// Every single-precision bit pattern in the system's fields F10.2, F10.3 and F10.5, against a
+// Every single-precision bit pattern in the dialog's fields F10.2, F10.3 and F10.5, against a
 // fast reference that rounds by another route: for d <= 5, |v| x 10^d is exact in double (a
 // 24-bit significand times 2^d x 5^d, with 5^5 below 2^12, needs at most 36 bits), and
 // std::round rounds a double half away from zero exactly. Prints a summary; exits 1 on any
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/fixed.hpp"
+#include "classic/fixed_field.hpp"
 
 namespace {
 
@@ -122,7 +122,7 @@ int main() {
                 for (int f = 0; f < field_count; ++f) {
                     int d = field_decimals[f];
                     got[field_width] = guard;
-                    vex_edit_fixed(value, field_width, d, got);
+                    classic::edit_fixed(value, field_width, d, got);
                     reference(value, field_width, d, expected);
                     if (got[field_width] != guard || std::memcmp(got, expected, field_width) != 0) {
                         ++local[f];
