@@ -8,6 +8,7 @@
 #include "lines/incremental_inductance.hpp"
 #include "lines/line_section.hpp"
 #include "lines/losses.hpp"
+#include "lines/note_text.hpp"
 
 namespace lines {
 
@@ -86,14 +87,46 @@ class coupled_microstrip_solver final : public line_solver {
         const double g = spec_.s_m / spec_.h_m;
         if (!coupled_static_in_range(u, g, spec_.er))
             notes.push_back({"Kirschning-Jansen coupled microstrip",
-                             "0.1 <= W/h <= 10, 0.1 <= s/h <= 10, 1 <= er <= 18"});
+                             "0.1 <= W/h <= 10, 0.1 <= s/h <= 10, 1 <= er <= 18",
+                             "W/h " + note_number(u) + ", s/h " + note_number(g) + ", er " +
+                                 note_number(spec_.er)});
         if (kj_ && !coupled_dispersion_in_range(f_hz, spec_.h_m))
-            notes.push_back({"Kirschning-Jansen coupled dispersion", "f*h <= 15 GHz*mm"});
+            notes.push_back(
+                {"Kirschning-Jansen coupled dispersion", "f*h <= 15 GHz*mm",
+                 "f*h " + note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) + " GHz*mm"});
         if (spec_.t_m > 0 && spec_.rho_ohm_m > 0 &&
             !conductor_loss_in_range(spec_.t_m, spec_.rho_ohm_m, f_hz))
-            notes.push_back(
-                {"Wheeler incremental-inductance conductor loss", "t >= 3 skin depths"});
+            notes.push_back({"Wheeler incremental-inductance conductor loss", "t >= 3 skin depths",
+                             note_number(f_hz) + " Hz, where the skin depth is " +
+                                 note_number(skin_depth_m(spec_.rho_ohm_m, f_hz)) + " m and t is " +
+                                 note_number(spec_.t_m) + " m",
+                             "the conductor loss is underestimated"});
         return notes;
+    }
+
+    std::vector<std::string> models() const override {
+        const char* dispersion =
+            dispersion_ == dispersion_model::kirschning_jansen ? "Kirschning and Jansen (1984)"
+            : dispersion_ == dispersion_model::hammerstad_jensen
+                ? "Hammerstad and Jensen (1980) with Getsinger's (1973) mode impedances"
+                : "none (the quasi-static values)";
+        return {"even and odd modes: Kirschning and Jansen (1984), strip thickness after "
+                "Hammerstad and Jensen (1980) shared between the modes as by Jansen (1978)",
+                std::string("dispersion: ") + dispersion,
+                "conductor loss per mode: Wheeler's incremental-inductance rule (1942), ground "
+                "plane included",
+                "dielectric loss per mode: the filling-factor formula"};
+    }
+
+    // Far outside the stated range the fitted permittivities leave [1, er].
+    void check_permittivity_bounds() const {
+        for (const quasi_static_line& m : {statics_.even, statics_.odd})
+            if (!(m.eeff >= 1 && m.eeff <= spec_.er && m.z0_ohm > 0 && std::isfinite(m.z0_ohm)))
+                throw model_error(
+                    "the Kirschning-Jansen coupled-microstrip model does not hold at W/h " +
+                    note_number(spec_.w_m / spec_.h_m) + ", s/h " +
+                    note_number(spec_.s_m / spec_.h_m) +
+                    " (its stated range is 0.1 <= W/h <= 10, 0.1 <= s/h <= 10)");
     }
 
   private:
@@ -117,7 +150,12 @@ std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_spec& spe
     if (!(spec.t_m >= 0)) throw model_error("--t: the strip thickness cannot be negative");
     if (!(spec.t_m < spec.s_m))
         throw model_error("--t: the strip thickness must be smaller than the gap --s");
-    return std::make_unique<coupled_microstrip_solver>(spec, options);
+    if (spec.t_m > spec.h_m)
+        throw model_error("--t: the strip is thicker than the substrate; the thickness "
+                          "correction holds for a strip thinner than its substrate");
+    auto solver = std::make_unique<coupled_microstrip_solver>(spec, options);
+    solver->check_permittivity_bounds();
+    return solver;
 }
 
 } // namespace lines

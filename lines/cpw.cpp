@@ -10,6 +10,7 @@
 #include "lines/incremental_inductance.hpp"
 #include "lines/line_section.hpp"
 #include "lines/losses.hpp"
+#include "lines/note_text.hpp"
 
 namespace lines {
 
@@ -122,17 +123,36 @@ class cpw_solver final : public line_solver {
             const double gh = s.g_m / s.h_m;
             if (!(wh >= 0.1 && wh <= 5 && gh >= 0.1 && gh <= 5 && s.er >= 1.5 && s.er <= 50 &&
                   f_hz <= 10 * f_te))
-                notes.push_back(
-                    {"Frankel coplanar dispersion",
-                     "0.1 <= w/h <= 5, 0.1 <= g/h <= 5, 1.5 <= er <= 50, f <= 10 f_TE"});
+                notes.push_back({"Frankel coplanar dispersion",
+                                 "0.1 <= w/h <= 5, 0.1 <= g/h <= 5, 1.5 <= er <= 50, f <= 10 f_TE",
+                                 "w/h " + note_number(wh) + ", g/h " + note_number(gh) + ", er " +
+                                     note_number(s.er) + ", f/f_TE " + note_number(f_hz / f_te)});
         }
         if (backed_ && s.ground_w_m > 0 && s.w_m / 2 + s.g_m + s.ground_w_m < 2 * s.h_m)
             notes.push_back({"Ghione-Naldi grounded coplanar waveguide with finite grounds",
-                             "w/2 + g + ground-w >= 2 h"});
+                             "w/2 + g + ground-w >= 2 h",
+                             "w/2 + g + ground-w " + note_number(s.w_m / 2 + s.g_m + s.ground_w_m) +
+                                 " m, h " + note_number(s.h_m) + " m"});
         if (s.t_m > 0 && s.rho_ohm_m > 0 && !conductor_loss_in_range(s.t_m, s.rho_ohm_m, f_hz))
-            notes.push_back(
-                {"Wheeler incremental-inductance conductor loss", "t >= 3 skin depths"});
+            notes.push_back({"Owyang-Wu conductor loss", "t >= 3 skin depths",
+                             note_number(f_hz) + " Hz, where the skin depth is " +
+                                 note_number(skin_depth_m(s.rho_ohm_m, f_hz)) + " m and t is " +
+                                 note_number(s.t_m) + " m",
+                             "the conductor loss is underestimated"});
         return notes;
+    }
+
+    std::vector<std::string> models() const override {
+        return {backed_ ? "impedance and effective permittivity: conformal mapping with the "
+                          "ground plane, Ghione and Naldi (1987)"
+                        : "impedance and effective permittivity: conformal mapping on a finite "
+                          "substrate, Ghione and Naldi (1984, 1987), Wen (1969)",
+                "strip thickness: Gupta, Garg, Bahl and Bhartia (1996)",
+                frankel_ ? "dispersion: Frankel, Gupta, Valdmanis and Mourou (1991)"
+                         : "dispersion: none (the quasi-static values)",
+                "conductor loss: Owyang and Wu (1958) as the incremental-inductance rule of "
+                "Wheeler (1942)",
+                "dielectric loss: the filling-factor formula"};
     }
 
   private:
