@@ -109,12 +109,10 @@ row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, r
     const synthesis_context context{s.line, s.solver, s.options};
     auto solved = solve_point(s.synthesis, context, r.spec, p, r.f_hz);
     if (auto* why = std::get_if<std::string>(&solved)) {
-        for (input i : {input::w, input::s, input::g})
-            if (has(s.synthesis.solves, i)) {
-                if (i == input::w) r.spec.w_m = NAN;
-                if (i == input::s) r.spec.s_m = NAN;
-                if (i == input::g) r.spec.g_m = NAN;
-            }
+        // The solved dimensions are unknown.
+        if (has(s.synthesis.solves, input::w)) r.spec.w_m = NAN;
+        if (has(s.synthesis.solves, input::s)) r.spec.s_m = NAN;
+        if (has(s.synthesis.solves, input::g)) r.spec.g_m = NAN;
         r.error = std::move(*why);
         return r;
     }

@@ -61,4 +61,15 @@ void append_touchstone_line(std::string& out, touchstone_format format, double f
     out += '\n';
 }
 
+void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
+                            const four_port_matrix& s) {
+    append_shortest(out, f_hz);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i) out += '\n';
+        for (std::size_t j = 0; j < 4; ++j)
+            append_pair(out, format, s[i][j]);
+    }
+    out += '\n';
+}
+
 } // namespace mline
