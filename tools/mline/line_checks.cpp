@@ -30,6 +30,7 @@ std::optional<run_failure> check_rule(const line_type_entry& e, const geometry_r
     std::string text = option_text(in, r.smaller);
     if (a.size() > 1) text += " (" + shortest(most) + " m)";
     std::string other = in.given(larger) ? option_text(in, larger) : spec_of(larger).option;
+    if (larger != r.larger) other += " (which --h-above follows)";
     if (b.size() > 1) other += " (" + shortest(least) + " m)";
     return bad(text + ": " + spec_of(r.smaller).what + " must be less than " +
                spec_of(r.larger).what + ", " + other + ", for --line " + std::string(e.name));
