@@ -1,5 +1,7 @@
 #include "lines/microstrip_solver.hpp"
 
+#include <cmath>
+
 #include "lines/dispersion.hpp"
 #include "lines/incremental_inductance.hpp"
 #include "lines/line_analysis.hpp"
@@ -91,11 +93,13 @@ class microstrip_solver final : public line_solver {
     // formula turns negative and E(u) grows without bound.
     void check_permittivity_bounds() const {
         const double eeff = line_.quasi_static_values().eeff;
-        if (!(eeff >= 1 && eeff <= spec_.er))
-            throw model_error("the Hammerstad-Jensen quasi-static model does not hold at W/h " +
-                              note_number(spec_.w_m / spec_.h_m) + ": its effective permittivity " +
-                              note_number(eeff) + " lies outside 1 to er " + note_number(spec_.er) +
-                              " (its stated range is 0.01 <= W/h <= 100)");
+        if (eeff >= 1 && eeff <= spec_.er) return;
+        const std::string value = std::isfinite(eeff) ? note_number(eeff) + " lies outside"
+                                                      : "is unbounded, not within";
+        throw model_error("the Hammerstad-Jensen quasi-static model does not hold at W/h " +
+                          note_number(spec_.w_m / spec_.h_m) + ": its effective permittivity " +
+                          value + " 1 to er " + note_number(spec_.er) +
+                          " (its stated range is 0.01 <= W/h <= 100)");
     }
 
   private:
