@@ -5,6 +5,7 @@
 
 #include "lines/constants.hpp"
 #include "lines/coupled_stripline_static.hpp"
+#include "lines/incremental_inductance.hpp"
 #include "lines/line_section.hpp"
 #include "lines/stripline_checks.hpp"
 #include "lines/stripline_losses.hpp"
@@ -64,12 +65,13 @@ class coupled_stripline_solver final : public line_solver {
         line_result r;
         r.mode_count = 2;
         const double alpha_d = filled_dielectric_loss_np_per_m(s_.er, s_.tand, f_hz);
+        const double rough_rs = rough_surface_resistance_ohm(s_.rho_ohm_m, surface_of(s_), f_hz);
         for (int mode = 0; mode < 2; ++mode) {
             mode_values& m = r.modes[mode];
             m.z0_static_ohm = m.z0_ohm = z0_[mode];
             m.eeff_static = m.eeff = s_.er;
-            m.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
-                dz_dn_[mode], z0_[mode], s_.rho_ohm_m, surface_of(s_), f_hz);
+            m.alpha_c_np_per_m =
+                incremental_inductance_loss_np_per_m(dz_dn_[mode], z0_[mode], rough_rs);
             m.alpha_d_np_per_m = alpha_d;
         }
         r.rlgc = coupled_rlgc_from_modes(r.modes[0], r.modes[1]);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
+#include "lines/incremental_inductance.hpp"
 #include "lines/line_section.hpp"
 #include "lines/stripline_checks.hpp"
 #include "lines/stripline_losses.hpp"
@@ -42,8 +43,8 @@ class stripline_solver final : public line_solver {
         mode_values& m = r.modes[0];
         m.z0_static_ohm = m.z0_ohm = z0_;
         m.eeff_static = m.eeff = s_.er;
-        m.alpha_c_np_per_m =
-            incremental_inductance_loss_np_per_m(dz_dn_, z0_, s_.rho_ohm_m, surface_of(s_), f_hz);
+        m.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
+            dz_dn_, z0_, rough_surface_resistance_ohm(s_.rho_ohm_m, surface_of(s_), f_hz));
         m.alpha_d_np_per_m = filled_dielectric_loss_np_per_m(s_.er, s_.tand, f_hz);
         const per_unit_length p =
             per_unit_length_values(z0_, s_.er, m.alpha_c_np_per_m, m.alpha_d_np_per_m);
