@@ -7,6 +7,7 @@
 #include "lines/coupled_stripline_static.hpp"
 #include "lines/incremental_inductance.hpp"
 #include "lines/line_section.hpp"
+#include "lines/note_text.hpp"
 #include "lines/stripline_checks.hpp"
 #include "lines/stripline_losses.hpp"
 
@@ -83,10 +84,18 @@ class coupled_stripline_solver final : public line_solver {
         const double b = 2 * s_.h_m + s_.t_m;
         if (s_.t_m > 0 && (s_.t_m > 0.1 * b || s_.s_m < 5 * s_.t_m))
             notes.push_back(
-                {"Cohn coupled stripline thickness correction", "t/b <= 0.1, s/t >= 5"});
-        if (stripline_conductor_loss_out_of_range(s_, f_hz))
-            notes.push_back({incremental_inductance_model, incremental_inductance_range});
+                {"Cohn coupled stripline thickness correction", "t/b <= 0.1, s/t >= 5",
+                 "t/b " + note_number(s_.t_m / b) + ", s/t " + note_number(s_.s_m / s_.t_m)});
+        if (auto n = stripline_conductor_loss_note(s_, f_hz)) notes.push_back(*n);
         return notes;
+    }
+
+    std::vector<std::string> models() const override {
+        return {"even and odd modes: Cohn (1955), exact for t = 0, with his thickness correction "
+                "on Wheeler's (1978) effective width",
+                "conductor loss per mode: Wheeler's incremental-inductance rule (1942), both "
+                "planes included",
+                "dielectric loss per mode: filling factor 1"};
     }
 
   private:

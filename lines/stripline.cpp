@@ -57,9 +57,18 @@ class stripline_solver final : public line_solver {
 
     std::vector<range_note> out_of_range(double f_hz) const override {
         std::vector<range_note> notes;
-        if (stripline_conductor_loss_out_of_range(s_, f_hz))
-            notes.push_back({incremental_inductance_model, incremental_inductance_range});
+        if (auto n = stripline_conductor_loss_note(s_, f_hz)) notes.push_back(*n);
         return notes;
+    }
+
+    std::vector<std::string> models() const override {
+        return {s_.h_m == s_.h_above_m
+                    ? "impedance: Cohn (1954), the exact mapping of the centred strip"
+                    : "impedance: the exact Schwarz-Christoffel mapping of the offset thin strip",
+                "thickness: Wheeler's (1978) effective width",
+                "conductor loss: Wheeler's incremental-inductance rule (1942), both planes "
+                "included",
+                "dielectric loss: filling factor 1"};
     }
 
   private:
