@@ -7,6 +7,7 @@
 
 #include "lines/coupled_microstrip.hpp"
 #include "lines/cpw.hpp"
+#include "lines/microstrip_solver.hpp"
 
 namespace {
 
@@ -35,6 +36,18 @@ void sweep(benchmark::State& state, const lines::line_solver& solver) {
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
+
+void microstrip(benchmark::State& state) {
+    sweep(state, *lines::make_microstrip_solver(copper_on_fr4(lines::line_type::microstrip), {}));
+}
+BENCHMARK(microstrip);
+
+void microstrip_wheeler_loss(benchmark::State& state) {
+    sweep(state,
+          *lines::make_microstrip_solver(copper_on_fr4(lines::line_type::microstrip),
+                                         {.conductor_loss = lines::conductor_loss_model::wheeler}));
+}
+BENCHMARK(microstrip_wheeler_loss);
 
 void coupled_microstrip(benchmark::State& state) {
     lines::line_spec s = copper_on_fr4(lines::line_type::coupled_microstrip);

@@ -49,7 +49,9 @@ TEST(CoupledMicrostrip, DistantStripsAreTheSingleLine) {
             EXPECT_NEAR(mode.eeff_static / m.modes[0].eeff_static, 1, 1e-9) << t;
             EXPECT_NEAR(mode.eeff / m.modes[0].eeff, 1, 1e-9) << t;
             EXPECT_NEAR(mode.alpha_d_np_per_m / m.modes[0].alpha_d_np_per_m, 1, 1e-9) << t;
-            if (t > 0) EXPECT_NEAR(mode.alpha_c_np_per_m / m.modes[0].alpha_c_np_per_m, 1, 1e-6);
+            if (t > 0) {
+                EXPECT_NEAR(mode.alpha_c_np_per_m / m.modes[0].alpha_c_np_per_m, 1, 1e-6);
+            }
         }
         EXPECT_NEAR(c.modes[1].z0_ohm / m.modes[0].z0_ohm, 1, 1e-9) << t;
         EXPECT_NEAR(c.modes[0].z0_ohm / m.modes[0].z0_ohm, 1, 1e-5) << t;
