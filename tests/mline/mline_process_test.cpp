@@ -267,9 +267,21 @@ TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
     const std::vector<std::string> widths = {"3mm", "0.01mm", "1mm", "200mm"};
     for (const char* format : {"csv", "json"}) {
         auto args = [&](const std::string& w) {
-            return std::vector<std::string>{
-                "analyze", "--er",    "4.4",    "--h", "1.6mm",          "--w",      w,     "--t",
-                "35um",    "--metal", "copper", "--f", "1e6Hz:5e10Hz:10000", "--format", format};
+            return std::vector<std::string>{"analyze",
+                                            "--er",
+                                            "4.4",
+                                            "--h",
+                                            "1.6mm",
+                                            "--w",
+                                            w,
+                                            "--t",
+                                            "35um",
+                                            "--metal",
+                                            "copper",
+                                            "--f",
+                                            "1e6Hz:5e10Hz:10000",
+                                            "--format",
+                                            format};
         };
         std::string joined_w;
         std::string expected_out, expected_err;
@@ -292,5 +304,23 @@ TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
         ASSERT_EQ(whole.exit_code(), 0) << whole.err;
         EXPECT_TRUE(whole.out == expected_out) << format << ": the long run differs";
         EXPECT_EQ(whole.err, expected_err) << format;
+    }
+}
+
+// Failed rows of a long run made on several threads: the same rows, errors and warnings, in
+// the same order, as on one thread, and status 1.
+TEST(MlineLongRun, FailedRowsMatchOneThread) {
+    for (const char* format : {"csv", "json"}) {
+        auto run = [&](const char* threads) {
+            return mline({"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "1ohm:1000ohm:40000",
+                          "--format", format, "--threads", threads});
+        };
+        const program_result one = run("1");
+        const program_result many = run("4");
+        EXPECT_EQ(one.exit_code(), 1) << format;
+        EXPECT_EQ(many.exit_code(), 1) << format;
+        EXPECT_TRUE(one.out == many.out) << format << ": the rows differ";
+        EXPECT_EQ(one.err, many.err) << format;
+        EXPECT_NE(one.err.find("more rows failed"), std::string::npos) << one.err;
     }
 }
