@@ -29,9 +29,11 @@ const line_type_entry entries[] = {
      {},
      lines::make_microstrip_solver,
      nullptr},
+    // Far outside its stated range the fitted model loses Ze > Zo: synthesis stays within a
+    // decade of it.
     {line_type::coupled_microstrip, "coupled-microstrip", "coupled microstrip line",
      set_of(input::s), set_of(input::s), thinner_than_gap, lines::make_coupled_microstrip_solver,
-     nullptr},
+     nullptr, 0.01, 100},
     // Centred or offset.
     {line_type::stripline, "stripline", "stripline", set_of(input::h_above), 0, stripline_rules,
      lines::make_stripline_solver, nullptr},
