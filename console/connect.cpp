@@ -15,6 +15,7 @@
 #include "console/redirect_path.hpp"
 #include "console/redirect_rules.hpp"
 #include "runtime/condition.hpp"
+#include "runtime/descriptor.hpp"
 #include "runtime/unit.hpp"
 
 namespace {
@@ -28,26 +29,15 @@ std::string trimmed_variable(const char* name) {
     return value != nullptr ? vex_trim_blanks(value) : std::string();
 }
 
-// A program started with standard input, output or error closed would get one of those
-// numbers for its file, and the other unit would then read or write the file in their
-// place. A descriptor that lands there is moved above them.
-int above_standard_streams(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int error = errno;
-    ::close(fd);
-    errno = error;
-    return moved;
-}
-
 // Descriptors are not inherited by the commands the end-of-run pause runs, and a terminal
-// opened here never becomes the controlling terminal.
+// opened here never becomes the controlling terminal. A file is never given the number of
+// a closed standard stream, which the other unit would then use in its place.
 int open_file(const std::string& path, int flags, mode_t mode = 0) {
     int fd;
     do
         fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
     while (fd < 0 && errno == EINTR);
-    return above_standard_streams(fd);
+    return vex_above_standard_streams(fd);
 }
 
 bool is_fifo(const std::string& path) {

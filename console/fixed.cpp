@@ -15,6 +15,18 @@ void fill(char* out, std::int64_t count, char c) {
     std::memset(out, c, static_cast<std::size_t>(count));
 }
 
+// Starts a right-justified field of w bytes for a text of len bytes: writes the blanks
+// before it and returns where the text goes. A text longer than the field makes the field
+// all asterisks and returns nullptr.
+char* right_justify(char* out, int w, std::int64_t len) {
+    if (len > w) {
+        fill(out, w, '*');
+        return nullptr;
+    }
+    fill(out, w - len, ' ');
+    return out + (w - len);
+}
+
 // NaN and the infinities: one blank, the word, blanks to the end of the field. They have no
 // shorter form, so a field narrower than the text is all asterisks.
 void edit_word(const char* text, int w, char* out) {
@@ -35,13 +47,12 @@ void edit_subnormal(int w, int d, char* out) {
         leading_zero = false;
         --len;
     }
-    if (d == 0 || len > w) {
+    if (d == 0) {
         fill(out, w, '*');
         return;
     }
-    char* p = out;
-    fill(p, w - len, ' ');
-    p += w - len;
+    char* p = right_justify(out, w, len);
+    if (p == nullptr) return;
     if (leading_zero) *p++ = '0';
     *p++ = '.';
     fill(p, d, '0');
@@ -78,14 +89,8 @@ void edit_number(bool negative, std::uint32_t m, int e, int w, int d, char* out)
         integer_len = 0; // drop the zero before the point
         --len;
     }
-    if (len > w) {
-        fill(out, w, '*');
-        return;
-    }
-
-    char* p = out;
-    fill(p, w - len, ' ');
-    p += w - len;
+    char* p = right_justify(out, w, len);
+    if (p == nullptr) return;
     if (sign) *p++ = '-';
     std::memcpy(p, integer_end - integer_len, static_cast<std::size_t>(integer_len));
     p += integer_len;

@@ -51,17 +51,27 @@ class read_statement {
     char strings_[vex_string_buffer_size];
 };
 
+// The values that are not numbers, alike for both kinds of item: a null value or a slash
+// leaves the item alone, a quoted string is a conversion error, a logical value is -1 for
+// true and 0 for false. True when the item is settled so; false for a number.
+template <typename Item>
+bool settled_without_a_number(read_statement& statement, Item& item) {
+    const vex_list_state& value = statement.state;
+    if (value.null || value.slash) return true;
+    if (value.string) statement.conversion_error();
+    if (value.logical) {
+        item = value.logical_true ? Item(-1) : Item(0);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void vex_list_read_integer(std::int32_t& item) {
     read_statement statement;
+    if (settled_without_a_number(statement, item)) return;
     const vex_list_state& value = statement.state;
-    if (value.null || value.slash) return;
-    if (value.string) statement.conversion_error();
-    if (value.logical) {
-        item = value.logical_true ? -1 : 0;
-        return;
-    }
     if (value.integer_form) {
         const vex_int32_result r = vex_text_to_int32(value.token, value.token_length);
         if (!r.ok) statement.conversion_error();
@@ -76,13 +86,8 @@ void vex_list_read_integer(std::int32_t& item) {
 
 void vex_list_read_real(float& item) {
     read_statement statement;
+    if (settled_without_a_number(statement, item)) return;
     const vex_list_state& value = statement.state;
-    if (value.null || value.slash) return;
-    if (value.string) statement.conversion_error();
-    if (value.logical) {
-        item = value.logical_true ? -1.0f : 0.0f;
-        return;
-    }
     const vex_single_result r = vex_text_to_single(value.token, value.token_length);
     if (!r.ok) statement.conversion_error();
     item = r.value;

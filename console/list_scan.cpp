@@ -1,31 +1,23 @@
-// The list-directed scanner. Character classes are ASCII only: bytes above 0x7F and control
-// characters are neither blanks nor digits, so a number that holds one is a syntax error.
+// The list-directed scanner. Its character classes are those of console/char_class.hpp.
 #include "console/list_scan.hpp"
 
+#include <cstdint>
 #include <cstring>
 
+#include "console/char_class.hpp"
 #include "console/line_reader.hpp"
 #include "console/numconv.hpp"
 #include "runtime/condition.hpp"
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 bool is_logical_letter(char c) {
     return c == 'T' || c == 't' || c == 'F' || c == 'f';
-}
-bool is_exponent_letter(char c) {
-    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
 }
 // What ends a number or a logical value (an asterisk ends a number too, as its last
 // character).
 bool ends_value(char c) {
-    return is_blank(c) || c == ',' || c == '/' || c == ')';
+    return vex_is_blank(c) || c == ',' || c == '/' || c == ')';
 }
 
 [[noreturn]] void syntax_error(vex_input_unit& unit) {
@@ -48,14 +40,14 @@ std::size_t first_non_blank(const char* line, std::size_t from, std::size_t to) 
         if (blank != high) break;
         from += 8;
     }
-    while (from < to && is_blank(line[from]))
+    while (from < to && vex_is_blank(line[from]))
         ++from;
     return from;
 }
 
 // Index just past the last non-blank character of [from, to), or from when all are blank.
 std::size_t after_last_non_blank(const vex_input_unit& unit, std::size_t from, std::size_t to) {
-    while (to > from && is_blank(unit.buffer[to - 1]))
+    while (to > from && vex_is_blank(unit.buffer[to - 1]))
         --to;
     return to;
 }
@@ -90,7 +82,6 @@ void scan_logical(vex_input_unit& unit, vex_list_state& state, std::size_t lette
 void scan_string(vex_input_unit& unit, vex_list_state& state) {
     const char quote = unit.buffer[unit.scan++];
     state.string = true;
-    state.double_quoted = quote == '"';
     std::size_t length = 0;
     for (;;) {
         if (unit.scan == unit.line_end) {
@@ -123,30 +114,28 @@ bool scan_numeric(vex_input_unit& unit, vex_list_state& state) {
         if (ends_value(c)) break;
         if (c == '*') {
             if (i == start) syntax_error(unit);
-            const vex_int32_result count = vex_text_to_int32(line + start, i - start);
-            if (!count.ok) vex_input_failure(unit, VEX_MSG_CONVERSION_ERROR);
-            state.repeat = count.value;
+            // The count must be a valid integer; a one-item read has no further use for it.
+            if (!vex_text_to_int32(line + start, i - start).ok)
+                vex_input_failure(unit, VEX_MSG_CONVERSION_ERROR);
             unit.scan = i + 1;
-            if (unit.scan == unit.line_end || is_blank(line[unit.scan])) {
+            if (unit.scan == unit.line_end || vex_is_blank(line[unit.scan])) {
                 state.null = true; // r* alone
                 return true;
             }
             return false;
         }
-        if (is_digit(c) || c == '+' || c == '-') continue;
+        if (vex_is_digit(c) || c == '+' || c == '-') continue;
         if (c == '.' && !point) {
             point = true;
             continue;
         }
-        if (is_exponent_letter(c) && !exponent && i != start) {
+        if (vex_is_exponent_letter(c) && !exponent && i != start) {
             exponent = true;
             continue;
         }
         syntax_error(unit);
     }
-    state.numeric = true;
     state.integer_form = !point && !exponent;
-    state.has_point = point;
     state.token = line + start;
     state.token_length = i - start;
     unit.scan = i;
@@ -229,20 +218,20 @@ void vex_list_finish_pair(vex_input_unit& unit, vex_list_state& state) {
     std::size_t i = unit.scan;
     auto at = [&](std::size_t k, auto test) { return k < end && test(line[k]); };
     auto skip_digits = [&] {
-        while (at(i, is_digit))
+        while (at(i, vex_is_digit))
             ++i;
     };
 
     if (!at(i, [](char c) { return c == ','; })) syntax_error(unit);
     ++i;
     if (at(i, [](char c) { return c == '+' || c == '-'; })) ++i;
-    if (!at(i, is_digit)) syntax_error(unit);
+    if (!at(i, vex_is_digit)) syntax_error(unit);
     skip_digits();
     if (at(i, [](char c) { return c == '.'; })) {
         ++i;
         skip_digits();
     }
-    if (at(i, is_exponent_letter)) {
+    if (at(i, vex_is_exponent_letter)) {
         ++i;
         skip_digits();
     }

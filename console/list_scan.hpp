@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "console/units.hpp"
 
@@ -15,7 +14,6 @@ constexpr std::size_t vex_string_limit = vex_string_buffer_size - 1;
 
 // The state of one read statement's scan; created when the statement starts.
 struct vex_list_state {
-    std::int32_t repeat = 0; // count of an r* prefix; a one-item read uses it no further
     // The value's characters: in the current line for a number or a logical value, in the
     // string buffer for a quoted string. Valid until the next line is read.
     const char* token = nullptr;
@@ -24,13 +22,10 @@ struct vex_list_state {
 
     bool null = false;         // no value: the variable is left unchanged
     bool slash = false;        // the list ended: the variable is left unchanged
-    bool numeric = false;      // the token is a number
-    bool integer_form = false; // ... with neither a decimal point nor an exponent letter
-    bool has_point = false;    // ... with a decimal point
+    bool integer_form = false; // a number with neither a decimal point nor an exponent letter
     bool logical = false;      // the token is T or F (logical_true tells which)
     bool logical_true = false;
-    bool string = false; // the token is a quoted string
-    bool double_quoted = false;
+    bool string = false;    // the token is a quoted string
     bool pair_mode = false; // an opening parenthesis came first
 
     // The comma rule's memory: the scan is at the first non-blank character of a line; a

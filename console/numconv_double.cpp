@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "console/numconv.hpp"
 #include "console/numconv_token.hpp"
@@ -23,24 +22,16 @@ constexpr std::int64_t max_decimal_exponent = 309;
 // after them round exactly as the whole digit string does.
 constexpr int kept_digits = 800;
 
-vex_double_result out_of_range(const vex_real_token& t) {
-    if (t.exponent_negative) return {t.negative ? -0.0 : 0.0, true};
-    const double inf = std::numeric_limits<double>::infinity();
-    return {t.negative ? -inf : inf, false};
-}
-
 } // namespace
 
 vex_double_result vex_text_to_double(const char* text, std::size_t length) {
     const vex_real_token t = vex_scan_real_token(text, length);
-    if (!t.well_formed) {
-        const double inf = std::numeric_limits<double>::infinity();
-        return {t.negative ? -inf : inf, false};
-    }
+    if (!t.well_formed) return vex_beyond_range<vex_double_result>(t);
     if (t.s == 0) return {0.0, true};
 
     const std::int64_t d = t.decimal_exponent();
-    if (d < min_decimal_exponent || d > max_decimal_exponent) return out_of_range(t);
+    if (d < min_decimal_exponent || d > max_decimal_exponent)
+        return vex_beyond_range<vex_double_result>(t);
 
     // digits, an optional sticky digit, 'e', and an exponent of at most five characters
     char buffer[kept_digits + 1 + 1 + 8];
@@ -75,6 +66,6 @@ vex_double_result vex_text_to_double(const char* text, std::size_t length) {
     std::fesetenv(&caller_environment);
     // Too small a value comes back as zero (or a subnormal); too large a one, which needs
     // D > 0, as infinity.
-    if (std::isinf(value)) return out_of_range(t);
+    if (std::isinf(value)) return vex_beyond_range<vex_double_result>(t);
     return {t.negative ? -value : value, true};
 }

@@ -3,7 +3,6 @@
 // ordinary replies this is the nearest single; where double rounding intervenes it is
 // not, and the dialog's printed digits depend on exactly this result.
 #include <cmath>
-#include <limits>
 
 #include "console/numconv.hpp"
 #include "console/numconv_token.hpp"
@@ -61,37 +60,27 @@ float subnormal_value(double f) {
     return static_cast<float>(std::round(f * 0x1p149) * 0x1p-149);
 }
 
-vex_single_result out_of_range(const vex_real_token& t) {
-    // Only the written exponent's sign decides, not which limit was passed.
-    if (t.exponent_negative) return {t.negative ? -0.0f : 0.0f, true};
-    const float inf = std::numeric_limits<float>::infinity();
-    return {t.negative ? -inf : inf, false};
-}
-
 } // namespace
 
 vex_single_result vex_text_to_single(const char* text, std::size_t length) {
     const vex_real_token t = vex_scan_real_token(text, length);
-    if (!t.well_formed) {
-        const float inf = std::numeric_limits<float>::infinity();
-        return {t.negative ? -inf : inf, false};
-    }
+    if (!t.well_formed) return vex_beyond_range<vex_single_result>(t);
     if (t.s == 0) return {0.0f, true}; // positive whatever the signs
 
     const std::int64_t d = t.decimal_exponent();
     if (t.exponent_long || d < min_decimal_exponent || d > max_decimal_exponent)
-        return out_of_range(t);
+        return vex_beyond_range<vex_single_result>(t);
 
     // k = x - f + max(0, s - 27) = D - min(s, 27), between -72 and 38 here.
     const std::int64_t k = d - (t.s < max_digits ? t.s : max_digits);
     const double f = power_of_ten(k) * digits_value(t);
 
     float value;
-    if (f > overflow_limit) return out_of_range(t);
+    if (f > overflow_limit) return vex_beyond_range<vex_single_result>(t);
     if (f >= normal_limit)
         value = static_cast<float>(f);
     else if (f < underflow_limit)
-        return out_of_range(t);
+        return vex_beyond_range<vex_single_result>(t);
     else
         value = subnormal_value(f);
     return {t.negative ? -value : value, true};

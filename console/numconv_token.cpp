@@ -1,14 +1,13 @@
 #include "console/numconv_token.hpp"
 
+#include "console/char_class.hpp"
+
 namespace {
 
 // The exponent value stops growing here. Token lengths (and so s and f) stay far below
 // it, so D = s + x - f cannot overflow and still lands on the right side of every limit.
 constexpr std::int64_t exponent_saturation = std::int64_t{1} << 61;
 
-constexpr bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
 constexpr bool is_leading_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -30,7 +29,7 @@ vex_real_token vex_scan_real_token(const char* text, std::size_t length) {
     bool seen_point = false;
     for (; p != end; ++p) {
         const char c = *p;
-        if (is_digit(c)) {
+        if (vex_is_digit(c)) {
             if (seen_point) ++t.f;
             if (t.s == 0 && c == '0') continue; // leading zeros are not significant
             if (t.s == 0) t.first_significant = p;
@@ -64,7 +63,7 @@ vex_real_token vex_scan_real_token(const char* text, std::size_t length) {
         if (has_exponent) {
             int digits = 0; // after the leading zeros, counted up to 5
             std::int64_t magnitude = 0;
-            for (; p != end && is_digit(*p); ++p) {
+            for (; p != end && vex_is_digit(*p); ++p) {
                 if (digits == 0 && *p == '0') continue;
                 if (digits < 5) ++digits;
                 if (magnitude <= exponent_saturation / 10)

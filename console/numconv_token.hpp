@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // What the scanner found in a token. The value is 0.d1d2... x 10^D with D = s + x - f.
 struct vex_real_token {
@@ -25,7 +26,15 @@ struct vex_real_token {
 // part. A plus or minus sign after the mantissa begins the exponent part.
 vex_real_token vex_scan_real_token(const char* text, std::size_t length);
 
-// True for the letters that may begin an exponent part.
-constexpr bool vex_is_exponent_letter(char c) {
-    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
+// The result of a real conversion (vex_single_result, vex_double_result) for a token it
+// cannot give a finite value of the type for: a malformed token, or one past the largest
+// finite value, is an infinity of the token's sign and fails; a well-formed one below the
+// smallest subnormal is a zero of its sign and succeeds. Only the written exponent's sign
+// decides which limit was passed.
+template <typename Result>
+constexpr Result vex_beyond_range(const vex_real_token& t) {
+    using real = decltype(Result::value);
+    if (t.well_formed && t.exponent_negative) return {t.negative ? -real(0) : real(0), true};
+    constexpr real inf = std::numeric_limits<real>::infinity();
+    return {t.negative ? -inf : inf, false};
 }

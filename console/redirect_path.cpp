@@ -8,19 +8,13 @@
 
 #include <vector>
 
-namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-} // namespace
+#include "console/char_class.hpp"
 
 std::string vex_trim_blanks(std::string_view value) {
     std::size_t begin = 0, end = value.size();
-    while (begin < end && is_blank(value[begin]))
+    while (begin < end && vex_is_blank(value[begin]))
         ++begin;
-    while (end > begin && is_blank(value[end - 1]))
+    while (end > begin && vex_is_blank(value[end - 1]))
         --end;
     return std::string(value.substr(begin, end - begin));
 }

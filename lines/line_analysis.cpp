@@ -23,7 +23,7 @@ line_values prepared_line::at(double f_hz) const {
         break;
     }
     v.alpha_c_np_per_m =
-        conductor_loss_np_per_m(qs_, g_.w_m, g_.t_m, m_.rho_ohm_m, m_.roughness_rms_m, f_hz);
+        conductor_loss_np_per_m(qs_, g_.w_m, g_.t_m, m_.rho_ohm_m, m_.surface(), f_hz);
     v.alpha_d_np_per_m = dielectric_loss_np_per_m(qs_, g_.er, m_.tand, f_hz);
     v.wavelength_m = guided_wavelength_m(v.at_f.eeff, f_hz);
     v.delay_s_per_m = delay_s_per_m(v.at_f.eeff);

@@ -6,6 +6,7 @@
 #include "lines/line_family.hpp"
 #include "lines/line_section.hpp"
 #include "lines/quasi_static.hpp"
+#include "lines/roughness_models.hpp"
 
 namespace lines {
 
@@ -20,6 +21,14 @@ struct line_materials {
     double tand = 0;
     double rho_ohm_m = 0; // 0: a perfect conductor
     double roughness_rms_m = 0;
+    // The roughness model, and the nodules that the Huray model reads.
+    roughness_model roughness = roughness_model::hammerstad;
+    double nodule_radius_m = 0;
+    double nodule_surface_ratio = 0;
+
+    surface_roughness surface() const {
+        return {roughness, roughness_rms_m, nodule_radius_m, nodule_surface_ratio};
+    }
 };
 
 struct line_values {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "lines/roughness_models.hpp"
+
 namespace lines {
 
 enum class line_type { microstrip, coupled_microstrip, stripline, coupled_stripline, cpw, gcpw };
@@ -39,6 +41,11 @@ struct line_spec {
     double ground_w_m = 0; // cpw, gcpw: the width of each coplanar ground; 0 is semi-infinite
     double rho_ohm_m = 0;  // conductor resistivity; 0 is a perfect conductor
     double roughness_rms_m = 0;
+    // The roughness model, and the nodules that the Huray model reads.
+    roughness_model roughness = roughness_model::hammerstad;
+    double nodule_radius_m = 0;
+    double nodule_surface_ratio = 0;
+    bool operator==(const line_spec&) const = default;
 };
 
 enum class dispersion_model { kirschning_jansen, hammerstad_jensen, none };
@@ -48,6 +55,7 @@ struct model_options {
     dispersion_model dispersion = dispersion_model::kirschning_jansen;
     // The microstrip default; the other types use the incremental-inductance rule.
     conductor_loss_model conductor_loss = conductor_loss_model::hammerstad;
+    bool operator==(const model_options&) const = default;
 };
 
 // One propagating quasi-TEM mode at one frequency.
@@ -80,10 +88,14 @@ struct line_result {
 
 // A point that lies outside a model's stated range: the model's name and the range it
 // states, for a warning that names both ("Kirschning-Jansen coupled microstrip",
-// "0.1 <= W/h <= 10").
+// "0.1 <= W/h <= 10"). A run warns once per model and range; the first point's values
+// (at: "W/h 0.05, er 4.4") and what follows from leaving the range (effect: "the conductor
+// loss is underestimated"; empty: the values are less accurate) complete the warning.
 struct range_note {
     std::string model;
     std::string range;
+    std::string at = "";
+    std::string effect = "";
     bool operator==(const range_note&) const = default;
 };
 
@@ -103,6 +115,9 @@ class line_solver {
     virtual line_result at(double f_hz) const = 0;
     // The stated ranges that the cross-section (at f) lies outside.
     virtual std::vector<range_note> out_of_range(double f_hz) const = 0;
+    // The models the solver uses, each "what: authors (year)", for the headers of the files
+    // made from its results.
+    virtual std::vector<std::string> models() const { return {}; }
 };
 
 } // namespace lines

@@ -7,7 +7,6 @@
 // thread; either way the event ends the run.
 #include "runtime/events.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -21,6 +20,7 @@
 #include <iterator>
 
 #include "runtime/condition.hpp"
+#include "runtime/descriptor.hpp"
 #include "runtime/ending.hpp"
 #include "runtime/reporter.hpp"
 
@@ -52,15 +52,6 @@ std::atomic<bool> thread_started{false};
 // no console signal pending and then this still clear knows that none has arrived.
 std::atomic<bool> event_arriving{false};
 
-// A descriptor of the run-time's own is kept above the standard streams: a program started
-// with one of them closed would otherwise read or write it in their place.
-int above_standard_streams(int fd) {
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    ::close(fd);
-    return moved;
-}
-
 // Handles the console signal read from the descriptor. Returns for a signal that is none of
 // ours, which the descriptor never holds.
 void handle_signal(const signalfd_siginfo& info) {
@@ -83,7 +74,7 @@ void* wait_for_events(void*) {
 
 // The descriptor the event thread waits on; false when it cannot be had.
 bool open_event_descriptor() {
-    signal_fd = above_standard_streams(::signalfd(-1, &awaited, SFD_CLOEXEC | SFD_NONBLOCK));
+    signal_fd = vex_above_standard_streams(::signalfd(-1, &awaited, SFD_CLOEXEC | SFD_NONBLOCK));
     return signal_fd >= 0;
 }
 

@@ -1,5 +1,5 @@
 // What differs from one target processor to the next: the processor state of a fault and
-// its dump, the page size, the floating-point unit's settings, the system's error texts.
+// its dump, the page size, the floating-point unit's settings.
 // Each target has one implementation file (machine_x86_64.cpp, machine_aarch64.cpp); the
 // build takes the one for the processor it builds for.
 #pragma once
@@ -39,7 +39,3 @@ std::size_t vex_machine_page_size();
 // Every floating-point trap masked, subnormal operands and results kept (no flushing to
 // zero), in every unit of the processor that computes with floating point.
 void vex_machine_mask_fp_traps();
-
-// The system's English description of an error code, without a line end; nullptr when the
-// system has none. Takes no lock and allocates nothing.
-const char* vex_machine_error_text(int os_error);

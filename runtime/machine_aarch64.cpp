@@ -2,7 +2,6 @@
 #include "runtime/machine.hpp"
 
 #include <asm/sigcontext.h>
-#include <string.h>
 #include <sys/auxv.h>
 
 #include <cfenv>
@@ -116,10 +115,4 @@ void vex_machine_mask_fp_traps() {
     asm volatile("mrs %0, fpcr" : "=r"(fpcr));
     fpcr &= ~fpcr_flush_to_zero;
     asm volatile("msr fpcr, %0" : : "r"(fpcr));
-}
-
-// The C library's own table of texts, read directly: strerror_r would translate the text
-// through the message catalogues, which lock and allocate.
-const char* vex_machine_error_text(int os_error) {
-    return strerrordesc_np(os_error);
 }

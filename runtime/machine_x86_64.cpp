@@ -1,8 +1,6 @@
 // The x86-64 Linux target.
 #include "runtime/machine.hpp"
 
-#include <string.h>
-
 #include <cfenv>
 #include <cstring>
 #include <xmmintrin.h>
@@ -109,10 +107,4 @@ void vex_machine_mask_fp_traps() {
     csr |= mxcsr_exception_masks;
     csr &= ~(mxcsr_flush_to_zero | mxcsr_denormals_are_zero);
     _mm_setcsr(csr);
-}
-
-// The C library's own table of texts, read directly: strerror_r would translate the text
-// through the message catalogues, which lock and allocate.
-const char* vex_machine_error_text(int os_error) {
-    return strerrordesc_np(os_error);
 }

@@ -27,7 +27,7 @@ constexpr kind_entry kinds[] = {
 };
 
 double irregular(int kind, const char* name, double x, double result) {
-    vex_math_exception record{kind, name, x, 0.0, result};
+    vex_math_exception record{kind, name, x, result};
     vex_math_error(record);
     return record.result;
 }

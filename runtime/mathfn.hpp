@@ -12,8 +12,7 @@ enum vex_math_kind : int {
 struct vex_math_exception {
     int kind;
     const char* name;
-    double arg1;
-    double arg2;
+    double arg; // the argument of the one-argument function named
     double result;
 };
 

@@ -11,7 +11,6 @@
 
 #include "runtime/env.hpp"
 #include "runtime/fault_context.hpp"
-#include "runtime/machine.hpp"
 #include "runtime/report_compose.hpp"
 #include "runtime/report_stream.hpp"
 #include "runtime/signal_safe_format.hpp"
@@ -131,10 +130,6 @@ void vex_fail_report_buffers_for_test(int count) {
     failing_allocations.store(count);
 }
 
-void vex_display_report(vex_report_style, const char* report) {
-    display(report, std::strlen(report), nullptr);
-}
-
 void vex_set_debug_fault_hook(vex_debug_fault_fn hook) {
     debug_fault.store(hook);
 }
@@ -205,17 +200,25 @@ int vex_report_io(vex_post_action post_action, vex_code code, vex_unit& unit) {
     case vex_post_action::reset:
         unit.reset();
         break;
-    case vex_post_action::close:
-        unit.close();
-        break;
     default:
         return vex_report_internal_check("reporter.cpp", __LINE__);
     }
     return vex_report_unit(code, number, name);
 }
 
+namespace {
+
+// The system's English description of an error code, without a line end; nullptr when the
+// system has none. The C library's own table, read directly: strerror_r would translate the
+// text through the message catalogues, which lock and allocate.
+const char* system_error_text(int os_error) {
+    return strerrordesc_np(os_error);
+}
+
+} // namespace
+
 void vex_report_os_error(int os_error) {
-    const char* system_text = vex_machine_error_text(os_error);
+    const char* system_text = system_error_text(os_error);
     char line[vex_text_area];
     const std::size_t n =
         system_text == nullptr

@@ -34,17 +34,6 @@ void vex_set_debug_fault_hook(vex_debug_fault_fn hook);
 // "vexrtl: FormatMessage failed for sysmem message number N" with no line end at all.
 void vex_report_os_error(int os_error);
 
-// The two report layouts: "vexrtl: severe (59): ..." and "run-time error M6201: MATH".
-enum vex_report_style : int {
-    VEX_STYLE_VEXRTL = 0,
-    VEX_STYLE_RUNTIME_ERROR = 1,
-};
-
-// Writes a finished report: settles the VEXU0 redirection (first time only), appends a copy
-// to VEX_DIAGNOSTIC_LOG_FILE when set, and writes it to standard error unless
-// VEX_DISABLE_DIAGNOSTIC_DISPLAY is true. Both copies in text mode (LF goes out as CR LF).
-void vex_display_report(vex_report_style style, const char* report);
-
 // How many reports have been written so far (the fault handler tells by it whether a
 // second fault struck before or after the first fault's report).
 unsigned vex_reports_displayed();

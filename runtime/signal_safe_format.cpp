@@ -28,11 +28,8 @@ struct sink {
 
 // What one conversion asks for besides its letter: flags, width and precision.
 struct directive {
-    bool left = false;      // '-'
-    bool zero = false;      // '0'
-    bool plus = false;      // '+'
-    bool blank = false;     // ' '
-    bool alternate = false; // '#'
+    bool left = false; // '-'
+    bool zero = false; // '0'
     std::size_t width = 0;
     bool has_precision = false;
     std::size_t precision = 0;
@@ -46,14 +43,6 @@ struct values {
 
     const vex_format_arg* take() { return next < count ? &args[next++] : nullptr; }
 };
-
-// A * width or precision: an integer value (a text counts as 0).
-long long star_value(values& v) {
-    const vex_format_arg* a = v.take();
-    if (a == nullptr || a->kind == vex_format_arg::text) return 0;
-    if (a->kind == vex_format_arg::signed_integer) return a->s;
-    return a->u > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<long long>(a->u);
-}
 
 std::size_t length_of(const char* text, bool bounded, std::size_t limit) {
     std::size_t n = 0;
@@ -76,9 +65,9 @@ std::uint64_t bits_of(const vex_format_arg& a) {
     return a.u & mask;
 }
 
-// Digits, sign and prefix of an integer conversion, then padded as printf pads them.
+// Digits and sign of an integer conversion, then padded as printf pads them.
 void put_integer(sink& out, const directive& s, char conversion, const vex_format_arg& a) {
-    char sign = '\0';
+    bool negative = false;
     std::uint64_t magnitude;
     unsigned base = 10;
     const char* digit_set = "0123456789abcdef";
@@ -87,20 +76,14 @@ void put_integer(sink& out, const directive& s, char conversion, const vex_forma
             a.kind == vex_format_arg::signed_integer ? a.s : static_cast<std::int64_t>(a.u);
         magnitude =
             value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-        if (value < 0)
-            sign = '-';
-        else if (s.plus)
-            sign = '+';
-        else if (s.blank)
-            sign = ' ';
+        negative = value < 0;
     } else {
         magnitude = bits_of(a);
-        if (conversion == 'x' || conversion == 'p') base = 16;
+        if (conversion == 'x') base = 16;
         if (conversion == 'X') {
             base = 16;
             digit_set = "0123456789ABCDEF";
         }
-        if (conversion == 'o') base = 8;
     }
 
     char digits[24];
@@ -109,23 +92,16 @@ void put_integer(sink& out, const directive& s, char conversion, const vex_forma
         digits[n++] = digit_set[v % base];
     // Precision: the least number of digits; an explicit zero precision writes no digit for
     // the value zero. Without one, zero is one digit.
-    std::size_t least = s.has_precision ? s.precision : 1;
-    // The alternate form of o makes the first digit a zero.
-    if (conversion == 'o' && s.alternate && least <= n) least = n + 1;
+    const std::size_t least = s.has_precision ? s.precision : 1;
     const std::size_t zeros = least > n ? least - n : 0;
 
-    const char* prefix = "";
-    if (conversion == 'p' || (s.alternate && magnitude != 0 && base == 16))
-        prefix = conversion == 'X' ? "0X" : "0x";
-    std::size_t prefix_length = (sign != '\0' ? 1 : 0) + length_of(prefix, false, 0);
-    std::size_t body = prefix_length + zeros + n;
-    std::size_t fill = s.width > body ? s.width - body : 0;
-    // The 0 flag pads with zeros after sign and prefix; a precision or the - flag turns it off.
+    const std::size_t body = (negative ? 1 : 0) + zeros + n;
+    const std::size_t fill = s.width > body ? s.width - body : 0;
+    // The 0 flag pads with zeros after the sign; a precision or the - flag turns it off.
     const bool zero_fill = s.zero && !s.left && !s.has_precision;
 
     if (!s.left && !zero_fill) out.pad(' ', fill);
-    if (sign != '\0') out.put(sign);
-    out.put(prefix, length_of(prefix, false, 0));
+    if (negative) out.put('-');
     if (zero_fill) out.pad('0', fill);
     out.pad('0', zeros);
     while (n > 0)
@@ -152,37 +128,16 @@ std::size_t vex_format_args(char* out_area, std::size_t size, const char* format
                 s.left = true;
             else if (*p == '0')
                 s.zero = true;
-            else if (*p == '+')
-                s.plus = true;
-            else if (*p == ' ')
-                s.blank = true;
-            else if (*p == '#')
-                s.alternate = true;
             else
                 break;
         }
-        if (*p == '*') {
-            const long long w = star_value(v);
-            if (w < 0) s.left = true;
-            s.width = static_cast<std::size_t>(w < 0 ? -w : w);
-            ++p;
-        } else {
-            for (; *p >= '0' && *p <= '9'; ++p)
-                s.width = s.width * 10 + static_cast<std::size_t>(*p - '0');
-        }
+        for (; *p >= '0' && *p <= '9'; ++p)
+            s.width = s.width * 10 + static_cast<std::size_t>(*p - '0');
         if (*p == '.') {
             ++p;
             s.has_precision = true;
-            if (*p == '*') {
-                const long long precision = star_value(v);
-                // A negative precision counts as none.
-                s.has_precision = precision >= 0;
-                s.precision = precision >= 0 ? static_cast<std::size_t>(precision) : 0;
-                ++p;
-            } else {
-                for (; *p >= '0' && *p <= '9'; ++p)
-                    s.precision = s.precision * 10 + static_cast<std::size_t>(*p - '0');
-            }
+            for (; *p >= '0' && *p <= '9'; ++p)
+                s.precision = s.precision * 10 + static_cast<std::size_t>(*p - '0');
         }
         while (*p == 'h' || *p == 'l' || *p == 'j' || *p == 'z' || *p == 't' || *p == 'L' ||
                *p == 'q')
@@ -206,29 +161,11 @@ std::size_t vex_format_args(char* out_area, std::size_t size, const char* format
             put_padded(out, s, text, length_of(text, s.has_precision, s.precision));
             break;
         }
-        case 'c': {
-            const vex_format_arg* a = v.take();
-            if (a == nullptr || a->kind == vex_format_arg::text) break;
-            const char c = static_cast<char>(a->u & 0xFF);
-            put_padded(out, s, &c, 1);
-            break;
-        }
-        case 'p': {
-            const vex_format_arg* a = v.take();
-            if (a == nullptr || a->kind == vex_format_arg::text) break;
-            if (a->u == 0) {
-                put_padded(out, s, "(nil)", 5);
-                break;
-            }
-            put_integer(out, s, conversion, *a);
-            break;
-        }
         case 'd':
         case 'i':
         case 'u':
         case 'x':
-        case 'X':
-        case 'o': {
+        case 'X': {
             const vex_format_arg* a = v.take();
             if (a == nullptr || a->kind == vex_format_arg::text) break;
             put_integer(out, s, conversion, *a);

@@ -19,8 +19,6 @@ struct vex_format_arg {
     };
 
     constexpr vex_format_arg(const char* value) : kind(text), bytes(0), t(value) {}
-    vex_format_arg(const void* value)
-        : kind(unsigned_integer), bytes(sizeof value), u(reinterpret_cast<std::uintptr_t>(value)) {}
     template <typename T>
     requires std::is_integral_v<T>
     constexpr vex_format_arg(T value)
@@ -30,11 +28,12 @@ struct vex_format_arg {
 
 // Formats format with the count values of args into out (the C library's convention: writes at
 // most size bytes, terminating zero included, and returns the length of the whole text).
-// Conversions: d i u x X o c s p and %%, with the flags - 0 + blank #, a width and a
-// precision (digits or *); length modifiers (hh h l ll j z t L q) are read and have no
-// effect, since every value brings its own width. A conversion whose value is missing or of
-// the other kind (a text for d, an integer for s) writes nothing; an unknown conversion is
-// copied as it stands.
+// Conversions: d i u x X s and %%, with the flags - and 0, a width and a precision (digits);
+// length modifiers (hh h l ll j z t L q) are read and have no effect, since every value
+// brings its own width. That is what the reports and the traceback use. A conversion whose
+// value is missing or of the other kind (a text for d, an integer for s) writes nothing; an
+// unknown conversion (any other letter, flag or a * width) is copied as it stands and takes
+// no value.
 std::size_t vex_format_args(char* out, std::size_t size, const char* format,
                             const vex_format_arg* args, std::size_t count);
 

@@ -11,8 +11,8 @@
 enum class vex_unit_holder : int { none, statement, exit_path };
 
 // What a failing statement does to its unit before the report: nothing, release it (the
-// statement is over), reset it (close the channel, clear the state) or close it.
-enum class vex_post_action { none, release, reset, close };
+// statement is over), or reset it (close the channel, clear the state).
+enum class vex_post_action { none, release, reset };
 
 struct vex_unit {
     int number = 0;
@@ -23,7 +23,7 @@ struct vex_unit {
     virtual ~vex_unit() = default;
     virtual void release() { unclaim(vex_unit_holder::statement); } // the statement is over
     virtual void reset() {}               // close the channel, clear the state
-    virtual bool close() { return true; } // post-action close and end of run; false on failure
+    virtual bool close() { return true; } // at the end of the run; false on failure
 
     // Takes the unit for holder. Returns vex_unit_holder::none when it was taken, otherwise
     // who has it (and the unit is left alone). Acquires what the last holder wrote.

@@ -9,6 +9,7 @@
 
 #include "support/live_program.hpp"
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -23,9 +24,7 @@ const std::string pause_shown = "Vexlan Pause - Enter command<CR> or <CR> to con
 const std::map<std::string, std::string> no_traceback = {{"VEX_DISABLE_STACK_TRACE", "1"}};
 
 std::string file_with(const std::string& bytes) {
-    char path[] = "/tmp/microstrip-reply-XXXXXX";
-    int fd = ::mkstemp(path);
-    ::close(fd);
+    const std::string path = make_temp_file("microstrip-reply");
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

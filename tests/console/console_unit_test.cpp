@@ -12,6 +12,7 @@
 #include "console/output.hpp"
 #include "console/units.hpp"
 #include "runtime/ending.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -31,8 +32,8 @@ std::string read_all(const std::string& path) {
 TEST(StatementOnAnEndingRun, WritesNothingAndWaitsForTheEnd) {
     for (bool unit_held_by_exit_path : {false, true}) {
         SCOPED_TRACE(unit_held_by_exit_path ? "unit held by the exit path" : "ending claimed");
-        char name[] = "/tmp/microstrip-statement-XXXXXX";
-        const int fd = ::mkstemp(name);
+        const std::string name = make_temp_file("microstrip-statement");
+        const int fd = ::open(name.c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
         EXPECT_EXIT(
             {
@@ -56,7 +57,7 @@ TEST(StatementOnAnEndingRun, WritesNothingAndWaitsForTheEnd) {
             ::testing::ExitedWithCode(1), "");
         ::close(fd);
         EXPECT_EQ(read_all(name), "");
-        ::unlink(name);
+        ::unlink(name.c_str());
     }
 }
 

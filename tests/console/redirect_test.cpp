@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.hpp"
+
 #include "console/connect.hpp"
 #include "console/redirect_path.hpp"
 #include "console/redirect_rules.hpp"
@@ -69,10 +71,9 @@ TEST(RedirectName, MadeAbsoluteByTextAlone) {
 
 // A working directory deeper than PATH_MAX still has a name.
 TEST(RedirectName, CurrentDirectoryOfAnyLength) {
-    char base[] = "/tmp/microstrip-deep-XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
+    const std::string base = make_temp_directory("microstrip-deep");
     const std::string saved = vex_current_directory();
-    ASSERT_EQ(chdir(base), 0);
+    ASSERT_EQ(chdir(base.c_str()), 0);
     const std::string component(200, 'd');
     std::string expected = base;
     for (int i = 0; i < 25; ++i) {
@@ -88,7 +89,7 @@ TEST(RedirectName, CurrentDirectoryOfAnyLength) {
         rmdir(component.c_str());
     }
     ASSERT_EQ(chdir(saved.c_str()), 0);
-    rmdir(base);
+    rmdir(base.c_str());
 }
 
 TEST(RedirectRules, DeviceNamesInAnyCase) {
@@ -143,15 +144,21 @@ struct exit_called {
     throw exit_called{status};
 }
 
+// A file a unit opened for itself: above the standard streams, not inherited by the
+// commands the pause runs, open for access.
+void expect_own_file(int fd, int access) {
+    EXPECT_GT(fd, 2);
+    EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, access);
+}
+
 // One connection in a scratch directory with the variables set as given; the units are
 // fresh each time and kept alive, since a connected unit stays registered for the exit
 // handler.
 class Connect : public ::testing::Test {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/microstrip-connect-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = make_temp_directory("microstrip-connect");
         saved_cwd = vex_current_directory();
         ASSERT_EQ(chdir(dir.c_str()), 0);
         setenv("VEX_DISABLE_STACK_TRACE", "1", 1);
@@ -253,10 +260,8 @@ TEST_F(Connect, OutputFileIsCreatedOpenAtItsStartAndCut) {
     EXPECT_EQ(unit->file_name, dir + "/NUL");
     EXPECT_TRUE(unit->owns_fd);
     EXPECT_TRUE(unit->cut_after_first);
-    EXPECT_GT(unit->fd, 2);
+    expect_own_file(unit->fd, O_RDWR);
     EXPECT_EQ(lseek(unit->fd, 0, SEEK_CUR), 0);
-    EXPECT_EQ(fcntl(unit->fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
-    EXPECT_EQ(fcntl(unit->fd, F_GETFL) & O_ACCMODE, O_RDWR);
     struct stat st {};
     ASSERT_EQ(stat("NUL", &st), 0);
     EXPECT_EQ(
@@ -351,9 +356,7 @@ TEST_F(Connect, InputFileIsReadInBlocks) {
     EXPECT_EQ(unit->file_name, dir + "/replies.txt");
     EXPECT_TRUE(unit->owns_fd);
     EXPECT_TRUE(unit->block_reads);
-    EXPECT_GT(unit->fd, 2);
-    EXPECT_EQ(fcntl(unit->fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
-    EXPECT_EQ(fcntl(unit->fd, F_GETFL) & O_ACCMODE, O_RDWR);
+    expect_own_file(unit->fd, O_RDWR);
     release(unit);
 }
 
@@ -385,7 +388,7 @@ TEST_F(Connect, InputFileThatIsBeingRunIsOpenedForReading) {
     ASSERT_FALSE(r.status) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(unit->file_name, dir + "/running");
-    EXPECT_EQ(fcntl(unit->fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+    expect_own_file(unit->fd, O_RDONLY);
     release(unit);
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/ending.hpp"
 #include "runtime/events.hpp"
 #include "support/live_program.hpp"
 #include "support/run_program.hpp"
@@ -300,9 +301,20 @@ TEST(ConsoleEventWithAFault, OnlyTheFirstReportIsWrittenAndItsStatusIsTheRunsSta
     }
 }
 
+// A number that is none of the three console events is left to the platform: the call
+// returns, reports nothing and leaves the ending to whoever claims it next.
 TEST(ConsoleEventNumbers, OtherEventsAreLeftToThePlatform) {
-    for (int event : {-1, 3, 5, 6})
-        vex_console_event(event); // returns: nothing reported, nothing ended
+    EXPECT_EXIT(
+        {
+            for (int event : {-1, 3, 5, 6})
+                vex_console_event(event);
+            if (vex_claim_ending(0) != vex_claim::won) {
+                const char text[] = "an event claimed the ending\n";
+                (void)!write(STDERR_FILENO, text, sizeof text - 1);
+            }
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 extern char** environ;
 
@@ -88,9 +91,7 @@ constexpr uid_t nobody = 65534;
 class FailureInjection : public ::testing::Test {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/microstrip-inject-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = make_temp_directory("microstrip-inject");
         // Open to the unprivileged runs as well.
         ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
     }
@@ -121,6 +122,9 @@ class FailureInjection : public ::testing::Test {
         envp.push_back(nullptr);
         const std::string cwd = s.cwd.empty() ? dir : s.cwd;
         const bool drop = s.unprivileged && geteuid() == 0;
+        // The built program may stand where nobody can reach it (a private clone): the
+        // unprivileged runs start a copy of it in the scratch folder.
+        const std::string program = drop ? reachable_program() : std::string(MICROSTRIP_BIN);
 
         pid_t pid = fork();
         if (pid < 0) throw std::runtime_error("fork failed");
@@ -147,7 +151,7 @@ class FailureInjection : public ::testing::Test {
             if (drop && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
                 _exit(125);
             if (chdir(cwd.c_str()) != 0) _exit(126);
-            exec_microstrip(envp.data());
+            exec_target_program(program, envp.data());
             _exit(127);
         }
         if (s.after_start) s.after_start();
@@ -161,6 +165,22 @@ class FailureInjection : public ::testing::Test {
     void skip_unless_permissions_bite() {
         if (geteuid() != 0 && access(path(".").c_str(), W_OK) != 0)
             GTEST_SKIP() << "the scratch directory is not writable";
+        if (geteuid() == 0 && !reachable_by_others(dir))
+            GTEST_SKIP() << "the temporary folder " << temp_folder()
+                         << " cannot be reached by an unprivileged user; set TMPDIR";
+    }
+
+    // A copy of the program under test in its own folder of the scratch folder, which an
+    // unprivileged user can read and run wherever the build stands.
+    std::string reachable_program() {
+        const std::string copy = path("bin/microstrip");
+        if (access(copy.c_str(), X_OK) == 0) return copy;
+        if (mkdir(path("bin").c_str(), 0755) != 0 && errno != EEXIST)
+            throw std::runtime_error("cannot make " + path("bin"));
+        std::filesystem::copy_file(MICROSTRIP_BIN, copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (chmod(copy.c_str(), 0755) != 0) throw std::runtime_error("cannot chmod " + copy);
+        return copy;
     }
 
     std::string dir;
@@ -281,6 +301,7 @@ TEST_F(FailureInjection, PrintFileThatCannotBeOpened) {
 
 TEST_F(FailureInjection, PrintFileWithoutPermission) {
     skip_unless_permissions_bite();
+    if (IsSkipped()) return;
     write_file(path("ro.txt"), "kept\n", 0444);
     write_file(path("none.txt"), "kept\n", 0000);
     ASSERT_EQ(mkdir(path("locked").c_str(), 0555), 0);
@@ -328,6 +349,7 @@ TEST_F(FailureInjection, ReadFileThatCannotBeOpened) {
 // be read at all is message 9.
 TEST_F(FailureInjection, ReadFilePermissions) {
     skip_unless_permissions_bite();
+    if (IsSkipped()) return;
     write_file(path("ro.txt"), "1\n4.4\n1.6\n3.0\n", 0444);
     write_file(path("none.txt"), "1\n", 0000);
     outcome ro = run({.input = "\n", .unprivileged = true, .env = {{"VEX_READ", "ro.txt"}}});

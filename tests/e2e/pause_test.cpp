@@ -17,6 +17,7 @@
 #include "console/pause.hpp"
 #include "runtime/inherited_signals.hpp"
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -194,10 +195,7 @@ TEST(Pause, EndOfInputOrAFailedReadEndsThePause) {
 }
 
 TEST(Pause, FailedPromptWriteIsIgnored) {
-    char path[] = "/tmp/microstrip-pause-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const std::string path = make_temp_file("microstrip-pause");
     Conversation run([] {
         close(1);
         vex_pause("", 0);
@@ -208,10 +206,10 @@ TEST(Pause, FailedPromptWriteIsIgnored) {
     run.close_input();
     EXPECT_EQ(run.wait_exit(), 0);
     char text[8] = {};
-    fd = open(path, O_RDONLY);
+    const int fd = open(path.c_str(), O_RDONLY);
     EXPECT_EQ(read(fd, text, sizeof text), 4);
     close(fd);
-    unlink(path);
+    unlink(path.c_str());
     EXPECT_STREQ(text, "ran\n");
 }
 

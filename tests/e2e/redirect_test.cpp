@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -39,11 +40,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 class Redirect : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char name[] = "/tmp/microstrip-redirect-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
+    void SetUp() override { dir = make_temp_directory("microstrip-redirect"); }
     void TearDown() override {
         std::string command = "rm -rf '" + dir + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);

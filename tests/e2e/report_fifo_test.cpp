@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -19,9 +20,7 @@ const std::string line59 =
 class Fifo : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* dir = std::getenv("TMPDIR");
-        path_ = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/microstrip-fifo-" +
-                std::to_string(getpid()) + "-" +
+        path_ = temp_folder() + "/microstrip-fifo-" + std::to_string(getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         unlink(path_.c_str());
         ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);

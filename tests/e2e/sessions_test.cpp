@@ -50,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -258,9 +259,7 @@ TEST_P(Session, MatchesGoldenFiles) {
         }
     }
 
-    char tmp_template[] = "/tmp/microstrip-session-XXXXXX";
-    ASSERT_NE(mkdtemp(tmp_template), nullptr);
-    const std::string tmp = tmp_template;
+    const std::string tmp = make_temp_directory("microstrip-session");
 
     program_options options;
     options.cwd = tmp;

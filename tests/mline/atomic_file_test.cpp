@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_dir.hpp"
+
 #include "tools/mline/atomic_file.hpp"
 
 using mline::atomic_file;
@@ -19,11 +21,7 @@ namespace {
 // A fresh folder for one test, removed with what it holds.
 class scratch_folder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/mline_atomic_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { dir_ = make_temp_directory("mline_atomic"); }
     void TearDown() override {
         for (const std::string& n : entries())
             ::unlink((dir_ + "/" + n).c_str());

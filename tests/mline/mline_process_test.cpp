@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -52,10 +53,7 @@ std::string table_cell(const std::string& table, const std::string& heading, int
 }
 
 struct scratch {
-    scratch() {
-        char pattern[] = "/tmp/mline_run_XXXXXX";
-        dir = ::mkdtemp(pattern);
-    }
+    scratch() { dir = make_temp_directory("mline_run"); }
     ~scratch() {
         if (DIR* d = ::opendir(dir.c_str())) {
             while (dirent* e = ::readdir(d)) {
@@ -154,17 +152,26 @@ TEST(MlineOutputFile, WrittenWholeOrNotAtAll) {
     const std::string first = slurp(out);
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 4);
 
-    // Bad input and an unreachable target leave the existing file as it was, and no
-    // temporary file behind.
+    // Bad input leaves the existing file as it was, and no temporary file behind.
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"analyze", "--er", "4.4", "--h", "1.6mm", "--w", "-1mm", "-o",
                                    out},
-          {"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "40,5000", "-o", out}}) {
+          {"analyze", "--line", "coupled-microstrip", "--er", "4.4", "--h", "1.6mm", "--w", "1mm",
+           "-o", out}}) {
         r = mline(bad);
-        EXPECT_NE(r.exit_code(), 0);
+        EXPECT_EQ(r.exit_code(), 2);
         EXPECT_EQ(slurp(out), first);
         EXPECT_EQ(s.entries(), std::vector<std::string>{"line.csv"});
     }
+    // A target out of reach is a row without values: the file is replaced whole, with every
+    // row, and the run ends with status 1.
+    r = mline({"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "40,5000", "--format", "csv",
+               "-o", out});
+    EXPECT_EQ(r.exit_code(), 1);
+    const std::string second = slurp(out);
+    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 3) << second;
+    EXPECT_NE(second.find("cannot be reached"), std::string::npos) << second;
+    EXPECT_EQ(s.entries(), std::vector<std::string>{"line.csv"});
     r = mline(
         {"analyze", "--er", "4.4", "--h", "1.6mm", "--w", "1mm", "-o", s.path("no/such.csv")});
     EXPECT_EQ(r.exit_code(), 1);
@@ -183,7 +190,7 @@ TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
         if (child == 0) {
             std::vector<std::string> args = {"analyze", "--er",     "4.4",
                                              "--h",     "1.6mm",    "--w",
-                                             "3mm",     "--f",      "1e8:1e10:9000000",
+                                             "3mm",     "--f",      "1e8Hz:1e10Hz:9000000",
                                              "--t",     "35um",     "--metal",
                                              "copper",  "--format", "csv",
                                              "-o",      out};
@@ -262,7 +269,7 @@ TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
         auto args = [&](const std::string& w) {
             return std::vector<std::string>{
                 "analyze", "--er",    "4.4",    "--h", "1.6mm",          "--w",      w,     "--t",
-                "35um",    "--metal", "copper", "--f", "1e6:5e10:10000", "--format", format};
+                "35um",    "--metal", "copper", "--f", "1e6Hz:5e10Hz:10000", "--format", format};
         };
         std::string joined_w;
         std::string expected_out, expected_err;

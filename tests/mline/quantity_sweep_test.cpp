@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,12 @@ const quantity_case quantity_cases[] = {
     {"10mil", quantity_kind::length, 254e-6},
     {"0.062in", quantity_kind::length, 0.062 * 0.0254},
     {"2cm", quantity_kind::length, 0.02},
-    {"1m", quantity_kind::length, 1}, // a lone m is the metre
-    {"1.6e-3", quantity_kind::length, 1.6e-3},
+    {"1m", quantity_kind::length, 1},          // a lone m is the metre
+    {"1.6e-3", quantity_kind::length, 1.6e-3}, // a bare number: the sweep rules refuse it
+    {"1oz", quantity_kind::thickness, 35e-6},
+    {"0.5oz", quantity_kind::thickness, 17.5e-6},
+    {"58MS/m", quantity_kind::conductivity, 58e6},
+    {"1oz", quantity_kind::length, NAN},
     {"1.6e-3m", quantity_kind::length, 1.6e-3},
     {".5mm", quantity_kind::length, 0.0005},
     {"-1mm", quantity_kind::length, -0.001},
@@ -61,6 +66,9 @@ const quantity_case quantity_cases[] = {
     {"1e", quantity_kind::plain, NAN},
     {"0x10", quantity_kind::plain, NAN},
     {"1.2.3", quantity_kind::plain, NAN},
+    {"1e9223372036854775807GHz", quantity_kind::frequency, NAN},
+    {"1e-9223372036854775808nohm*m", quantity_kind::resistivity, NAN},
+    {"1e99999999999999999999999", quantity_kind::plain, NAN},
 };
 
 } // namespace
@@ -84,21 +92,32 @@ TEST(Quantity, ParsesSuffixesUnitsAndRejectsTheRest) {
 TEST(Sweep, ListsAndRangesGiveTheirPoints) {
     struct sweep_case {
         const char* text;
+        quantity_kind kind;
         std::vector<double> values;
         bool log;
     };
     const sweep_case cases[] = {
-        {"1mm", {0.001}, false},
-        {"1mm,2mm,3mm", {0.001, 0.002, 0.003}, false},
-        {"1:2:5", {1, 1.25, 1.5, 1.75, 2}, false},
-        {"2:1:3", {2, 1.5, 1}, false},
-        {"5:9:1", {5}, false},
-        {"1:1000:4:log", {1, 10, 100, 1000}, true},
-        {"1,2:3:2,7", {1, 2, 3, 7}, false},
+        {"1mm", quantity_kind::length, {0.001}, false},
+        {"1mm,2mm,3mm", quantity_kind::length, {0.001, 0.002, 0.003}, false},
+        {"1:2:5", quantity_kind::plain, {1, 1.25, 1.5, 1.75, 2}, false},
+        {"2:1:3", quantity_kind::plain, {2, 1.5, 1}, false},
+        {"1:1000:4:log", quantity_kind::plain, {1, 10, 100, 1000}, true},
+        {"1,2:3:2,7", quantity_kind::plain, {1, 2, 3, 7}, false},
+        {"0,1GHz", quantity_kind::frequency, {0, 1e9}, false}, // zero needs no unit
+        {"0:2GHz:3", quantity_kind::frequency, {0, 1e9, 2e9}, false},
+        {"1mm:2mm:step=0.25mm",
+         quantity_kind::length,
+         {1e-3, 1.25e-3, 1.5e-3, 1.75e-3, 2e-3},
+         false},
+        {"1mm:2mm:step=0.3mm", quantity_kind::length, {1e-3, 1.3e-3, 1.6e-3, 1.9e-3}, false},
+        {"2mm:1mm:step=0.5mm", quantity_kind::length, {2e-3, 1.5e-3, 1e-3}, false},
+        {"0:1rad:step=0.5rad", quantity_kind::angle, {0, 0.5 * 180 / M_PI, 180 / M_PI}, false},
+        {"1oz,0.5oz,2oz", quantity_kind::thickness, {35e-6, 17.5e-6, 70e-6}, false},
     };
     for (const sweep_case& c : cases) {
-        const auto r = parse_sweep(c.text, quantity_kind::length);
-        ASSERT_TRUE(std::holds_alternative<sweep_values>(r)) << c.text;
+        const auto r = parse_sweep(c.text, c.kind);
+        ASSERT_TRUE(std::holds_alternative<sweep_values>(r))
+            << c.text << ": " << std::get<parse_error>(r).message;
         const sweep_values& v = std::get<sweep_values>(r);
         ASSERT_EQ(v.values.size(), c.values.size()) << c.text;
         for (std::size_t i = 0; i < c.values.size(); ++i)
@@ -112,13 +131,85 @@ TEST(Sweep, ListsAndRangesGiveTheirPoints) {
     EXPECT_EQ(r.values.back(), 3e9);
 }
 
+// Every point of a range that is a short decimal is the double nearest that decimal, as if
+// it had been typed: linear points, steps, and logarithmic points on a decade.
+TEST(Sweep, PointsThatAreDecimalsAreExactlyThoseDecimals) {
+    struct exact_case {
+        const char* text;
+        quantity_kind kind;
+        std::vector<double> values; // compared with ==
+    };
+    const exact_case cases[] = {
+        {"1GHz:2GHz:step=0.1GHz",
+         quantity_kind::frequency,
+         {1e9, 1.1e9, 1.2e9, 1.3e9, 1.4e9, 1.5e9, 1.6e9, 1.7e9, 1.8e9, 1.9e9, 2e9}},
+        {"0.1mm:0.7mm:7", quantity_kind::length, {1e-4, 2e-4, 3e-4, 4e-4, 5e-4, 6e-4, 7e-4}},
+        {"1mm:3mm:5", quantity_kind::length, {1e-3, 1.5e-3, 2e-3, 2.5e-3, 3e-3}},
+        {"10mil:12mil:3", quantity_kind::length, {254e-6, 279.4e-6, 304.8e-6}},
+        {"1:1e6:7:log", quantity_kind::plain, {1, 10, 100, 1e3, 1e4, 1e5, 1e6}},
+    };
+    for (const exact_case& c : cases) {
+        const auto v = std::get<sweep_values>(parse_sweep(c.text, c.kind)).values;
+        EXPECT_EQ(v, c.values) << c.text;
+    }
+    // 21 points over two decades: every tenth is a decade, exactly.
+    const auto log =
+        std::get<sweep_values>(parse_sweep("0.1GHz:10GHz:21:log", quantity_kind::frequency)).values;
+    ASSERT_EQ(log.size(), 21u);
+    EXPECT_EQ(log[10], 1e9);
+    EXPECT_EQ(shortest(log[20]), shortest(1e10));
+    EXPECT_NEAR(log[5], std::sqrt(10) * 1e8, 1e-15 * log[5]);
+    const auto many =
+        std::get<sweep_values>(parse_sweep("1MHz:100GHz:501:log", quantity_kind::frequency)).values;
+    for (std::size_t i = 0; i < many.size(); i += 100)
+        EXPECT_EQ(many[i], std::pow(10.0, 6 + static_cast<double>(i) / 100)) << i;
+}
+
 TEST(Sweep, MalformedRangesAreErrors) {
-    for (const char* text :
-         {"1:2", "1:2:0", "1:2:-3", "1:2:x", "1:2:3:lin", "1:2:3:log:x", "0:1:3:log", "-1:1:3:log",
-          "1,,2", "1:2:2.5", "1:2:20000000", "1mm:2xx:3"}) {
-        EXPECT_TRUE(std::holds_alternative<parse_error>(parse_sweep(text, quantity_kind::length)))
+    for (const char* text : {"1:2", "1:2:0", "1:2:1", "1:2:-3", "1:2:x", "1:2:3:lin", "1:2:3:log:x",
+                             "0:1:3:log", "-1:1:3:log", "1,,2", "1:2:2.5", "1:2:20000000",
+                             "1:2xx:3", "1:2:step=0", "1:2:step=0.5:log", "0:1:step=1e-9"}) {
+        EXPECT_TRUE(std::holds_alternative<parse_error>(parse_sweep(text, quantity_kind::plain)))
             << text;
     }
+}
+
+// Lengths and frequencies carry their unit; zero is the only bare value. The message
+// suggests the unit that the number most likely meant.
+TEST(Sweep, BareLengthsAndFrequenciesAreErrorsThatSuggestAUnit) {
+    struct bare_case {
+        const char* option;
+        const char* text;
+        quantity_kind kind;
+        const char* message;
+    };
+    const bare_case cases[] = {
+        {"--h", "1.6", quantity_kind::length, "a length needs a unit, for example 1.6mm"},
+        {"--h", "62", quantity_kind::length, "a length needs a unit, for example 62mil"},
+        {"--t", "35", quantity_kind::thickness, "a length needs a unit, for example 35um"},
+        {"--t", "1", quantity_kind::thickness, "a length needs a unit, for example 1oz"},
+        {"--f", "2.4", quantity_kind::frequency, "a frequency needs a unit, for example 2.4GHz"},
+        {"--f", "900", quantity_kind::frequency, "a frequency needs a unit, for example 900MHz"},
+        {"--f", "1:10GHz:10", quantity_kind::frequency,
+         "a frequency needs a unit, for example 1GHz"},
+        {"--w", "2,3mm", quantity_kind::length,
+         "'2,3mm' reads as two values, 2 and 3mm; a decimal takes a point: 2.3mm"},
+        {"--w", "1.5,3mm", quantity_kind::length,
+         "'1.5' has no unit: a length needs one, for example 1.5mm"},
+    };
+    for (const bare_case& c : cases) {
+        const auto r = parse_sweep(c.text, c.kind, {.option = c.option});
+        ASSERT_TRUE(std::holds_alternative<parse_error>(r)) << c.text;
+        EXPECT_EQ(std::get<parse_error>(r).message, c.message);
+    }
+    // With --units, a bare length is in that unit; a decimal comma is still an error.
+    const sweep_rules in_mils{.option = "--w", .bare_length = find_length_unit("mil")};
+    EXPECT_EQ(std::get<sweep_values>(parse_sweep("10,12", quantity_kind::length, in_mils)).values,
+              (std::vector<double>{254e-6, 304.8e-6}));
+    EXPECT_TRUE(
+        std::holds_alternative<parse_error>(parse_sweep("1,6mm", quantity_kind::length, in_mils)));
+    EXPECT_TRUE(
+        std::holds_alternative<parse_error>(parse_sweep("2.4", quantity_kind::frequency, in_mils)));
 }
 
 TEST(Sweep, CombinationsRunTheLastAxisFastest) {

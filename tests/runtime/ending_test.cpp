@@ -15,20 +15,21 @@
 namespace {
 
 TEST(EndingClaim, FirstWinsTheHolderMayClaimAgainAnotherThreadLoses) {
-    stderr_of_exit(
+    const std::string err = stderr_of_exit(
         [] {
-            int wrong = 0;
-            if (vex_ending_claimed_elsewhere()) wrong |= 1;
-            if (vex_claim_ending(5) != vex_claim::won) wrong |= 2;
-            if (vex_claim_ending(6) != vex_claim::held) wrong |= 4;
-            std::thread other([&wrong] {
-                if (vex_claim_ending(7) != vex_claim::lost) wrong |= 8;
-                if (!vex_ending_claimed_elsewhere()) wrong |= 16;
+            named_checks check;
+            check(!vex_ending_claimed_elsewhere(), "nobody has claimed the ending at first");
+            check(vex_claim_ending(5) == vex_claim::won, "the first claim wins");
+            check(vex_claim_ending(6) == vex_claim::held, "the winner claims again: held");
+            std::thread other([&check] {
+                check(vex_claim_ending(7) == vex_claim::lost, "another thread's claim loses");
+                check(vex_ending_claimed_elsewhere(), "another thread sees the claim elsewhere");
             });
             other.join();
-            ::_exit(wrong);
+            check.report_and_exit();
         },
         0);
+    EXPECT_EQ(err, "");
 }
 
 // Another thread has begun the end (a console event, say) and ends the run a moment later

@@ -60,7 +60,7 @@ TEST(ElementaryFunctions, RegularAndBoundaryArguments) {
 }
 
 TEST(ElementaryFunctions, UnderflowRecordComesBackUntouched) {
-    vex_math_exception record{VEX_MATH_UNDERFLOW, "exp", -740.0, 0.0, 1e-320};
+    vex_math_exception record{VEX_MATH_UNDERFLOW, "exp", -740.0, 1e-320};
     vex_math_error(record);
     EXPECT_EQ(record.result, 1e-320);
 }

@@ -266,7 +266,6 @@ TEST(IoReport, PostActionRunsAfterTheSystemErrorLineAndBeforeTheReport) {
         {vex_post_action::release, "[release]"},
         {vex_post_action::reset,
          "[reset]"}, // reset clears the name: the report keeps the one taken before
-        {vex_post_action::close, "[close]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mark);

@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/scratch_dir.hpp"
+
 #include "runtime/report_stream.hpp"
 #include "runtime/unit.hpp"
 
@@ -24,11 +26,9 @@ inline void clear_report_switches() {
 
 // A fresh path in the test's temporary directory (the file itself is not created).
 inline std::string temp_path(const std::string& stem) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string base = dir != nullptr && *dir != '\0' ? dir : "/tmp";
     static int serial = 0;
-    std::string path = base + "/microstrip-" + stem + "-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(++serial);
+    std::string path = temp_folder() + "/microstrip-" + stem + "-" + std::to_string(::getpid()) +
+                       "-" + std::to_string(++serial);
     ::unlink(path.c_str());
     return path;
 }
@@ -98,6 +98,25 @@ std::string stderr_of_exit(Body body, int status) {
     ::unlink(path.c_str());
     return text;
 }
+
+// Checks that keep the names of those that fail, for a death-test child, where a failed
+// EXPECT cannot reach the parent: report_and_exit writes the names to standard error and
+// ends the child with status 0. The parent expects standard error empty
+// (EXPECT_EQ(stderr_of_exit(...), "")), so a failure shows which checks failed.
+class named_checks {
+  public:
+    void operator()(bool ok, const std::string& what) {
+        if (!ok) failed_ += "check failed: " + what + "\n";
+    }
+    const std::string& failed() const { return failed_; }
+    [[noreturn]] void report_and_exit() const {
+        (void)!::write(STDERR_FILENO, failed_.data(), failed_.size());
+        ::_exit(0);
+    }
+
+  private:
+    std::string failed_;
+};
 
 // The traceback heading as it arrives on standard error (text mode).
 inline const std::string traceback_heading =

@@ -57,7 +57,6 @@ TEST(SignalSafeFormat, MatchesSnprintf) {
     same_as_snprintf("exception code = 0x%lx (%ld)\r\n", 31L, 31L);
     same_as_snprintf("program aborting due to %s event\r\n", "control-C");
     same_as_snprintf("%s (%i): %s", "vexrtl: severe", -32768, "text");
-    same_as_snprintf("%.*s|%c|%c", 3, "abcdef", 'x', 65);
     // The traceback's.
     same_as_snprintf("%-19.19s%-10.10s%-19.19s%-12.12s%-19.19s\n", "Image", "PC", "Routine", "Line",
                      "Source");
@@ -66,20 +65,15 @@ TEST(SignalSafeFormat, MatchesSnprintf) {
     same_as_snprintf("%8.8lX|%8.8lX|%08lX|%016lX", 0UL, 0x7ffde4a1b2c3UL, 0xabcUL, ULONG_MAX);
     same_as_snprintf("%04X%04X|%08X|%u|%d", 0x3fffu, 0x8000u, 0u, 4294967295u, INT_MIN);
     // Integers of every width and sign, with flags, widths and precisions.
-    same_as_snprintf("%d|%i|%u|%x|%X|%o", -1, -1, -1, -1, -1, -1);
-    same_as_snprintf("%ld|%lu|%lx|%lo", LONG_MIN, ULONG_MAX, LONG_MIN, LONG_MIN);
+    same_as_snprintf("%d|%i|%u|%x|%X", -1, -1, -1, -1, -1);
+    same_as_snprintf("%ld|%lu|%lx", LONG_MIN, ULONG_MAX, LONG_MIN);
     same_as_snprintf("%lld|%llu|%llx", LLONG_MIN, ULLONG_MAX, LLONG_MAX);
     same_as_snprintf("%hd|%hu|%hx|%hhd|%hhx", static_cast<short>(-2),
                      static_cast<unsigned short>(65535), static_cast<short>(-2),
                      static_cast<signed char>(-3), static_cast<unsigned char>(250));
-    same_as_snprintf("[%5d][%-5d][%05d][%+d][% d][%+5d][%-+5d][%+05d]", 42, 42, -42, 42, 42, -7, 7,
-                     7);
+    same_as_snprintf("[%5d][%-5d][%05d][%-05d][%5d][%-5x]", 42, 42, -42, -42, -7, 255u);
     same_as_snprintf("[%.0d][%.0x][%5.0d][%.3d][%.3d][%8.3d][%-8.3x][%08.3d]", 0, 0u, 0, 7, -7, -7,
                      255u, 5);
-    same_as_snprintf("[%#x][%#X][%#o][%#x][%#o][%#10x][%#010x][%-#10x]", 255u, 255u, 8u, 0u, 0u,
-                     255u, 255u, 255u);
-    same_as_snprintf("[%*d][%-*d][%*d][%.*d][%.*d][%*.*s]", 6, 1, 6, 2, -6, 3, 4, 5, -1, 6, 8, 3,
-                     "abcdef");
     // Texts.
     same_as_snprintf("[%s][%10s][%-10s][%.2s][%10.2s][%-10.2s][%.0s][%s]", "abc", "abc", "abc",
                      "abc", "abc", "abc", "abc", "");
@@ -88,13 +82,8 @@ TEST(SignalSafeFormat, MatchesSnprintf) {
     same_as_snprintf("no conversions at all");
 }
 
-TEST(SignalSafeFormat, PointersAndAbsentValues) {
-    int object = 0;
-    same_as_snprintf("%p|%20p|%-20p|", static_cast<void*>(&object), static_cast<void*>(&object),
-                     static_cast<void*>(&object));
+TEST(SignalSafeFormat, NullText) {
     char out[64];
-    EXPECT_EQ(vex_format(out, sizeof out, "[%p]", static_cast<const void*>(nullptr)), 7u);
-    EXPECT_STREQ(out, "[(nil)]");
     EXPECT_EQ(vex_format(out, sizeof out, "[%s]", static_cast<const char*>(nullptr)), 8u);
     EXPECT_STREQ(out, "[(null)]");
 }
@@ -113,6 +102,9 @@ TEST(SignalSafeFormat, MissingOrMismatchedValuesWriteNothing) {
     EXPECT_STREQ(out, "%y|%5");
     vex_format(out, sizeof out, "tail %");
     EXPECT_STREQ(out, "tail %");
+    // What the reports never use is not there: copied as it stands, taking no value.
+    vex_format(out, sizeof out, "%c|%p|%o|%#x|%+d|% d|%*d|%.*s|%d", 7);
+    EXPECT_STREQ(out, "%c|%p|%o|%#x|%+d|% d|%*d|%.*s|7");
 }
 
 } // namespace

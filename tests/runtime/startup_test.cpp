@@ -111,22 +111,20 @@ TEST(ExitHandler, SevereReportClosesTheUnitsBeforeTheEnd) {
               "vexrtl: severe (24): end-of-file during read, unit -4, file CONIN$\r\r\n[close]");
 }
 
-// Bits of a child's exit status, one per check of the environment that failed.
-int fp_environment_faults() {
-    int faults = 0;
-    if (std::fegetround() != FE_TONEAREST) faults |= 1;
-    if (fegetexcept() != 0) faults |= 2;
-    if (std::fetestexcept(FE_ALL_EXCEPT) != 0) faults |= 4;
+// The checks of the floating-point environment the run computes in.
+void check_fp_environment(named_checks& check) {
+    check(std::fegetround() == FE_TONEAREST, "rounding to nearest");
+    check(fegetexcept() == 0, "every trap masked");
+    check(std::fetestexcept(FE_ALL_EXCEPT) == 0, "no exception flag raised");
 #if defined(__x86_64__)
-    unsigned csr = _mm_getcsr();
-    if ((csr & 0x8040u) != 0) faults |= 8;        // flush-to-zero or denormals-are-zero
-    if ((csr & 0x1F80u) != 0x1F80u) faults |= 16; // an exception unmasked
+    const unsigned csr = _mm_getcsr();
+    check((csr & 0x8040u) == 0, "MXCSR neither flushes to zero nor takes subnormals as zero");
+    check((csr & 0x1F80u) == 0x1F80u, "every MXCSR exception masked");
 #endif
-    return faults;
 }
 
 TEST(FloatingPointEnvironment, InitMasksEveryTrapKeepsSubnormalsAndClearsFlags) {
-    stderr_of_exit(
+    const std::string err = stderr_of_exit(
         [] {
             // Start from a hostile environment: traps on, flush to zero, flags pending.
             std::fesetround(FE_UPWARD);
@@ -137,44 +135,49 @@ TEST(FloatingPointEnvironment, InitMasksEveryTrapKeepsSubnormalsAndClearsFlags) 
             std::feraiseexcept(FE_INEXACT); // inexact is not trapped
             vex_init(0, nullptr);
             vex_init(0, nullptr);
-            ::_exit(fp_environment_faults() | (vex_current_fault_context() ? 0 : 32));
+            named_checks check;
+            check_fp_environment(check);
+            check(vex_current_fault_context() != nullptr, "a fault context exists");
+            check.report_and_exit();
         },
         0);
+    EXPECT_EQ(err, "");
 }
 
 template <typename Real>
-int ieee_faults() {
+void check_ieee_arithmetic(named_checks& check, const std::string& type) {
     volatile Real zero = 0;
     volatile Real one = 1;
     volatile Real big = std::numeric_limits<Real>::max();
     volatile Real tiny = std::numeric_limits<Real>::min();
-    int faults = 0;
     Real quotient = one / zero;
-    if (!(std::isinf(quotient) && quotient > 0)) faults |= 1;
+    check(std::isinf(quotient) && quotient > 0, type + ": 1/0 is +inf");
     Real negative = -one / zero;
-    if (!(std::isinf(negative) && negative < 0)) faults |= 2;
+    check(std::isinf(negative) && negative < 0, type + ": -1/0 is -inf");
     Real product = big * big;
-    if (!std::isinf(product)) faults |= 4;
+    check(std::isinf(product), type + ": max*max is inf");
     Real invalid = zero / zero;
-    if (!std::isnan(invalid)) faults |= 8;
+    check(std::isnan(invalid), type + ": 0/0 is nan");
     Real subnormal = tiny / 4;
-    if (!(subnormal > 0 && subnormal < tiny)) faults |= 16;
+    check(subnormal > 0 && subnormal < tiny, type + ": min/4 is subnormal");
     Real back = subnormal * 4;
-    if (back != tiny) faults |= 32;
-    return faults;
+    check(back == tiny, type + ": (min/4)*4 is min");
 }
 
 TEST(FloatingPointEnvironment, ArithmeticAfterInitGivesIeeeValuesAndNoSignal) {
-    stderr_of_exit(
+    const std::string err = stderr_of_exit(
         [] {
             vex_init(0, nullptr);
             // Stored into float on purpose: the single-precision rounding of the dialog.
             volatile float stored = static_cast<float>(1e300);
-            int faults = ieee_faults<double>() | (ieee_faults<float>() << 6);
-            if (!std::isinf(stored)) faults |= 1 << 12;
-            ::_exit(faults == 0 ? 0 : 1);
+            named_checks check;
+            check_ieee_arithmetic<double>(check, "double");
+            check_ieee_arithmetic<float>(check, "float");
+            check(std::isinf(stored), "1e300 stored into a float is inf");
+            check.report_and_exit();
         },
         0);
+    EXPECT_EQ(err, "");
 }
 
 TEST(FloatingPointEnvironment, SettingTheEnvironmentInPlace) {
@@ -183,7 +186,9 @@ TEST(FloatingPointEnvironment, SettingTheEnvironmentInPlace) {
     std::feraiseexcept(FE_DIVBYZERO);
     vex_clear_fp_flags();
     vex_set_fp_environment();
-    EXPECT_EQ(fp_environment_faults(), 0);
+    named_checks check;
+    check_fp_environment(check);
+    EXPECT_EQ(check.failed(), "");
     std::fesetenv(&saved);
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/faults.hpp"
 #include "runtime/machine.hpp"
 #include "runtime/stack_walk.hpp"
+#include "runtime_test_support.hpp"
 #include "support/fault_dump_layout.hpp"
 #include "support/traceback_text.hpp"
 
@@ -228,23 +229,26 @@ int faulting_walk(const vex_walk_start&, vex_frame* frames, int) {
 
 // A fault while walking ends the traceback, not the run; its closing text goes at the end
 // of the report, or takes the last bytes of a full buffer.
-bool walk_fault_outcome() {
+[[noreturn]] void check_walk_fault() {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     vex_install_fault_guard();
     scoped_walker walker(faulting_walk);
     const std::string closing = "\nStack trace terminated abnormally.\n";
+    named_checks check;
     report r;
     trace_here(r);
-    if (r.text() != prefix + plain_heading + closing) return false;
+    check(r.text() == prefix + plain_heading + closing, "the closing text follows the heading");
     report full(std::string(report_size - 10, 'x'));
     trace_here(full);
     const std::string text = full.text();
-    return text.size() == report_size - 1 && text.substr(text.size() - closing.size()) == closing;
+    check(text.size() == report_size - 1, "a full buffer stays full");
+    check(text.ends_with(closing), "a full buffer ends with the closing text");
+    check.report_and_exit();
 }
 
 TEST(TracebackDeathTest, FaultWhileWalkingEndsTheTraceback) {
-    EXPECT_EXIT(std::_Exit(walk_fault_outcome() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(stderr_of_exit(check_walk_fault, 0), "");
 }
 
 // A report after a fault: the walk starts at the faulting instruction.

@@ -209,7 +209,11 @@ std::vector<std::string> microstrip_command(const std::vector<std::string>& args
 }
 
 void exec_microstrip(char* const* envp) {
-    std::vector<std::string> command = microstrip_command();
+    exec_target_program(MICROSTRIP_BIN, envp);
+}
+
+void exec_target_program(const std::string& path, char* const* envp) {
+    std::vector<std::string> command = target_command(path, {});
     std::vector<char*> argv;
     for (auto& s : command)
         argv.push_back(s.data());

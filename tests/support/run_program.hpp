@@ -59,6 +59,10 @@ std::vector<std::string> microstrip_command(const std::vector<std::string>& args
 // when envp is null), through the emulator where there is one; returns only on failure.
 void exec_microstrip(char* const* envp = nullptr);
 
+// The same for the program at path, built for the target processor (a copy of the program
+// under test, say).
+void exec_target_program(const std::string& path, char* const* envp = nullptr);
+
 // Standard error of the program under test without the line the emulator adds when the
 // program ends by a signal ("qemu: uncaught target signal ..."): that line is not the
 // program's. Unchanged when there is no emulator.
@@ -68,17 +72,18 @@ std::string without_emulator_notice(const std::string& err);
 // faults in its own way and offers no tracer.
 bool under_emulator();
 
+// g++ tells a sanitizer by a macro of its own, clang by __has_feature.
+#if defined(__has_feature)
+#define MICROSTRIP_HAS_FEATURE(name) __has_feature(name)
+#else
+#define MICROSTRIP_HAS_FEATURE(name) 0
+#endif
+
 // True when the tests and the programs they run are built with AddressSanitizer, which
 // brings its own allocator and needs more address space than a tight limit leaves.
 constexpr bool built_with_address_sanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || MICROSTRIP_HAS_FEATURE(address_sanitizer)
     return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
 #else
     return false;
 #endif
@@ -88,14 +93,8 @@ constexpr bool built_with_address_sanitizer() {
 // run-time takes over signal delivery and stands, without frame records, between the
 // program and the C library.
 constexpr bool built_with_thread_sanitizer() {
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || MICROSTRIP_HAS_FEATURE(thread_sanitizer)
     return true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    return true;
-#else
-    return false;
-#endif
 #else
     return false;
 #endif

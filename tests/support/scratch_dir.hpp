@@ -1,8 +1,24 @@
-// A fresh directory under /tmp for one test, removed with everything in it at the end.
+// Temporary files and folders for tests, all in the test's temporary folder: $TMPDIR, or
+// /tmp when that is unset or empty.
 #pragma once
 
 #include <string>
 
+// The folder that holds every test's temporary files and folders.
+std::string temp_folder();
+
+// A fresh directory <temp_folder>/<prefix>-XXXXXX, mode 0700; throws when it cannot be made.
+std::string make_temp_directory(const std::string& prefix);
+
+// A fresh empty file <temp_folder>/<prefix>-XXXXXX, mode 0600; throws when it cannot be made.
+std::string make_temp_file(const std::string& prefix);
+
+// Whether a user without privileges can reach path: every folder from the root down to
+// it, path included, can be searched by others.
+bool reachable_by_others(const std::string& path);
+
+// A fresh directory in the temporary folder for one test, removed with everything in it at
+// the end.
 class scratch_dir {
   public:
     explicit scratch_dir(const char* prefix = "microstrip");

@@ -16,7 +16,6 @@ class atomic_file {
     atomic_file& operator=(const atomic_file&) = delete;
 
     int fd() const { return fd_; }
-    const std::string& target() const { return target_; }
     const std::string& error() const { return error_; }
 
     // Flushes the file to disk, gives it the mode a new file would have (or the replaced

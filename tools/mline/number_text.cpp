@@ -22,10 +22,6 @@ void append_shortest(std::string& out, double value) {
     append_chars(out, value);
 }
 
-void append_shortest(std::string& out, float value) {
-    append_chars(out, value);
-}
-
 void append_six_digits(std::string& out, double value) {
     append_chars(out, value, std::chars_format::general, 6);
 }

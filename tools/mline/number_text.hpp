@@ -8,8 +8,6 @@ namespace mline {
 
 // Shortest round-trip text of a double ("inf", "-inf", "nan" for the others).
 void append_shortest(std::string& out, double value);
-// Shortest round-trip text of a single-precision value.
-void append_shortest(std::string& out, float value);
 // Six significant digits, for reading by eye.
 void append_six_digits(std::string& out, double value);
 

@@ -1,6 +1,7 @@
-// Swept option values: a list "a,b,c", a linear range "START:STOP:COUNT" or a logarithmic
-// one "START:STOP:COUNT:log" (COUNT points, both ends included), items of a list being
-// values or ranges; and the cartesian product of several swept options.
+// Swept option values: a list "a,b,c", a linear range "START:STOP:COUNT" or
+// "START:STOP:step=STEP", or a logarithmic one "START:STOP:COUNT:log" (COUNT points, both
+// ends included), items of a list being values or ranges; and the cartesian product of
+// several swept options.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,14 @@ struct sweep_values {
     bool logarithmic = false; // made by a log range
 };
 
-std::variant<sweep_values, parse_error> parse_sweep(std::string_view text, quantity_kind kind);
+// How an option reads its values.
+struct sweep_rules {
+    std::string_view option;                  // "--h", for the unit a bare number suggests
+    const length_unit* bare_length = nullptr; // --units: the unit of a bare length
+};
+
+std::variant<sweep_values, parse_error> parse_sweep(std::string_view text, quantity_kind kind,
+                                                    const sweep_rules& rules = {});
 
 // Walks every combination of the axes' indices, the last axis fastest, calling visit with
 // the index vector. Stops early when visit returns false; returns whether it completed.

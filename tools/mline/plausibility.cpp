@@ -1,0 +1,47 @@
+#include "tools/mline/plausibility.hpp"
+
+#include "tools/mline/number_text.hpp"
+
+namespace mline {
+
+namespace {
+
+struct plausible_range {
+    std::string_view option;
+    std::string_view subject;
+    double low;  // values below warn (0: no lower bound)
+    double high; // values above warn
+    std::string_view low_text, high_text;
+};
+
+// Board dimensions from 1 µm (thin films) to 10 cm; frequencies to 1 THz; the permittivity
+// of ceramics to 100; loss tangents of lossy laminates to 0.5.
+constexpr plausible_range ranges[] = {
+    {"--h", "a substrate height", 1e-6, 0.1, "1 um", "10 cm"},
+    {"--w", "a strip width", 1e-6, 0.1, "1 um", "10 cm"},
+    {"--f", "a frequency", 0, 1e12, "", "1 THz"},
+    {"--er", "a relative permittivity", 0, 100, "", "100"},
+    {"--tand", "a loss tangent", 0, 0.5, "", "0.5"},
+};
+
+} // namespace
+
+std::optional<std::string> implausible_value_warning(std::string_view option, std::string_view text,
+                                                     const std::vector<double>& values) {
+    for (const plausible_range& r : ranges) {
+        if (r.option != option) continue;
+        for (double v : values) {
+            const bool high = v > r.high;
+            const bool low = r.low > 0 && v > 0 && v < r.low;
+            if (!high && !low) continue;
+            std::string msg = std::string(option) + " " + std::string(text) + ": " +
+                              std::string(r.subject) + (high ? " over " : " under ") +
+                              std::string(high ? r.high_text : r.low_text) + " is unusual";
+            if (values.size() > 1) msg += " (" + shortest(v) + ")";
+            return msg + "; check the value and its unit";
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace mline
