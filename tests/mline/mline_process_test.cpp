@@ -267,9 +267,21 @@ TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
     const std::vector<std::string> widths = {"3mm", "0.01mm", "1mm", "200mm"};
     for (const char* format : {"csv", "json"}) {
         auto args = [&](const std::string& w) {
-            return std::vector<std::string>{
-                "analyze", "--er",    "4.4",    "--h", "1.6mm",          "--w",      w,     "--t",
-                "35um",    "--metal", "copper", "--f", "1e6Hz:5e10Hz:10000", "--format", format};
+            return std::vector<std::string>{"analyze",
+                                            "--er",
+                                            "4.4",
+                                            "--h",
+                                            "1.6mm",
+                                            "--w",
+                                            w,
+                                            "--t",
+                                            "35um",
+                                            "--metal",
+                                            "copper",
+                                            "--f",
+                                            "1e6Hz:5e10Hz:10000",
+                                            "--format",
+                                            format};
         };
         std::string joined_w;
         std::string expected_out, expected_err;

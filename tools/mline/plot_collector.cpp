@@ -66,17 +66,18 @@ std::vector<input> swept_inputs(const run_inputs& in) {
 } // namespace
 
 std::string plot_title(const char* what, const run_inputs& in, const run_settings& s) {
+    // The model stays on one line of a wrapped title: its words are joined by no-break spaces.
     std::string title =
         std::string(what) + " of a " + std::string(s.line->title) + ": " + describe(in);
     if (!s.metal.empty()) title += ", " + s.metal;
     if (s.model == line_model::classic)
-        title += " (classic model)";
+        title += " (classic\u00a0model)";
     else
         title += s.options.dispersion == lines::dispersion_model::kirschning_jansen
-                     ? " (KJ dispersion)"
+                     ? " (KJ\u00a0dispersion)"
                  : s.options.dispersion == lines::dispersion_model::hammerstad_jensen
-                     ? " (HJ dispersion)"
-                     : " (no dispersion)";
+                     ? " (HJ\u00a0dispersion)"
+                     : " (no\u00a0dispersion)";
     if (s.complex_zc) title += ", complex Zc";
     return title;
 }
