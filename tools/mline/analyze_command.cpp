@@ -1,6 +1,7 @@
 // analyze: the model's values (or the classic ones) of every combination of the inputs.
 #include "tools/mline/commands.hpp"
 
+#include "tools/mline/classic.hpp"
 #include "tools/mline/row_loop.hpp"
 
 namespace mline {
@@ -16,7 +17,10 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
     const run_columns columns = columns_of_run(in, s, false);
     row_writer out(s.format, columns, sink);
     plot_collector collect(plot, in, plottable_quantities(s, false), s, "Analysis");
-    if (s.model == line_model::classic) warn_classic_ignores(in, warn);
+    if (s.model == line_model::classic) {
+        if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
+        warn_classic_ignores(in, warn);
+    }
     out.header();
     auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {
         return analyze_row(s, p, cache, w);

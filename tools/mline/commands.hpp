@@ -12,6 +12,7 @@
 #include "tools/mline/run_inputs.hpp"
 #include "tools/mline/svg_plot.hpp"
 #include "tools/mline/synthesis_goals.hpp"
+#include "tools/mline/thread_count.hpp"
 #include "tools/mline/touchstone.hpp"
 #include "tools/mline/warnings.hpp"
 
@@ -27,10 +28,11 @@ struct run_settings {
     synthesis_plan synthesis; // synthesize only
     output_format format = output_format::table;
     touchstone_format touchstone = touchstone_format::ri;
-    bool mixed_mode = false;            // sparams of a coupled line
-    std::vector<std::string> plot_keys; // empty: no plot
-    std::string metal;                  // the --metal named, for the plot's title
-    bool complex_zc = false;            // sparams: the complex Zc from R', L', G', C'
+    bool mixed_mode = false;                   // sparams of a coupled line
+    std::vector<std::string> plot_keys;        // empty: no plot
+    std::string metal;                         // the --metal named, for the plot's title
+    bool complex_zc = false;                   // sparams: the complex Zc from R', L', G', C'
+    unsigned threads = default_thread_count(); // for a long CSV or JSON run
     // --columns: the keys the table shows, {"all"} for every one; empty: the default view.
     std::vector<std::string> columns;
     // --units: lengths are shown in this unit; null: each in its quantity's own.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/mline/output_sink.hpp"
@@ -37,14 +38,17 @@ struct run_columns {
     bool vertical = false;
 };
 
-// The text of a cell: six digits, or the classic field; "-" for a value that is not finite
-// (the wavelength at f = 0); empty when the row does not have the value.
+// The text of a cell: six digits, or the classic field; "-" for a value that a sound row
+// does not have (the wavelength at f = 0); empty for the results of a failed row.
 std::string cell_text(const table_column& c, const mline::row& r);
 
 class row_writer {
   public:
     row_writer(output_format format, const run_columns& columns, output_sink& sink);
     void header();
+    // The key of the first value of the row that cannot be shown because it is not finite,
+    // or nothing: no format shows an infinity or a NaN, so the row loop asks first.
+    std::optional<std::string> unwritable(const mline::row& r) const;
     void row(const mline::row& r);
 
   private:
