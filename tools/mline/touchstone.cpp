@@ -51,13 +51,6 @@ bool touchstone_line_is_finite(const lines::two_port& s) {
     return true;
 }
 
-bool touchstone_line_is_finite(const four_port_matrix& s) {
-    for (const auto& row : s)
-        for (const std::complex<double>& v : row)
-            if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) return false;
-    return true;
-}
-
 void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
                             const lines::two_port& s) {
     append_shortest(out, f_hz);
