@@ -410,10 +410,6 @@ int run_command_line(int argc, char** argv) {
     if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
         failure = run_failure{"--mixed-mode: only for a coupled line", 2};
-    if (!failure && is_sparams && lines::is_coupled(settings.line->type))
-        failure = run_failure{"sparams --line " + std::string(settings.line->name) +
-                                  ": the four-port is not available yet",
-                              2};
     // A pair has no single Z0: its plot shows the two modes' impedances.
     if (!failure && !is_sparams && !is_synthesis && words.y.empty() &&
         !settings.plot_keys.empty() && lines::is_coupled(settings.line->type))
