@@ -40,7 +40,7 @@ double& dimension(lines::line_spec& s, input i) {
 lines::line_result result_with(const synthesis_context& c, lines::line_spec s, input solved,
                                double x, double f_hz) {
     dimension(s, solved) = x;
-    return make_solver(*c.line, c.solver, s, c.options)->at(f_hz);
+    return make_solver(*c.line, c.solver, s, c.options, c.field)->at(f_hz);
 }
 
 // The lower end of the bracket of a solved dimension: above every value that a geometry
