@@ -34,10 +34,12 @@ TEST(Quantities, KeysNameTheirUnitsAndHeadingsTheirScale) {
     const std::map<std::string_view, std::string_view> suffix = {
         {"ohm", "_ohm"},     {"m", "_m"},         {"Hz", "_hz"},       {"dB/m", "_db_per_m"},
         {"dB", "_db"},       {"s/m", "_s_per_m"}, {"deg", "_deg"},     {"ohm/m", "_ohm_per_m"},
-        {"H/m", "_h_per_m"}, {"S/m", "_s_per_m"}, {"F/m", "_f_per_m"}, {"%", "_percent"}};
+        {"ohm*m", "_ohm_m"}, {"H/m", "_h_per_m"}, {"S/m", "_s_per_m"}, {"F/m", "_f_per_m"},
+        {"%", "_percent"}};
     const std::map<std::pair<std::string_view, double>, std::string_view> shown = {
-        {{"m", 1e3}, "[mm]"},     {{"m", 1e6}, "[um]"},     {{"Hz", 1e-9}, "[GHz]"},
-        {{"s/m", 1e9}, "[ns/m]"}, {{"H/m", 1e9}, "[nH/m]"}, {{"F/m", 1e12}, "[pF/m]"}};
+        {{"m", 1e3}, "[mm]"},         {{"m", 1e6}, "[um]"},     {{"Hz", 1e-9}, "[GHz]"},
+        {{"s/m", 1e9}, "[ns/m]"},     {{"H/m", 1e9}, "[nH/m]"}, {{"F/m", 1e12}, "[pF/m]"},
+        {{"ohm*m", 1e8}, "[uohm*cm]"}};
     std::set<std::string_view> keys;
     for (const quantity& q : all_quantities()) {
         EXPECT_TRUE(keys.insert(q.key).second) << q.key << " twice";

@@ -56,6 +56,10 @@ inline constexpr column_set z_diff_goal = 1u << 5;
 inline constexpr column_set z_even_odd_goal = 1u << 6;
 inline constexpr column_set coupling_goal = 1u << 7;
 inline constexpr column_set classic_error = 1u << 8; // the classic synthesis' table only
+// The main results, which a sweep's table shows beside the swept inputs; with a length,
+// those over it too.
+inline constexpr column_set main = 1u << 9;
+inline constexpr column_set main_with_length = 1u << 10;
 } // namespace columns
 
 struct quantity {
