@@ -306,3 +306,21 @@ TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
         EXPECT_EQ(whole.err, expected_err) << format;
     }
 }
+
+// Failed rows of a long run made on several threads: the same rows, errors and warnings, in
+// the same order, as on one thread, and status 1.
+TEST(MlineLongRun, FailedRowsMatchOneThread) {
+    for (const char* format : {"csv", "json"}) {
+        auto run = [&](const char* threads) {
+            return mline({"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "1ohm:1000ohm:40000",
+                          "--format", format, "--threads", threads});
+        };
+        const program_result one = run("1");
+        const program_result many = run("4");
+        EXPECT_EQ(one.exit_code(), 1) << format;
+        EXPECT_EQ(many.exit_code(), 1) << format;
+        EXPECT_TRUE(one.out == many.out) << format << ": the rows differ";
+        EXPECT_EQ(one.err, many.err) << format;
+        EXPECT_NE(one.err.find("more rows failed"), std::string::npos) << one.err;
+    }
+}

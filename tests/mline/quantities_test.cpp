@@ -115,7 +115,7 @@ TEST(LineTypes, NamesAreFoundInAnyCaseAndEntriesAreConsistent) {
         EXPECT_EQ(e.needs & ~e.takes, 0u) << e.name;
         EXPECT_EQ(has(e.needs, input::s), lines::is_coupled(e.type)) << e.name;
         EXPECT_EQ(has(e.needs, input::g), lines::is_coplanar(e.type)) << e.name;
-        EXPECT_EQ(has(e.takes, input::h_above), lines::is_stripline(e.type)) << e.name;
+        EXPECT_EQ(has(e.takes, input::h_above), e.type == lines::line_type::stripline) << e.name;
         EXPECT_NE(line_type_names().find(e.name), std::string::npos);
     }
 }
@@ -129,7 +129,7 @@ TEST(LineTypes, APointBecomesItsTypesCrossSection) {
     p[static_cast<std::size_t>(input::g)] = 0.05e-3;
     p[static_cast<std::size_t>(input::h_above)] = follows_h;
     const lines::line_spec strip = spec_of(line_type_of(lines::line_type::coupled_stripline), p);
-    EXPECT_EQ(strip.h_above_m, 0.2e-3); // a centred strip
+    EXPECT_EQ(strip.h_above_m, 0.2e-3); // a centred pair, whatever --h-above says
     EXPECT_EQ(strip.s_m, 0.15e-3);
     EXPECT_EQ(strip.g_m, 0); // a coplanar option the type does not take
     p[static_cast<std::size_t>(input::h_above)] = 0.3e-3;

@@ -414,10 +414,6 @@ int run_command_line(int argc, char** argv) {
     if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
         failure = run_failure{"--mixed-mode: only for a coupled line", 2};
-    if (!failure && is_sparams && lines::is_coupled(settings.line->type))
-        failure = run_failure{"sparams --line " + std::string(settings.line->name) +
-                                  ": the four-port is not available yet",
-                              2};
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
     if (!failure && !is_sparams) failure = check_columns_request(settings, is_synthesis);
     if (!failure && !settings.columns.empty() && settings.format != output_format::table)

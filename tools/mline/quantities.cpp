@@ -36,7 +36,7 @@ const quantity table[] = {
     {"h_m", "m", "h [mm]", 1e3, "substrate height (stripline: below the strip)", S::input,
      all_lines, inputs, [](R r) { return r.spec.h_m; }},
     {"h_above_m", "m", "h above [mm]", 1e3, "dielectric from the strip's top to the upper plane",
-     S::input, stripline_types, inputs, [](R r) { return r.spec.h_above_m; }},
+     S::input, type_bit(lines::line_type::stripline), inputs, [](R r) { return r.spec.h_above_m; }},
     {"w_m", "m", "w [mm]", 1e3, "strip width (each strip of a pair)", S::input, all_lines, inputs,
      [](R r) { return r.spec.w_m; }},
     {"s_m", "m", "s [mm]", 1e3, "gap between the two strips", S::input, coupled_lines, inputs,

@@ -23,8 +23,6 @@ inline constexpr type_set coupled_lines =
     type_bit(lines::line_type::coupled_microstrip) | type_bit(lines::line_type::coupled_stripline);
 inline constexpr type_set all_lines = (type_set{1} << 6) - 1;
 inline constexpr type_set single_lines = all_lines & ~coupled_lines;
-inline constexpr type_set stripline_types =
-    type_bit(lines::line_type::stripline) | type_bit(lines::line_type::coupled_stripline);
 inline constexpr type_set coplanar_types =
     type_bit(lines::line_type::cpw) | type_bit(lines::line_type::gcpw);
 

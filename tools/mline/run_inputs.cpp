@@ -31,7 +31,7 @@ constexpr input_spec specs[input_count] = {
      0, "z_even_target_ohm"},
     {"--z-odd", quantity_kind::impedance, value_rule::positive, "the target odd-mode impedance", 0,
      "z_odd_target_ohm"},
-    {"--coupling", quantity_kind::plain, value_rule::non_zero, "the target coupling in dB", 0,
+    {"--coupling", quantity_kind::decibel, value_rule::non_zero, "the target coupling in dB", 0,
      "coupling_target_db"},
     {"--phase", quantity_kind::angle, value_rule::non_negative, "the electrical length", 0, ""},
     {"--zref", quantity_kind::impedance, value_rule::positive, "the reference impedance", 50, ""},

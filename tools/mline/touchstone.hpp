@@ -29,5 +29,6 @@ void append_touchstone_line(std::string& out, touchstone_format format, double f
 using four_port_matrix = std::array<std::array<std::complex<double>, 4>, 4>;
 void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
                             const four_port_matrix& s);
+bool touchstone_line_is_finite(const four_port_matrix& s);
 
 } // namespace mline
