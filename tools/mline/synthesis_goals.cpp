@@ -194,18 +194,16 @@ std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& pl
             lines::line_spec middle = start;
             middle.w_m = std::sqrt(c.line->search_lo * c.line->search_hi) * h;
             s = search_for(c, evaluate, middle, input::s, p);
-            for (double gap : {s.bracket.lo_m, s.bracket.hi_m}) {
+            auto width_search_at = [&](double gap) {
                 lines::line_spec at_gap = start;
                 at_gap.s_m = gap;
-                const search one = search_for(c, evaluate, at_gap, input::w, p);
-                if (!w.bracket.hi_m) {
-                    w = one;
-                } else {
-                    w.bracket.lo_m = std::max(w.bracket.lo_m, one.bracket.lo_m);
-                    w.bracket.hi_m = std::min(w.bracket.hi_m, one.bracket.hi_m);
-                    w.narrowed = w.narrowed || one.narrowed;
-                }
-            }
+                return search_for(c, evaluate, at_gap, input::w, p);
+            };
+            w = width_search_at(s.bracket.lo_m);
+            const search wide = width_search_at(s.bracket.hi_m);
+            w.bracket.lo_m = std::max(w.bracket.lo_m, wide.bracket.lo_m);
+            w.bracket.hi_m = std::min(w.bracket.hi_m, wide.bracket.hi_m);
+            w.narrowed = w.narrowed || wide.narrowed;
             if (plan.goal == synthesis_goal::z_even_odd) {
                 const double ze = at(p, input::z_even), zo = at(p, input::z_odd);
                 targets = "--z-even " + shortest(ze) + " ohm with --z-odd " + shortest(zo) + " ohm";
