@@ -24,7 +24,8 @@ namespace {
 // argument is none of them, the argument alone when the value is attached (--plot=x.svg,
 // -ox.csv), and the argument with the next one otherwise.
 int dropped_arguments(std::string_view a) {
-    for (std::string_view o : {"--output", "--plot", "--smith", "--materials", "--max-rows", "-o"}) {
+    for (std::string_view o :
+         {"--output", "--plot", "--smith", "--materials", "--max-rows", "-o"}) {
         if (a == o) return 2;
         if (a.substr(0, o.size()) == o && (o == "-o" || a[o.size()] == '=')) return 1;
     }

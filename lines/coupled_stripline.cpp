@@ -5,7 +5,9 @@
 
 #include "lines/constants.hpp"
 #include "lines/coupled_stripline_static.hpp"
+#include "lines/incremental_inductance.hpp"
 #include "lines/line_section.hpp"
+#include "lines/note_text.hpp"
 #include "lines/stripline_checks.hpp"
 #include "lines/stripline_losses.hpp"
 
@@ -64,12 +66,13 @@ class coupled_stripline_solver final : public line_solver {
         line_result r;
         r.mode_count = 2;
         const double alpha_d = filled_dielectric_loss_np_per_m(s_.er, s_.tand, f_hz);
+        const double rough_rs = rough_surface_resistance_ohm(s_.rho_ohm_m, surface_of(s_), f_hz);
         for (int mode = 0; mode < 2; ++mode) {
             mode_values& m = r.modes[mode];
             m.z0_static_ohm = m.z0_ohm = z0_[mode];
             m.eeff_static = m.eeff = s_.er;
-            m.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
-                dz_dn_[mode], z0_[mode], s_.rho_ohm_m, surface_of(s_), f_hz);
+            m.alpha_c_np_per_m =
+                incremental_inductance_loss_np_per_m(dz_dn_[mode], z0_[mode], rough_rs);
             m.alpha_d_np_per_m = alpha_d;
         }
         r.rlgc = coupled_rlgc_from_modes(r.modes[0], r.modes[1]);
@@ -81,10 +84,18 @@ class coupled_stripline_solver final : public line_solver {
         const double b = 2 * s_.h_m + s_.t_m;
         if (s_.t_m > 0 && (s_.t_m > 0.1 * b || s_.s_m < 5 * s_.t_m))
             notes.push_back(
-                {"Cohn coupled stripline thickness correction", "t/b <= 0.1, s/t >= 5"});
-        if (stripline_conductor_loss_out_of_range(s_, f_hz))
-            notes.push_back({incremental_inductance_model, incremental_inductance_range});
+                {"Cohn coupled stripline thickness correction", "t/b <= 0.1, s/t >= 5",
+                 "t/b " + note_number(s_.t_m / b) + ", s/t " + note_number(s_.s_m / s_.t_m)});
+        if (auto n = stripline_conductor_loss_note(s_, f_hz)) notes.push_back(*n);
         return notes;
+    }
+
+    std::vector<std::string> models() const override {
+        return {"even and odd modes: Cohn (1955), exact for t = 0, with his thickness correction "
+                "on Wheeler's (1978) effective width",
+                "conductor loss per mode: Wheeler's incremental-inductance rule (1942), both "
+                "planes included",
+                "dielectric loss per mode: filling factor 1"};
     }
 
   private:

@@ -94,8 +94,8 @@ class microstrip_solver final : public line_solver {
     void check_permittivity_bounds() const {
         const double eeff = line_.quasi_static_values().eeff;
         if (eeff >= 1 && eeff <= spec_.er) return;
-        const std::string value = std::isfinite(eeff) ? note_number(eeff) + " lies outside"
-                                                      : "is unbounded, not within";
+        const std::string value =
+            std::isfinite(eeff) ? note_number(eeff) + " lies outside" : "is unbounded, not within";
         throw model_error("the Hammerstad-Jensen quasi-static model does not hold at W/h " +
                           note_number(spec_.w_m / spec_.h_m) + ": its effective permittivity " +
                           value + " 1 to er " + note_number(spec_.er) +

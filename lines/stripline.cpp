@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
+#include "lines/incremental_inductance.hpp"
 #include "lines/line_section.hpp"
 #include "lines/stripline_checks.hpp"
 #include "lines/stripline_losses.hpp"
@@ -42,8 +43,8 @@ class stripline_solver final : public line_solver {
         mode_values& m = r.modes[0];
         m.z0_static_ohm = m.z0_ohm = z0_;
         m.eeff_static = m.eeff = s_.er;
-        m.alpha_c_np_per_m =
-            incremental_inductance_loss_np_per_m(dz_dn_, z0_, s_.rho_ohm_m, surface_of(s_), f_hz);
+        m.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
+            dz_dn_, z0_, rough_surface_resistance_ohm(s_.rho_ohm_m, surface_of(s_), f_hz));
         m.alpha_d_np_per_m = filled_dielectric_loss_np_per_m(s_.er, s_.tand, f_hz);
         const per_unit_length p =
             per_unit_length_values(z0_, s_.er, m.alpha_c_np_per_m, m.alpha_d_np_per_m);
@@ -56,9 +57,18 @@ class stripline_solver final : public line_solver {
 
     std::vector<range_note> out_of_range(double f_hz) const override {
         std::vector<range_note> notes;
-        if (stripline_conductor_loss_out_of_range(s_, f_hz))
-            notes.push_back({incremental_inductance_model, incremental_inductance_range});
+        if (auto n = stripline_conductor_loss_note(s_, f_hz)) notes.push_back(*n);
         return notes;
+    }
+
+    std::vector<std::string> models() const override {
+        return {s_.h_m == s_.h_above_m
+                    ? "impedance: Cohn (1954), the exact mapping of the centred strip"
+                    : "impedance: the exact Schwarz-Christoffel mapping of the offset thin strip",
+                "thickness: Wheeler's (1978) effective width",
+                "conductor loss: Wheeler's incremental-inductance rule (1942), both planes "
+                "included",
+                "dielectric loss: filling factor 1"};
     }
 
   private:

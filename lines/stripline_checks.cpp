@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "lines/losses.hpp"
+#include "lines/note_text.hpp"
 
 namespace lines {
 
@@ -27,8 +28,14 @@ void check_stripline_spec(const line_spec& s) {
         if (!std::isfinite(v)) throw model_error("stripline: every dimension must be finite");
 }
 
-bool stripline_conductor_loss_out_of_range(const line_spec& s, double f_hz) {
-    return s.t_m > 0 && s.rho_ohm_m > 0 && !conductor_loss_in_range(s.t_m, s.rho_ohm_m, f_hz);
+std::optional<range_note> stripline_conductor_loss_note(const line_spec& s, double f_hz) {
+    if (!(s.t_m > 0 && s.rho_ohm_m > 0) || conductor_loss_in_range(s.t_m, s.rho_ohm_m, f_hz))
+        return std::nullopt;
+    return range_note{"Wheeler incremental-inductance conductor loss", "t >= 3 skin depths",
+                      note_number(f_hz) + " Hz, where the skin depth is " +
+                          note_number(skin_depth_m(s.rho_ohm_m, f_hz)) + " m and t is " +
+                          note_number(s.t_m) + " m",
+                      "the conductor loss is underestimated"};
 }
 
 } // namespace lines

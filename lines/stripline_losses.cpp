@@ -3,18 +3,8 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
-#include "lines/losses.hpp"
 
 namespace lines {
-
-double incremental_inductance_loss_np_per_m(double dz_air_dn_ohm_per_m, double z0_ohm,
-                                            double rho_ohm_m, const surface_roughness& surface,
-                                            double f_hz) {
-    if (rho_ohm_m == 0 || f_hz == 0) return 0;
-    const double rs = std::sqrt(pi * f_hz * mu0_h_per_m * rho_ohm_m);
-    const double kr = roughness_factor(surface, skin_depth_m(rho_ohm_m, f_hz));
-    return rs * kr * dz_air_dn_ohm_per_m / (2 * eta0_ohm * z0_ohm);
-}
 
 surface_roughness surface_of(const line_spec& s) {
     return {s.roughness, s.roughness_rms_m, s.nodule_radius_m, s.nodule_surface_ratio};

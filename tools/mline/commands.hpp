@@ -33,6 +33,10 @@ struct run_settings {
     std::string metal;                         // the --metal named, for the plot's title
     bool complex_zc = false;                   // sparams: the complex Zc from R', L', G', C'
     unsigned threads = default_thread_count(); // for a long CSV or JSON run
+    // --columns: the keys the table shows, {"all"} for every one; empty: the default view.
+    std::vector<std::string> columns;
+    // --units: lengths are shown in this unit; null: each in its quantity's own.
+    const length_unit* shown_length = nullptr;
 };
 
 struct sparams_trace;
