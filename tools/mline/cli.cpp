@@ -13,6 +13,7 @@
 #include "tools/mline/atomic_file.hpp"
 #include "tools/mline/commands.hpp"
 #include "tools/mline/destination.hpp"
+#include "tools/mline/field_solver_options.hpp"
 #include "tools/mline/keys_listing.hpp"
 #include "tools/mline/line_checks.hpp"
 #include "tools/mline/number_text.hpp"
@@ -67,6 +68,7 @@ struct option_words {
 struct command {
     CLI::App* app;
     option_texts texts;
+    field_option_texts field{};
 };
 
 // The help is the subject, its base unit in brackets, then the note.
@@ -115,6 +117,7 @@ void add_line_options(command& c, option_words& w, bool synthesis) {
                              ->check(CLI::IsMember({"copper", "gold", "silver", "aluminium"}));
     metal->excludes(rho);
     add_numeric(c, input::rough, "RMS surface roughness of the strip", "default 0");
+    add_field_solver_options(*c.app, c.field);
     c.app->add_option("--dispersion", w.dispersion, "dispersion model (default kj)")
         ->check(CLI::IsMember({"kj", "hj", "none"}));
     c.app
@@ -406,6 +409,7 @@ int run_command_line(int argc, char** argv) {
                              : is_sparams ? command_kind::sparams
                                           : command_kind::analyze,
                              settings);
+    if (!failure) failure = field_solver_settings(*chosen.app, chosen.field, settings);
     if (!failure) failure = check_row_count(in, words.max_rows);
     if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
