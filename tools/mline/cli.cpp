@@ -20,6 +20,7 @@
 #include "tools/mline/plot_collector.hpp"
 #include "tools/mline/plot_file.hpp"
 #include "tools/mline/plot_sparams.hpp"
+#include "tools/mline/stackup_command.hpp"
 #include "tools/mline/sweep.hpp"
 #include "tools/mline/table_view.hpp"
 #include "tools/mline/thread_count.hpp"
@@ -284,6 +285,57 @@ std::optional<run_failure> settings_from(const option_words& w, run_settings& s,
     return std::nullopt;
 }
 
+// analyze --stackup FILE: only the frequencies, the format, the output and the solver's
+// accuracy apply; the file gives the rest.
+int run_stackup_command(const std::string& file, const run_inputs& in, const CLI::App& app,
+                        const field_option_texts& field, const option_words& w) {
+    std::optional<run_failure> failure;
+    for (std::size_t i = 0; i < input_count && !failure; ++i) {
+        const input k = static_cast<input>(i);
+        if (k != input::f && in.given(k))
+            failure = run_failure{std::string(spec_of(k).option) +
+                                      ": not an option with --stackup (the file gives the "
+                                      "cross-section)",
+                                  2};
+    }
+    for (const char* o : {"--line", "--solver", "--metal", "--dispersion", "--conductor-loss",
+                          "--model", "--plot", "--y"}) {
+        const CLI::Option* opt = app.get_option_no_throw(o);
+        if (!failure && opt && opt->count() > 0)
+            failure = run_failure{std::string(o) + ": not an option with --stackup", 2};
+    }
+    run_settings s;
+    s.solver = solver_kind::field;
+    if (!failure) failure = field_solver_settings(app, field, s);
+    if (!failure && (s.field.mask || s.field.cover || s.field.top_width_m ||
+                     s.field.etch_angle_deg || s.field.enclosure_m))
+        failure = run_failure{"--stackup: the file gives the mask, cover, etch and walls", 2};
+    if (failure) {
+        complain(failure->message);
+        return failure->status;
+    }
+    stackup_request r;
+    r.file = file;
+    r.f_hz = in.of(input::f);
+    r.format = w.format == "csv"    ? output_format::csv
+               : w.format == "json" ? output_format::json
+                                    : output_format::table;
+    r.solver = s.field.solver;
+    destination out(w.output);
+    if (auto f = out.opening_failure()) {
+        complain(f->message);
+        return f->status;
+    }
+    failure = run_stackup(r, out.sink());
+    if (auto f = out.write_failure()) failure = f;
+    if (!failure) failure = out.finish();
+    if (failure) {
+        complain(failure->message);
+        return failure->status;
+    }
+    return 0;
+}
+
 } // namespace
 
 int run_command_line(int argc, char** argv) {
@@ -306,6 +358,20 @@ int run_command_line(int argc, char** argv) {
     add_numeric(analyze, input::f, "frequency", "default 0: the quasi-static values");
     add_numeric(analyze, input::len, "line length", "for its phase and loss; default 0");
     add_table_options(analyze, words, "z0_ohm");
+    std::string stackup;
+    analyze.app
+        ->add_option("--stackup", stackup,
+                     "the field solver on the cross-section of a TOML file (see mline(1)): N x N "
+                     "matrices and modes keyed by the conductors' names")
+        ->type_name("FILE.toml");
+    // With a stackup the file gives the cross-section: --er and --h are not needed.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--stackup" || a.starts_with("--stackup=")) {
+            for (input k : {input::er, input::h, input::w})
+                analyze.texts.option[static_cast<std::size_t>(k)]->required(false);
+        }
+    }
 
     command synthesize{app.add_subcommand("synthesize", "the width for a target impedance"), {}};
     add_line_options(synthesize, words, true);
@@ -390,6 +456,8 @@ int run_command_line(int argc, char** argv) {
     run_inputs in;
     run_settings settings;
     std::optional<run_failure> failure = collect_inputs(chosen, in);
+    if (!stackup.empty())
+        return run_stackup_command(stackup, in, *analyze.app, analyze.field, words);
     if (!failure && !words.metal.empty())
         in.values[static_cast<std::size_t>(input::rho)] = {metals.at(words.metal)};
     if (!failure && is_synthesis && in.given(input::phase)) {
