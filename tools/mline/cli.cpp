@@ -13,12 +13,14 @@
 #include "tools/mline/atomic_file.hpp"
 #include "tools/mline/commands.hpp"
 #include "tools/mline/destination.hpp"
+#include "tools/mline/field_solver_options.hpp"
 #include "tools/mline/keys_listing.hpp"
 #include "tools/mline/line_checks.hpp"
 #include "tools/mline/number_text.hpp"
 #include "tools/mline/plot_collector.hpp"
 #include "tools/mline/plot_file.hpp"
 #include "tools/mline/plot_sparams.hpp"
+#include "tools/mline/stackup_command.hpp"
 #include "tools/mline/sweep.hpp"
 #include "tools/mline/table_view.hpp"
 #include "tools/mline/thread_count.hpp"
@@ -67,6 +69,7 @@ struct option_words {
 struct command {
     CLI::App* app;
     option_texts texts;
+    field_option_texts field{};
 };
 
 // The help is the subject, its base unit in brackets, then the note.
@@ -115,6 +118,7 @@ void add_line_options(command& c, option_words& w, bool synthesis) {
                              ->check(CLI::IsMember({"copper", "gold", "silver", "aluminium"}));
     metal->excludes(rho);
     add_numeric(c, input::rough, "RMS surface roughness of the strip", "default 0");
+    add_field_solver_options(*c.app, c.field);
     c.app->add_option("--dispersion", w.dispersion, "dispersion model (default kj)")
         ->check(CLI::IsMember({"kj", "hj", "none"}));
     c.app
@@ -281,6 +285,57 @@ std::optional<run_failure> settings_from(const option_words& w, run_settings& s,
     return std::nullopt;
 }
 
+// analyze --stackup FILE: only the frequencies, the format, the output and the solver's
+// accuracy apply; the file gives the rest.
+int run_stackup_command(const std::string& file, const run_inputs& in, const CLI::App& app,
+                        const field_option_texts& field, const option_words& w) {
+    std::optional<run_failure> failure;
+    for (std::size_t i = 0; i < input_count && !failure; ++i) {
+        const input k = static_cast<input>(i);
+        if (k != input::f && in.given(k))
+            failure = run_failure{std::string(spec_of(k).option) +
+                                      ": not an option with --stackup (the file gives the "
+                                      "cross-section)",
+                                  2};
+    }
+    for (const char* o : {"--line", "--solver", "--metal", "--dispersion", "--conductor-loss",
+                          "--model", "--plot", "--y"}) {
+        const CLI::Option* opt = app.get_option_no_throw(o);
+        if (!failure && opt && opt->count() > 0)
+            failure = run_failure{std::string(o) + ": not an option with --stackup", 2};
+    }
+    run_settings s;
+    s.solver = solver_kind::field;
+    if (!failure) failure = field_solver_settings(app, field, s);
+    if (!failure && (s.field.mask || s.field.cover || s.field.top_width_m ||
+                     s.field.etch_angle_deg || s.field.enclosure_m))
+        failure = run_failure{"--stackup: the file gives the mask, cover, etch and walls", 2};
+    if (failure) {
+        complain(failure->message);
+        return failure->status;
+    }
+    stackup_request r;
+    r.file = file;
+    r.f_hz = in.of(input::f);
+    r.format = w.format == "csv"    ? output_format::csv
+               : w.format == "json" ? output_format::json
+                                    : output_format::table;
+    r.solver = s.field.solver;
+    destination out(w.output);
+    if (auto f = out.opening_failure()) {
+        complain(f->message);
+        return f->status;
+    }
+    failure = run_stackup(r, out.sink());
+    if (auto f = out.write_failure()) failure = f;
+    if (!failure) failure = out.finish();
+    if (failure) {
+        complain(failure->message);
+        return failure->status;
+    }
+    return 0;
+}
+
 } // namespace
 
 int run_command_line(int argc, char** argv) {
@@ -302,7 +357,21 @@ int run_command_line(int argc, char** argv) {
     add_line_options(analyze, words, false);
     add_numeric(analyze, input::f, "frequency", "default 0: the quasi-static values");
     add_numeric(analyze, input::len, "line length", "for its phase and loss; default 0");
-    add_table_options(analyze, words, "z0_ohm");
+    add_table_options(analyze, words, "z0_ohm; a pair: z_even_ohm,z_odd_ohm");
+    std::string stackup;
+    analyze.app
+        ->add_option("--stackup", stackup,
+                     "the field solver on the cross-section of a TOML file (see mline(1)): N x N "
+                     "matrices and modes keyed by the conductors' names")
+        ->type_name("FILE.toml");
+    // With a stackup the file gives the cross-section: --er and --h are not needed.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--stackup" || a.starts_with("--stackup=")) {
+            for (input k : {input::er, input::h, input::w})
+                analyze.texts.option[static_cast<std::size_t>(k)]->required(false);
+        }
+    }
 
     command synthesize{app.add_subcommand("synthesize", "the width for a target impedance"), {}};
     add_line_options(synthesize, words, true);
@@ -387,6 +456,8 @@ int run_command_line(int argc, char** argv) {
     run_inputs in;
     run_settings settings;
     std::optional<run_failure> failure = collect_inputs(chosen, in);
+    if (!stackup.empty())
+        return run_stackup_command(stackup, in, *analyze.app, analyze.field, words);
     if (!failure && !words.metal.empty())
         in.values[static_cast<std::size_t>(input::rho)] = {metals.at(words.metal)};
     if (!failure && is_synthesis && in.given(input::phase)) {
@@ -406,10 +477,15 @@ int run_command_line(int argc, char** argv) {
                              : is_sparams ? command_kind::sparams
                                           : command_kind::analyze,
                              settings);
+    if (!failure) failure = field_solver_settings(*chosen.app, chosen.field, settings);
     if (!failure) failure = check_row_count(in, words.max_rows);
     if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
         failure = run_failure{"--mixed-mode: only for a coupled line", 2};
+    // A pair has no single Z0: its plot shows the two modes' impedances.
+    if (!failure && !is_sparams && !is_synthesis && words.y.empty() &&
+        !settings.plot_keys.empty() && lines::is_coupled(settings.line->type))
+        settings.plot_keys = {"z_even_ohm", "z_odd_ohm"};
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
     if (!failure && !is_sparams) failure = check_columns_request(settings, is_synthesis);
     if (!failure && !settings.columns.empty() && settings.format != output_format::table)

@@ -125,13 +125,14 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         c = std::get<classic_line>(line);
     } else {
         try {
-            solver = make_solver(*s.line, s.solver, g, s.options);
+            solver = make_solver(*s.line, s.solver, g, s.options, s.field);
         } catch (const lines::model_error& e) {
             return run_failure{e.what(), 1};
         }
     }
     if (trace) {
-        trace->zref_ohm = zref;
+        trace->zref_ohm = coupled ? 2 * zref : zref;
+        if (coupled) trace->reflection = "Sdd11", trace->transmission = "Sdd21";
         trace->log_f = in.log_sweep[static_cast<std::size_t>(input::f)];
     }
 
