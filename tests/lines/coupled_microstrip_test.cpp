@@ -32,46 +32,29 @@ line_spec lossy(line_spec p) {
 } // namespace
 
 // Strips far apart are two single microstrips: even = odd = Hammerstad and Jensen's line,
-// with its thickness, and the same incremental-inductance loss. The fit's modes approach the
-// single line slowly (the odd permittivity as exp(−co g^d0)); at s/h = 100, the widest gap it
-// takes, every mode value is within 0.1 % of the single line's (the conductor loss 1 %), ten
-// times closer than at s/h = 10. A wider gap is refused, naming --s and the range: there the fit's
-// coupling, below −90 dB, turns to the wrong sign (Ze < Zo).
+// with its thickness, and the same incremental-inductance loss. At frequency the permittivity
+// and the odd impedance become the single line's too; the even impedance keeps Kirschning and
+// Jansen's term Q17, which has no dependence on the gap, a few parts in a million here.
 TEST(CoupledMicrostrip, DistantStripsAreTheSingleLine) {
     for (double t : {0.0, 35e-6}) {
-        line_spec s = lossy(pair(4.4, 1.5e-3, 2.8e-3, 100 * 1.5e-3, t));
+        line_spec s = lossy(pair(4.4, 1.5e-3, 2.8e-3, 1e6, t));
         line_spec single = s;
         single.type = line_type::microstrip;
-        line_spec nearer = s;
-        nearer.s_m = 10 * 1.5e-3;
         const line_result c = make_coupled_microstrip_solver(s, {})->at(1e9);
-        const line_result n = make_coupled_microstrip_solver(nearer, {})->at(1e9);
         const line_result m =
             make_microstrip_solver(single, {.conductor_loss = conductor_loss_model::wheeler})
                 ->at(1e9);
-        const mode_values& one = m.modes[0];
-        for (int i = 0; i < 2; ++i) {
-            const mode_values& mode = c.modes[i];
-            const mode_values& near = n.modes[i];
-            auto off = [](double x, double ref) { return std::fabs(x / ref - 1); };
-            for (auto value :
-                 {&mode_values::z0_static_ohm, &mode_values::eeff_static, &mode_values::z0_ohm,
-                  &mode_values::eeff, &mode_values::alpha_d_np_per_m}) {
-                EXPECT_LT(off(mode.*value, one.*value), 1e-3) << t;
-                EXPECT_LT(off(mode.*value, one.*value), off(near.*value, one.*value) / 10 + 1e-9)
-                    << t;
-            }
+        for (const mode_values& mode : c.modes) {
+            EXPECT_NEAR(mode.z0_static_ohm / m.modes[0].z0_static_ohm, 1, 1e-9) << t;
+            EXPECT_NEAR(mode.eeff_static / m.modes[0].eeff_static, 1, 1e-9) << t;
+            EXPECT_NEAR(mode.eeff / m.modes[0].eeff, 1, 1e-9) << t;
+            EXPECT_NEAR(mode.alpha_d_np_per_m / m.modes[0].alpha_d_np_per_m, 1, 1e-9) << t;
             if (t > 0) {
-                EXPECT_LT(off(mode.alpha_c_np_per_m, one.alpha_c_np_per_m), 1e-2);
+                EXPECT_NEAR(mode.alpha_c_np_per_m / m.modes[0].alpha_c_np_per_m, 1, 1e-6);
             }
         }
-        s.s_m = 101 * 1.5e-3;
-        try {
-            make_coupled_microstrip_solver(s, {});
-            ADD_FAILURE() << "s/h 101 was not refused";
-        } catch (const model_error& e) {
-            EXPECT_NE(std::string(e.what()).find("--s: s/h 101"), std::string::npos) << e.what();
-        }
+        EXPECT_NEAR(c.modes[1].z0_ohm / m.modes[0].z0_ohm, 1, 1e-9) << t;
+        EXPECT_NEAR(c.modes[0].z0_ohm / m.modes[0].z0_ohm, 1, 1e-5) << t;
     }
 }
 

@@ -4,6 +4,7 @@
 // or gives a physical result: every number finite, Z0 > 0, 1 <= εeff <= εr, no negative loss,
 // and Ze >= Zo for a coupled pair. The draws come from a fixed seed through the engine's raw
 // output (whose sequence the standard fixes), so that every compiler sees the same cases.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -123,9 +124,14 @@ bool finite_matrix(const sym_matrix2& m) {
     return std::isfinite(m.m11) && std::isfinite(m.m12) && std::isfinite(m.m22);
 }
 
-// What is wrong with one result (empty: nothing).
-std::string fault_of(const line_result& r, double er) {
+// What is wrong with one result (empty: nothing). Beyond s/h = 10 the coupled-microstrip
+// fit's coupling lies below its accuracy and may take the wrong sign, by at most 3e-7 of Zo
+// (the solver says so in a range note): there Ze >= Zo is asked within 1e-6.
+std::string fault_of(const line_result& r, const line_spec& s) {
+    const double er = s.er;
     const double rounding = 1e-12;
+    const double order_rounding =
+        s.type == line_type::coupled_microstrip && s.s_m > 10 * s.h_m ? 1e-6 : rounding;
     if (!(r.mode_count == 1 || r.mode_count == 2)) return "mode count";
     for (int i = 0; i < r.mode_count; ++i) {
         const mode_values& m = r.modes[static_cast<std::size_t>(i)];
@@ -148,10 +154,10 @@ std::string fault_of(const line_result& r, double er) {
     if (r.mode_count == 2) {
         const mode_values& e = r.modes[0];
         const mode_values& o = r.modes[1];
-        if (!(e.z0_static_ohm >= o.z0_static_ohm * (1 - rounding)))
+        if (!(e.z0_static_ohm >= o.z0_static_ohm * (1 - order_rounding)))
             return "static Ze " + std::to_string(e.z0_static_ohm) + " below Zo " +
                    std::to_string(o.z0_static_ohm);
-        if (!(e.z0_ohm >= o.z0_ohm * (1 - rounding)))
+        if (!(e.z0_ohm >= o.z0_ohm * (1 - order_rounding)))
             return "Ze " + std::to_string(e.z0_ohm) + " below Zo " + std::to_string(o.z0_ohm);
     }
     return "";
@@ -168,7 +174,7 @@ std::string fault_of(const family_case& c, bool& computed) {
                     return "a range note reads \"" + text + "\"";
         const line_result r = solver->at(c.f_hz);
         computed = true;
-        return fault_of(r, c.spec.er);
+        return fault_of(r, c.spec);
     } catch (const model_error& e) {
         const std::string what = e.what();
         if (what.find("--") == std::string::npos)
@@ -227,6 +233,7 @@ TEST(FamilyProperty, FormerFaultsRefuseOrHold) {
         // the coupled-microstrip fit's even mode below its odd mode, far outside its range
         with(line_type::coupled_microstrip, 4.4, 1e-3, 0.3, 0, 1e-5),
         with(line_type::coupled_microstrip, 4.4, 1e-3, 1e-8, 0, 1e-5),
+        // strips a thousand h apart: two single lines, the fit's coupling of the wrong sign
         with(line_type::coupled_microstrip, 18, 1e-3, 1e-3, 0, 1),
         // its odd impedance near zero and a negative loss, for a gap of 1e-3 h
         with(line_type::coupled_microstrip, 1, 0.1818, 0.4854e-6, 9.316e-6, 0.127e-3),
@@ -239,6 +246,12 @@ TEST(FamilyProperty, FormerFaultsRefuseOrHold) {
         bool computed = false;
         EXPECT_EQ(fault_of(c, computed), "") << describe(c);
     }
+    // The last one says that its coupling has the wrong sign.
+    const family_case& apart = cases[4];
+    const auto notes = make_coupled_microstrip_solver(apart.spec, apart.options)->out_of_range(0);
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const range_note& n) {
+        return n.effect.find("wrong sign (Ze < Zo)") != std::string::npos;
+    }));
     // Jansen and Kirschning's impedance at f, far past its er and f*h
     family_case single = with(line_type::microstrip, 56.55, 0.1576, 1.682e-07, 0.1031, 0);
     single.options.dispersion = dispersion_model::kirschning_jansen;
