@@ -382,7 +382,7 @@ int run_command_line(int argc, char** argv) {
     add_line_options(analyze, words, false);
     add_numeric(analyze, input::f, "frequency", "default 0: the quasi-static values");
     add_numeric(analyze, input::len, "line length", "for its phase and loss; default 0");
-    add_table_options(analyze, words, "z0_ohm");
+    add_table_options(analyze, words, "z0_ohm; a pair: z_even_ohm,z_odd_ohm");
     std::string stackup, picture;
     analyze.app
         ->add_option("--picture", picture,
@@ -518,6 +518,10 @@ int run_command_line(int argc, char** argv) {
     if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
         failure = run_failure{"--mixed-mode: only for a coupled line", 2};
+    // A pair has no single Z0: its plot shows the two modes' impedances.
+    if (!failure && !is_sparams && !is_synthesis && words.y.empty() &&
+        !settings.plot_keys.empty() && lines::is_coupled(settings.line->type))
+        settings.plot_keys = {"z_even_ohm", "z_odd_ohm"};
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
     if (!failure && !is_sparams) failure = check_columns_request(settings, is_synthesis);
     if (!failure && !settings.columns.empty() && settings.format != output_format::table)
