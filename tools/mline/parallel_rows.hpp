@@ -39,6 +39,7 @@ inline void point_at(const run_inputs& in, std::size_t i, point& p) {
         p[static_cast<std::size_t>(in.order[k])] = v[i % v.size()];
         i /= v.size();
     }
+    resolve_dielectric(in, p);
 }
 
 // make_block(first, last, writer, warnings) writes the rows of combinations [first, last).

@@ -27,6 +27,7 @@ bool for_each_point(const run_inputs& in, Visit&& visit) {
     return for_each_combination(sizes_in_order(in), [&](const std::vector<std::size_t>& index) {
         for (std::size_t k = 0; k < in.order.size(); ++k)
             p[static_cast<std::size_t>(in.order[k])] = in.of(in.order[k])[index[k]];
+        resolve_dielectric(in, p);
         return visit(p);
     });
 }

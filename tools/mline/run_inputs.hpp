@@ -11,8 +11,32 @@
 namespace mline {
 
 // Every numeric option of the three commands.
-enum class input : std::size_t { er, h, w, t, f, tand, rho, rough, len, z0, phase, zref, count };
+enum class input : std::size_t {
+    er,
+    h,
+    w,
+    t,
+    f,
+    tand,
+    rho,
+    rough,
+    len,
+    z0,
+    phase,
+    zref,
+    sigma,        // the metal's conductivity; becomes rho
+    huray_radius, // the nodules of the Huray roughness model
+    huray_ratio,
+    f_spec,   // the frequency of er and tand, for a wideband dielectric
+    ds_f_low, // the band of the Djordjevic-Sarkar model
+    ds_f_high,
+    count
+};
 inline constexpr std::size_t input_count = static_cast<std::size_t>(input::count);
+
+// The substrate's permittivity against frequency: --er and --tand at every frequency, or the
+// Djordjevic-Sarkar model that holds them at --f-spec.
+enum class dielectric_model { constant, djordjevic_sarkar };
 
 // What values an option accepts.
 enum class value_rule { at_least_one, positive, non_negative };
@@ -34,6 +58,7 @@ struct run_inputs {
     std::array<std::string, input_count> texts; // as typed; empty when not given
     std::array<bool, input_count> log_sweep{};  // made by a logarithmic range
     std::vector<input> order;                   // every input, outermost first
+    dielectric_model dielectric = dielectric_model::constant;
 
     const std::vector<double>& of(input i) const { return values[static_cast<std::size_t>(i)]; }
     bool given(input i) const { return !texts[static_cast<std::size_t>(i)].empty(); }
@@ -46,5 +71,9 @@ using point = std::array<double, input_count>;
 inline double at(const point& p, input i) {
     return p[static_cast<std::size_t>(i)];
 }
+
+// A point as the line models see it: with a wideband dielectric, --er and --tand become the
+// model's values at the point's frequency (the model's fit was checked before the run).
+void resolve_dielectric(const run_inputs& in, point& p);
 
 } // namespace mline

@@ -1,4 +1,4 @@
-#include "tools/mline/plausibility.hpp"
+#include "tools/mline/input_warnings.hpp"
 
 #include "tools/mline/number_text.hpp"
 
@@ -24,7 +24,41 @@ constexpr plausible_range ranges[] = {
     {"--tand", "a loss tangent", 0, 0.5, "", "0.5"},
 };
 
+// What the classic closed forms leave out, by the option that asks for it.
+struct ignored_option {
+    std::string_view option;
+    std::string_view missing;
+};
+
+constexpr ignored_option classic_lacks[] = {
+    {"--t", "strip thickness"},
+    {"--tand", "dielectric loss"},
+    {"--rho", "conductor loss"},
+    {"--sigma", "conductor loss"},
+    {"--metal", "conductor loss"},
+    {"--rough", "surface roughness"},
+    {"--roughness", "surface roughness"},
+    {"--huray-radius", "surface roughness"},
+    {"--huray-ratio", "surface roughness"},
+    {"--dispersion", "dispersion"},
+    {"--dielectric", "frequency-dependent permittivity"},
+    {"--f-spec", "frequency-dependent permittivity"},
+    {"--ds-f-low", "frequency-dependent permittivity"},
+    {"--ds-f-high", "frequency-dependent permittivity"},
+};
+
 } // namespace
+
+std::vector<std::string>
+classic_ignored_warnings(const std::vector<std::pair<std::string, std::string>>& given) {
+    std::vector<std::string> out;
+    for (const auto& [option, text] : given)
+        for (const ignored_option& i : classic_lacks)
+            if (i.option == option)
+                out.push_back(option + " " + text + ": ignored: the classic model has no " +
+                              std::string(i.missing));
+    return out;
+}
 
 std::optional<std::string> implausible_value_warning(std::string_view option, std::string_view text,
                                                      const std::vector<double>& values) {
