@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "lines/line_analysis.hpp"
+#include "lines/microstrip_solver.hpp"
 #include "lines/synthesis.hpp"
 #include "tools/mline/commands.hpp"
-#include "tools/mline/row_values.hpp"
 #include "tools/mline/row_writer.hpp"
 
 namespace {
@@ -87,23 +87,30 @@ BENCHMARK(BM_AnalysisKjBothLossesCsv)->Unit(benchmark::kMillisecond)->UseRealTim
 // runs (the benchmark above).
 void BM_CsvFormattingOneThread(benchmark::State& state) {
     const std::vector<double> f = frequencies();
-    const lines::prepared_line line(geometry, materials,
-                                    lines::dispersion_model::kirschning_jansen);
-    std::vector<mline::result_row> rows(1 << 16);
+    lines::line_spec spec;
+    spec.er = geometry.er;
+    spec.h_m = geometry.h_m;
+    spec.w_m = geometry.w_m;
+    spec.t_m = geometry.t_m;
+    spec.tand = materials.tand;
+    spec.rho_ohm_m = materials.rho_ohm_m;
+    spec.roughness_rms_m = materials.roughness_rms_m;
+    const auto solver = lines::make_microstrip_solver(spec, {});
+    std::vector<mline::row> rows(1 << 16);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        mline::result_row& r = rows[i];
-        r.er = geometry.er;
-        r.h_m = geometry.h_m;
-        r.w_m = geometry.w_m;
-        r.t_m = geometry.t_m;
+        mline::row& r = rows[i];
+        r.spec = spec;
         r.f_hz = f[i * (points / rows.size())];
         r.len_m = 0.1;
-        mline::fill_model_values(r, line.at(r.f_hz), r.f_hz);
+        r.result = solver->at(r.f_hz);
+        mline::fill_propagation(r);
     }
+    mline::run_settings settings;
+    const mline::run_columns columns = mline::columns_of_run(mline::run_inputs{}, settings, false);
     const int fd = ::open("/dev/null", O_WRONLY);
     for (auto _ : state) {
         mline::output_sink sink(fd);
-        mline::row_writer writer(mline::output_format::csv, mline::analysis_columns(), {}, sink);
+        mline::row_writer writer(mline::output_format::csv, columns, sink);
         for (std::size_t i = 0; i < points; ++i)
             writer.row(rows[i % rows.size()]);
         sink.flush();

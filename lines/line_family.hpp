@@ -45,6 +45,7 @@ struct line_spec {
     // radius, and their total surface over the flat area they sit on.
     double nodule_radius_m = 0;
     double nodule_surface_ratio = 0;
+    bool operator==(const line_spec&) const = default;
 };
 
 enum class dispersion_model { kirschning_jansen, hammerstad_jensen, none };
@@ -56,6 +57,7 @@ struct model_options {
     conductor_loss_model conductor_loss = conductor_loss_model::hammerstad;
     // The factor by which the strip's surface raises its conductor loss.
     roughness_model roughness = roughness_model::hammerstad;
+    bool operator==(const model_options&) const = default;
 };
 
 // The strip's surface as the roughness model of the options reads it.
@@ -93,10 +95,14 @@ struct line_result {
 
 // A point that lies outside a model's stated range: the model's name and the range it
 // states, for a warning that names both ("Kirschning-Jansen coupled microstrip",
-// "0.1 <= W/h <= 10").
+// "0.1 <= W/h <= 10"). A run warns once per model and range; the first point's values
+// (at: "W/h 0.05, er 4.4") and what follows from leaving the range (effect: "the conductor
+// loss is underestimated"; empty: the values are less accurate) complete the warning.
 struct range_note {
     std::string model;
     std::string range;
+    std::string at = "";
+    std::string effect = "";
     bool operator==(const range_note&) const = default;
 };
 
@@ -116,6 +122,9 @@ class line_solver {
     virtual line_result at(double f_hz) const = 0;
     // The stated ranges that the cross-section (at f) lies outside.
     virtual std::vector<range_note> out_of_range(double f_hz) const = 0;
+    // The models the solver uses, each "what: authors (year)", for the headers of the files
+    // made from its results.
+    virtual std::vector<std::string> models() const { return {}; }
 };
 
 } // namespace lines

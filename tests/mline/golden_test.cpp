@@ -69,8 +69,8 @@ TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
         return;
     }
     EXPECT_EQ(got, slurp(expected_path));
-    // Bad input and failed runs write nothing on standard output.
-    if (r.exit_code() != 0) {
+    // Bad input writes nothing on standard output (a run with failed rows writes them all).
+    if (r.exit_code() == 2) {
         EXPECT_EQ(r.out, "");
     }
 }

@@ -152,17 +152,26 @@ TEST(MlineOutputFile, WrittenWholeOrNotAtAll) {
     const std::string first = slurp(out);
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 4);
 
-    // Bad input and an unreachable target leave the existing file as it was, and no
-    // temporary file behind.
+    // Bad input leaves the existing file as it was, and no temporary file behind.
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"analyze", "--er", "4.4", "--h", "1.6mm", "--w", "-1mm", "-o",
                                    out},
-          {"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "40,5000", "-o", out}}) {
+          {"analyze", "--line", "coupled-microstrip", "--er", "4.4", "--h", "1.6mm", "--w", "1mm",
+           "-o", out}}) {
         r = mline(bad);
-        EXPECT_NE(r.exit_code(), 0);
+        EXPECT_EQ(r.exit_code(), 2);
         EXPECT_EQ(slurp(out), first);
         EXPECT_EQ(s.entries(), std::vector<std::string>{"line.csv"});
     }
+    // A target out of reach is a row without values: the file is replaced whole, with every
+    // row, and the run ends with status 1.
+    r = mline({"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "40,5000", "--format", "csv",
+               "-o", out});
+    EXPECT_EQ(r.exit_code(), 1);
+    const std::string second = slurp(out);
+    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 3) << second;
+    EXPECT_NE(second.find("cannot be reached"), std::string::npos) << second;
+    EXPECT_EQ(s.entries(), std::vector<std::string>{"line.csv"});
     r = mline(
         {"analyze", "--er", "4.4", "--h", "1.6mm", "--w", "1mm", "-o", s.path("no/such.csv")});
     EXPECT_EQ(r.exit_code(), 1);

@@ -2,48 +2,67 @@
 #include "tools/mline/commands.hpp"
 
 #include "tools/mline/row_loop.hpp"
-#include "tools/mline/table_layouts.hpp"
 
 namespace mline {
+
+namespace {
+
+// The classic table shows the dialog's own fields where the dialog prints the value.
+std::optional<fixed_field> classic_field(std::string_view key, bool synthesis) {
+    if (synthesis) {
+        if (key == "w_m") return fixed_field{10, 3};
+        if (key == "len_m" || key == "wavelength_m") return fixed_field{10, 5};
+        if (key == "z0_error_percent") return fixed_field{10, 2};
+        return std::nullopt;
+    }
+    if (key == "z0_ohm" || key == "z0_static_ohm") return fixed_field{10, 3};
+    return std::nullopt;
+}
+
+} // namespace
+
+run_columns columns_of_run(const run_inputs& in, const run_settings& s, bool synthesis) {
+    const lines::line_type t = s.line->type;
+    const bool classic = s.model == line_model::classic;
+    const column_set goal = synthesis ? goal_columns(s.synthesis.goal) : 0;
+    run_columns c;
+    c.records = quantities_for(t, columns::inputs | columns::results | goal);
+    for (const quantity* q : c.records) {
+        c.table.push_back({q, classic ? classic_field(q->key, synthesis) : std::nullopt});
+        if (classic && synthesis && q->key == "z0_error_ohm")
+            for (const quantity* e : quantities_for(t, columns::classic_error))
+                c.table.push_back({e, classic_field(e->key, true)});
+    }
+    const bool with_length = in.given(input::len) || (synthesis && in.given(input::phase));
+    if (!classic && with_length)
+        for (const quantity* q : quantities_for(t, columns::length_loss))
+            c.table.push_back({q, std::nullopt});
+    return c;
+}
+
+std::vector<const quantity*> plottable_quantities(const run_settings& s, bool synthesis) {
+    return quantities_for(s.line->type, columns::inputs | columns::results | columns::length_loss |
+                                            columns::extra |
+                                            (synthesis ? goal_columns(s.synthesis.goal) : 0));
+}
 
 std::optional<run_failure> check_plot_request(const run_inputs& in, const run_settings& s,
                                               bool synthesis) {
     if (s.plot_keys.empty()) return std::nullopt;
-    return check_plot_keys_and_sweeps(in, synthesis ? synthesis_columns() : analysis_columns(),
-                                      s.plot_keys);
+    return check_plot_keys_and_sweeps(in, plottable_quantities(s, synthesis), s.plot_keys);
 }
 
 std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings& s,
                                        output_sink& sink, run_warnings& warn, plot_data* plot) {
-    const bool classic = s.model == line_model::classic;
-    const auto keys = analysis_columns();
-    row_writer out(s.format, keys,
-                   classic ? classic_table(keys, false) : plain_table(keys, in.given(input::len)),
-                   sink);
-    plot_collector collect(plot, in, keys, s, "Analysis");
-    if (classic) warn_classic_ignores(in, warn);
+    const run_columns columns = columns_of_run(in, s, false);
+    row_writer out(s.format, columns, sink);
+    plot_collector collect(plot, in, plottable_quantities(s, false), s, "Analysis");
+    if (s.model == line_model::classic) warn_classic_ignores(in, warn);
     out.header();
-    auto make_row = [&](const point& p, line_cache& cache, run_warnings& w) {
-        result_row r;
-        r.er = at(p, input::er);
-        r.h_m = at(p, input::h);
-        r.w_m = at(p, input::w);
-        r.t_m = classic ? 0 : at(p, input::t);
-        r.f_hz = at(p, input::f);
-        r.len_m = at(p, input::len);
-        if (classic) {
-            fill_classic_values(r, classic_analysis(r.er, r.h_m, r.w_m), r.f_hz);
-        } else {
-            const lines::line_geometry g = geometry_of(p, r.w_m);
-            const lines::line_materials m = materials_of(p);
-            const lines::prepared_line& line = cache.get(g, m, s.dispersion);
-            w.check(g, m, line.out_of_range(r.f_hz), r.f_hz);
-            warn_loss_without_thickness(p, w);
-            fill_model_values(r, line.at(r.f_hz), r.f_hz);
-        }
-        return r;
+    auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {
+        return analyze_row(s, p, cache, w);
     };
-    write_all_rows(in, s, keys, out, sink, warn, collect, plot != nullptr, make_row);
+    write_all_rows(in, s, columns, out, sink, warn, collect, plot != nullptr, make_row);
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 
 #include "tools/mline/atomic_file.hpp"
 #include "tools/mline/commands.hpp"
+#include "tools/mline/line_checks.hpp"
 #include "tools/mline/number_text.hpp"
 #include "tools/mline/plot_collector.hpp"
 #include "tools/mline/plot_file.hpp"
@@ -47,6 +48,8 @@ struct option_words {
     std::string smith;
     std::string y;
     std::string zc = "real";
+    line_words line;
+    bool mixed_mode = false;
 };
 
 struct command {
@@ -68,11 +71,29 @@ void add_numeric(command& c, input i, const std::string& subject, const std::str
     c.texts.option[static_cast<std::size_t>(i)] = o;
 }
 
-// The options every command shares.
-void add_line_options(command& c, option_words& w, bool with_width) {
+// The options every command shares. Synthesis solves some of the dimensions, so none of
+// them is required there.
+void add_line_options(command& c, option_words& w, bool synthesis) {
+    c.app
+        ->add_option("--line", w.line.line,
+                     "line type: " + line_type_names() +
+                         " (default "
+                         "microstrip)")
+        ->type_name("TYPE");
+    c.app
+        ->add_option("--solver", w.line.solver,
+                     "closed: the closed forms (default); field: the "
+                     "field solver")
+        ->check(CLI::IsMember({"closed", "field"}));
     add_numeric(c, input::er, "relative permittivity of the substrate", "", true);
-    add_numeric(c, input::h, "substrate height", "", true);
-    if (with_width) add_numeric(c, input::w, "strip width", "", true);
+    add_numeric(c, input::h, "substrate height", "stripline: below the strip", true);
+    add_numeric(c, input::h_above, "stripline: the dielectric above the strip",
+                "default --h, a centred strip");
+    add_numeric(c, input::w, "strip width", synthesis ? "cpw and coupled lines" : "", !synthesis);
+    add_numeric(c, input::s, "coupled lines: the gap between the strips");
+    add_numeric(c, input::g, "cpw, gcpw: the gap from the strip to the coplanar grounds");
+    add_numeric(c, input::ground_w, "cpw, gcpw: the width of each coplanar ground",
+                "default 0: semi-infinite");
     add_numeric(c, input::t, "strip thickness", "default 0: a thin strip");
     add_numeric(c, input::tand, "loss tangent of the substrate", "default 0: no dielectric loss");
     CLI::Option* rho = nullptr;
@@ -84,6 +105,10 @@ void add_line_options(command& c, option_words& w, bool with_width) {
     add_numeric(c, input::rough, "RMS surface roughness of the strip", "default 0");
     c.app->add_option("--dispersion", w.dispersion, "dispersion model (default kj)")
         ->check(CLI::IsMember({"kj", "hj", "none"}));
+    c.app
+        ->add_option("--conductor-loss", w.line.conductor_loss,
+                     "microstrip conductor loss: hammerstad (default) or wheeler")
+        ->check(CLI::IsMember({"hammerstad", "wheeler"}));
     c.app
         ->add_option("--model", w.model,
                      "hj: the models with thickness, dispersion and loss (default); classic: "
@@ -140,6 +165,9 @@ std::optional<run_failure> collect_inputs(const command& c, run_inputs& in) {
             case value_rule::non_negative:
                 if (!(x >= 0)) need = "must not be negative";
                 break;
+            case value_rule::non_zero:
+                if (x == 0) need = "must not be zero";
+                break;
             }
             if (need) {
                 std::string msg = std::string(s.option) + " " + text + ": " + s.what + " " + need;
@@ -168,9 +196,10 @@ std::optional<run_failure> collect_inputs(const command& c, run_inputs& in) {
 
 std::optional<run_failure> settings_from(const option_words& w, run_settings& s,
                                          bool is_table_command, bool is_synthesis) {
-    s.dispersion = w.dispersion == "hj"     ? lines::dispersion_model::hammerstad_jensen
-                   : w.dispersion == "none" ? lines::dispersion_model::none
-                                            : lines::dispersion_model::kirschning_jansen;
+    s.options.dispersion = w.dispersion == "hj"     ? lines::dispersion_model::hammerstad_jensen
+                           : w.dispersion == "none" ? lines::dispersion_model::none
+                                                    : lines::dispersion_model::kirschning_jansen;
+    s.mixed_mode = w.mixed_mode;
     s.model = w.model == "classic" ? line_model::classic : line_model::hj;
     s.format = w.format == "csv"    ? output_format::csv
                : w.format == "json" ? output_format::json
@@ -237,14 +266,21 @@ int run_command_line(int argc, char** argv) {
     command analyze{app.add_subcommand("analyze", "impedance, permittivity, losses and "
                                                   "propagation of a line"),
                     {}};
-    add_line_options(analyze, words, true);
+    add_line_options(analyze, words, false);
     add_numeric(analyze, input::f, "frequency", "default 0: the quasi-static values");
     add_numeric(analyze, input::len, "line length", "for its phase and loss; default 0");
     add_table_options(analyze, words, "z0_ohm");
 
     command synthesize{app.add_subcommand("synthesize", "the width for a target impedance"), {}};
-    add_line_options(synthesize, words, false);
-    add_numeric(synthesize, input::z0, "target impedance", "", true);
+    add_line_options(synthesize, words, true);
+    add_numeric(synthesize, input::z0, "target impedance", "a coupler's with --coupling");
+    add_numeric(synthesize, input::zdiff, "coupled lines: target differential impedance",
+                "with one of --w and --s");
+    add_numeric(synthesize, input::z_even, "coupled lines: target even-mode impedance",
+                "with --z-odd");
+    add_numeric(synthesize, input::z_odd, "coupled lines: target odd-mode impedance",
+                "with --z-even");
+    add_numeric(synthesize, input::coupling, "coupled lines: target coupling in dB", "with --z0");
     add_numeric(synthesize, input::f, "frequency of the target", "default 0: quasi-static");
     add_numeric(synthesize, input::phase, "electrical length wanted at --f",
                 "gives the physical length");
@@ -256,13 +292,15 @@ int run_command_line(int argc, char** argv) {
     command sparams{app.add_subcommand("sparams", "Touchstone 1.1 S-parameters of a line "
                                                   "section"),
                     {}};
-    add_line_options(sparams, words, true);
+    add_line_options(sparams, words, false);
     add_numeric(sparams, input::len, "line length", "", true);
     add_numeric(sparams, input::f, "frequencies", "", true);
     add_numeric(sparams, input::zref, "reference impedance of both ports", "default 50");
     sparams.app
         ->add_option("--touchstone", words.touchstone, "number format: ri (default), ma or db")
         ->check(CLI::IsMember({"ri", "ma", "db"}));
+    sparams.app->add_flag("--mixed-mode", words.mixed_mode,
+                          "coupled lines: the differential and common-mode S-parameters");
     sparams.app
         ->add_option("--zc", words.zc,
                      "the Zc of the network: real (default, the model's Z0(f), as circuit "
@@ -313,6 +351,20 @@ int run_command_line(int argc, char** argv) {
                                 2};
     }
     if (!failure) failure = settings_from(words, settings, !is_sparams, is_synthesis);
+    if (!failure)
+        failure = check_line(words.line, in,
+                             is_synthesis ? command_kind::synthesize
+                             : is_sparams ? command_kind::sparams
+                                          : command_kind::analyze,
+                             settings);
+    if (!failure && in.combination_count() == 0)
+        failure = run_failure{"too many combinations of the swept options", 2};
+    if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
+        failure = run_failure{"--mixed-mode: only for a coupled line", 2};
+    if (!failure && is_sparams && lines::is_coupled(settings.line->type))
+        failure = run_failure{"sparams --line " + std::string(settings.line->name) +
+                                  ": the four-port is not available yet",
+                              2};
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
     plot_file_kind plot_kind = plot_file_kind::svg, smith_kind = plot_file_kind::svg;
     if (!failure && !words.plot.empty())
@@ -344,6 +396,7 @@ int run_command_line(int argc, char** argv) {
         failure = run_analyze(in, settings, sink, warn, want_plot);
     }
     if (!failure) failure = finish(dest, sink, words.output);
+    warn.finish();
     if (!failure && want_plot)
         failure = write_plot_file(words.plot, plot_kind, render_svg_plot(plot));
     if (!failure && is_sparams && !words.plot.empty())
@@ -356,7 +409,8 @@ int run_command_line(int argc, char** argv) {
         complain(failure->message);
         return failure->status;
     }
-    return 0;
+    // Every row is written; a run with failed rows ends with status 1.
+    return warn.failed_rows() > 0 ? 1 : 0;
 }
 
 } // namespace mline

@@ -14,37 +14,15 @@
 
 #include "tools/mline/output_sink.hpp"
 #include "tools/mline/row_writer.hpp"
-#include "tools/mline/run_inputs.hpp"
 #include "tools/mline/warnings.hpp"
 
 namespace mline {
 
 inline constexpr std::size_t rows_per_block = 8192;
 
-// The number of combinations, or 0 when it does not fit in a size_t.
-inline std::size_t combination_count(const run_inputs& in) {
-    std::size_t n = 1;
-    for (input i : in.order) {
-        const std::size_t k = in.of(i).size();
-        if (k != 0 && n > static_cast<std::size_t>(-1) / k) return 0;
-        n *= k;
-    }
-    return n;
-}
-
-// The point of the combination with linear index i, the last written option fastest.
-inline void point_at(const run_inputs& in, std::size_t i, point& p) {
-    for (std::size_t k = in.order.size(); k-- > 0;) {
-        const std::vector<double>& v = in.of(in.order[k]);
-        p[static_cast<std::size_t>(in.order[k])] = v[i % v.size()];
-        i /= v.size();
-    }
-    resolve_dielectric(in, p);
-}
-
 // make_block(first, last, writer, warnings) writes the rows of combinations [first, last).
 template <class MakeBlock>
-void write_rows_in_parallel(output_format format, std::span<const column> keys, std::size_t total,
+void write_rows_in_parallel(output_format format, const run_columns& columns, std::size_t total,
                             output_sink& sink, run_warnings& warn, MakeBlock&& make_block) {
     const std::size_t blocks = (total + rows_per_block - 1) / rows_per_block;
     const unsigned threads =
@@ -55,7 +33,7 @@ void write_rows_in_parallel(output_format format, std::span<const column> keys, 
     struct block_result {
         bool ready = false;
         std::string text;
-        std::vector<std::pair<int, std::string>> warnings;
+        std::vector<recorded_warning> warnings;
     };
     std::vector<block_result> ring(window);
     std::mutex mutex;
@@ -75,7 +53,7 @@ void write_rows_in_parallel(output_format format, std::span<const column> keys, 
             block_result result;
             {
                 output_sink memory(result.text);
-                row_writer writer(format, keys, {}, memory);
+                row_writer writer(format, columns, memory);
                 run_warnings recorder(&result.warnings);
                 const std::size_t first = b * rows_per_block;
                 make_block(first, std::min(total, first + rows_per_block), writer, recorder);
@@ -100,8 +78,8 @@ void write_rows_in_parallel(output_format format, std::span<const column> keys, 
             result = std::move(ring[b % window]);
             ring[b % window] = block_result{};
         }
-        for (const auto& [kind, text] : result.warnings)
-            warn.once(kind, text);
+        for (const recorded_warning& w : result.warnings)
+            warn.replay(w);
         sink.append(result.text);
         {
             std::lock_guard lock(mutex);

@@ -1,6 +1,7 @@
 #include "tools/mline/plot_collector.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace mline {
@@ -15,16 +16,22 @@ struct shown_quantity {
 };
 
 // A table heading is "name [unit]".
-shown_quantity from_heading(const column& c) {
+shown_quantity from_heading(const quantity& c) {
     const std::string h(c.heading);
     const std::size_t open = h.rfind(" [");
     if (open == std::string::npos || h.back() != ']') return {h, "", c.table_scale};
     return {h.substr(0, open), h.substr(open + 2, h.size() - open - 3), c.table_scale};
 }
 
-shown_quantity shown_input(input i, std::span<const column> keys) {
+const quantity* find_key(std::span<const quantity* const> keys, std::string_view key) {
+    for (const quantity* q : keys)
+        if (q->key == key) return q;
+    return nullptr;
+}
+
+shown_quantity shown_input(input i) {
     const input_spec& s = spec_of(i);
-    if (const column* c = find_column(keys, s.column)) return from_heading(*c);
+    if (const quantity* c = find_quantity(s.column)) return from_heading(*c);
     const std::string name = s.option + 2;
     switch (s.kind) {
     case quantity_kind::length:
@@ -73,14 +80,17 @@ std::vector<input> swept_inputs(const run_inputs& in) {
 } // namespace
 
 std::string plot_title(const char* what, const run_inputs& in, const run_settings& s) {
-    std::string title = std::string(what) + " of a microstrip line: " + describe(in);
+    std::string title =
+        std::string(what) + " of a " + std::string(s.line->title) + ": " + describe(in);
     if (!s.metal.empty()) title += ", " + s.metal;
     if (s.model == line_model::classic)
         title += " (classic model)";
     else
-        title += s.dispersion == lines::dispersion_model::kirschning_jansen   ? " (KJ dispersion)"
-                 : s.dispersion == lines::dispersion_model::hammerstad_jensen ? " (HJ dispersion)"
-                                                                              : " (no dispersion)";
+        title += s.options.dispersion == lines::dispersion_model::kirschning_jansen
+                     ? " (KJ dispersion)"
+                 : s.options.dispersion == lines::dispersion_model::hammerstad_jensen
+                     ? " (HJ dispersion)"
+                     : " (no dispersion)";
     if (s.complex_zc) title += ", complex Zc";
     return title;
 }
@@ -94,7 +104,7 @@ plot_inputs choose_plot_inputs(const run_inputs& in) {
 }
 
 std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
-                                                      std::span<const column> keys,
+                                                      std::span<const quantity* const> keys,
                                                       const std::vector<std::string>& plot_keys) {
     const std::vector<input> swept = swept_inputs(in);
     if (swept.empty() || swept.size() > 2) {
@@ -115,11 +125,11 @@ std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
                            2};
     std::vector<std::string> units;
     for (const std::string& k : plot_keys) {
-        const column* c = find_column(keys, k);
+        const quantity* c = find_key(keys, k);
         if (!c) {
             std::string known;
-            for (const column& kc : keys)
-                known += (known.empty() ? "" : ", ") + std::string(kc.key);
+            for (const quantity* kc : keys)
+                known += (known.empty() ? "" : ", ") + std::string(kc->key);
             return run_failure{"--y: unknown key '" + k + "'; the keys are " + known, 2};
         }
         const std::string unit = from_heading(*c).unit;
@@ -132,12 +142,13 @@ std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
     return std::nullopt;
 }
 
-plot_collector::plot_collector(plot_data* plot, const run_inputs& in, std::span<const column> keys,
-                               const run_settings& s, const char* what)
+plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
+                               std::span<const quantity* const> keys, const run_settings& s,
+                               const char* what)
     : plot_(plot) {
     if (!plot_) return;
     inputs_ = choose_plot_inputs(in);
-    const shown_quantity xq = shown_input(inputs_.x, keys);
+    const shown_quantity xq = shown_input(inputs_.x);
     x_scale_ = xq.scale;
     plot_->x_label = xq.name + " [" + (xq.unit.empty() ? "-" : xq.unit) + "]";
     plot_->x_log = in.log_sweep[static_cast<std::size_t>(inputs_.x)];
@@ -147,7 +158,7 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in, std::span<
     std::vector<std::string> axis_names[2];
     std::vector<int> key_axis;
     for (const std::string& k : s.plot_keys) {
-        const column* c = find_column(keys, k);
+        const quantity* c = find_key(keys, k);
         columns_.push_back(c);
         const shown_quantity q = from_heading(*c);
         auto at_unit = std::find(axis_units.begin(), axis_units.end(), q.unit);
@@ -163,7 +174,7 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in, std::span<
     std::size_t curves = 1;
     if (inputs_.family) {
         family_values_ = in.of(*inputs_.family);
-        fq = shown_input(*inputs_.family, keys);
+        fq = shown_input(*inputs_.family);
         curves = family_values_.size();
     }
     for (std::size_t v = 0; v < curves; ++v) {
@@ -188,7 +199,7 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in, std::span<
     plot_->title = plot_title(what, in, s);
 }
 
-void plot_collector::add(const result_row& r, const point& p) {
+void plot_collector::add(const row& r, const point& p) {
     if (!plot_) return;
     std::size_t family = 0;
     if (inputs_.family) {
@@ -200,7 +211,8 @@ void plot_collector::add(const result_row& r, const point& p) {
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         plot_series& s = plot_->series[family * columns_.size() + k];
         s.x.push_back(x);
-        s.y.push_back(r.*(columns_[k]->member) * columns_[k]->table_scale);
+        s.y.push_back(columns_[k]->known_in(r) ? columns_[k]->value(r) * columns_[k]->table_scale
+                                               : NAN);
     }
 }
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "tools/mline/commands.hpp"
-#include "tools/mline/result_row.hpp"
+#include "tools/mline/quantities.hpp"
+#include "tools/mline/row.hpp"
 #include "tools/mline/run_inputs.hpp"
 #include "tools/mline/svg_plot.hpp"
 
@@ -24,28 +25,30 @@ struct plot_inputs {
 };
 
 // The inputs a plot of the run draws along x and as a family, or why it cannot be drawn.
+// keys: the quantities the run can plot.
 std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
-                                                      std::span<const column> keys,
+                                                      std::span<const quantity* const> keys,
                                                       const std::vector<std::string>& plot_keys);
 plot_inputs choose_plot_inputs(const run_inputs& in);
 
-// "<what> of a microstrip line: " with the inputs that are not swept, as typed, and the
-// models.
+// "<what> of a microstrip line: " (the run's line type) with the inputs that are not swept, as
+// typed, and the models.
 std::string plot_title(const char* what, const run_inputs& in, const run_settings& s);
 
 // With a null plot it gathers nothing.
 class plot_collector {
   public:
-    plot_collector(plot_data* plot, const run_inputs& in, std::span<const column> keys,
+    plot_collector(plot_data* plot, const run_inputs& in, std::span<const quantity* const> keys,
                    const run_settings& s, const char* what);
-    void add(const result_row& r, const point& p);
+    // A failed row leaves a gap in each curve.
+    void add(const row& r, const point& p);
 
   private:
     plot_data* plot_;
     plot_inputs inputs_{};
     double x_scale_ = 1;
     std::vector<double> family_values_;
-    std::vector<const column*> columns_;
+    std::vector<const quantity*> columns_;
 };
 
 } // namespace mline

@@ -19,33 +19,64 @@ void pad_left(std::string& out, std::size_t used, std::size_t width) {
     if (used < width) out.insert(out.size() - used, width - used, ' ');
 }
 
+// A CSV field: quoted when it holds a separator, a quote or a line end.
+void append_csv_text(output_sink& sink, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        sink.append(text);
+        return;
+    }
+    sink.append('"');
+    for (char c : text) {
+        if (c == '"') sink.append('"');
+        sink.append(c);
+    }
+    sink.append('"');
+}
+
+void append_json_text(output_sink& sink, std::string_view text) {
+    sink.append('"');
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            sink.append('\\');
+            sink.append(c);
+        } else if (u < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            sink.append("\\u00");
+            sink.append(hex[u >> 4]);
+            sink.append(hex[u & 15]);
+        } else {
+            sink.append(c);
+        }
+    }
+    sink.append('"');
+}
+
 } // namespace
 
-row_writer::row_writer(output_format format, std::span<const column> keys,
-                       std::vector<table_column> table_columns, output_sink& sink)
-    : format_(format), keys_(keys), table_(std::move(table_columns)), sink_(sink),
-      cache_(keys.size()) {
-    for (const table_column& t : table_)
-        widths_.push_back(std::max(min_table_width, t.col->heading.size()));
+row_writer::row_writer(output_format format, const run_columns& columns, output_sink& sink)
+    : format_(format), columns_(columns), sink_(sink), cache_(columns.records.size()) {
+    for (const table_column& t : columns_.table)
+        widths_.push_back(std::max(min_table_width, t.q->heading.size()));
 }
 
 void row_writer::header() {
     std::string out;
     switch (format_) {
     case output_format::table:
-        for (std::size_t i = 0; i < table_.size(); ++i) {
+        for (std::size_t i = 0; i < columns_.table.size(); ++i) {
             if (i) out += "  ";
-            out += table_[i].col->heading;
-            pad_left(out, table_[i].col->heading.size(), widths_[i]);
+            out += columns_.table[i].q->heading;
+            pad_left(out, columns_.table[i].q->heading.size(), widths_[i]);
         }
         out += '\n';
         break;
     case output_format::csv:
-        for (std::size_t i = 0; i < keys_.size(); ++i) {
-            if (i) out += ',';
-            out += keys_[i].key;
+        for (const quantity* q : columns_.records) {
+            out += q->key;
+            out += ',';
         }
-        out += '\n';
+        out += "error\n";
         break;
     case output_format::json:
         break;
@@ -67,15 +98,15 @@ void row_writer::append_number(std::size_t key, double value) {
     sink_.advance(p + c.size);
 }
 
-void row_writer::row(const result_row& r) {
-    switch (format_) {
-    case output_format::table: {
-        std::string out;
-        for (std::size_t i = 0; i < table_.size(); ++i) {
-            if (i) out += "  ";
-            const std::size_t before = out.size();
-            const double value = r.*(table_[i].col->member) * table_[i].col->table_scale;
-            if (const auto& f = table_[i].fixed) {
+void row_writer::table_row(const mline::row& r) {
+    std::string out;
+    for (std::size_t i = 0; i < columns_.table.size(); ++i) {
+        if (i) out += "  ";
+        const std::size_t before = out.size();
+        const table_column& c = columns_.table[i];
+        if (c.q->known_in(r)) {
+            const double value = c.q->value(r) * c.q->table_scale;
+            if (const auto& f = c.fixed) {
                 char field[64];
                 const int w = std::min(f->w, 63);
                 vex_edit_fixed(static_cast<float>(value), w, f->d, field);
@@ -85,32 +116,46 @@ void row_writer::row(const result_row& r) {
             } else {
                 append_six_digits(out, value);
             }
-            pad_left(out, out.size() - before, widths_[i]);
         }
-        out += '\n';
-        sink_.append(out);
-        break;
+        pad_left(out, out.size() - before, widths_[i]);
     }
+    if (r.failed()) out += "  error: " + r.error;
+    out += '\n';
+    sink_.append(out);
+}
+
+void row_writer::row(const mline::row& r) {
+    const std::vector<const quantity*>& keys = columns_.records;
+    switch (format_) {
+    case output_format::table:
+        table_row(r);
+        break;
     case output_format::csv:
-        for (std::size_t i = 0; i < keys_.size(); ++i) {
-            if (i) sink_.append(',');
-            append_number(i, r.*(keys_[i].member));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i]->known_in(r)) append_number(i, keys[i]->value(r));
+            sink_.append(',');
         }
+        append_csv_text(sink_, r.error);
         sink_.append('\n');
         break;
     case output_format::json:
         sink_.append('{');
-        for (std::size_t i = 0; i < keys_.size(); ++i) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
             if (i) sink_.append(',');
             sink_.append('"');
-            sink_.append(keys_[i].key);
+            sink_.append(keys[i]->key);
             sink_.append("\":");
-            // JSON has no infinities or NaNs: such a value is null.
-            const double v = r.*(keys_[i].member);
+            // JSON has no infinities or NaNs: such a value is null, as is a value a failed
+            // row does not have.
+            const double v = keys[i]->known_in(r) ? keys[i]->value(r) : NAN;
             if (std::isfinite(v))
                 append_number(i, v);
             else
                 sink_.append("null");
+        }
+        if (r.failed()) {
+            sink_.append(",\"error\":");
+            append_json_text(sink_, r.error);
         }
         sink_.append("}\n");
         break;

@@ -1,39 +1,43 @@
-// The rows of analyze and synthesize as an aligned table, CSV or JSON lines.
+// The rows of analyze and synthesize as an aligned table, CSV or JSON lines, each column a
+// quantity of the quantity table. A failed row shows its inputs and its error.
 #pragma once
 
 #include <optional>
 #include <vector>
 
 #include "tools/mline/output_sink.hpp"
-#include "tools/mline/result_row.hpp"
+#include "tools/mline/quantities.hpp"
 
 namespace mline {
 
 enum class output_format { table, csv, json };
 
 // A table cell shown as the dialog's fixed-point field F w.d of the single-precision value
-// of member × table_scale, leading blanks dropped.
+// of value × table_scale, leading blanks dropped.
 struct fixed_field {
     int w, d;
 };
 
 struct table_column {
-    const column* col;
+    const quantity* q;
     std::optional<fixed_field> fixed;
 };
 
-// CSV and JSON show the given key columns; the table shows table_columns.
+// What a run writes: the keys of CSV and JSON, and the columns of the table.
+struct run_columns {
+    std::vector<const quantity*> records;
+    std::vector<table_column> table;
+};
+
 class row_writer {
   public:
-    row_writer(output_format format, std::span<const column> keys,
-               std::vector<table_column> table_columns, output_sink& sink);
+    row_writer(output_format format, const run_columns& columns, output_sink& sink);
     void header();
-    void row(const result_row& r);
+    void row(const mline::row& r);
 
   private:
     output_format format_;
-    std::span<const column> keys_;
-    std::vector<table_column> table_;
+    const run_columns& columns_;
     std::vector<std::size_t> widths_;
     output_sink& sink_;
     // The text of each key column's last value: a sweep repeats most of them row after row.
@@ -44,6 +48,7 @@ class row_writer {
     };
     std::vector<cached_text> cache_;
     void append_number(std::size_t key, double value);
+    void table_row(const mline::row& r);
 };
 
 } // namespace mline

@@ -10,7 +10,14 @@ namespace {
 constexpr input_spec specs[input_count] = {
     {"--er", quantity_kind::plain, value_rule::at_least_one, "the relative permittivity", 0, "er"},
     {"--h", quantity_kind::length, value_rule::positive, "the substrate height", 0, "h_m"},
+    {"--h-above", quantity_kind::length, value_rule::positive, "the dielectric above the strip",
+     follows_h, "h_above_m"},
     {"--w", quantity_kind::length, value_rule::positive, "the strip width", 0, "w_m"},
+    {"--s", quantity_kind::length, value_rule::positive, "the gap between the strips", 0, "s_m"},
+    {"--g", quantity_kind::length, value_rule::positive, "the gap to the coplanar grounds", 0,
+     "g_m"},
+    {"--ground-w", quantity_kind::length, value_rule::non_negative,
+     "the width of the coplanar grounds", 0, "ground_w_m"},
     {"--t", quantity_kind::thickness, value_rule::non_negative, "the strip thickness", 0, "t_m"},
     {"--f", quantity_kind::frequency, value_rule::non_negative, "the frequency", 0, "f_hz"},
     {"--tand", quantity_kind::plain, value_rule::non_negative, "the loss tangent", 0, ""},
@@ -20,6 +27,14 @@ constexpr input_spec specs[input_count] = {
     {"--len", quantity_kind::length, value_rule::non_negative, "the line length", 0, "len_m"},
     {"--z0", quantity_kind::impedance, value_rule::positive, "the target impedance", 0,
      "z0_target_ohm"},
+    {"--zdiff", quantity_kind::impedance, value_rule::positive, "the target differential impedance",
+     0, "z_diff_target_ohm"},
+    {"--z-even", quantity_kind::impedance, value_rule::positive, "the target even-mode impedance",
+     0, "z_even_target_ohm"},
+    {"--z-odd", quantity_kind::impedance, value_rule::positive, "the target odd-mode impedance", 0,
+     "z_odd_target_ohm"},
+    {"--coupling", quantity_kind::plain, value_rule::non_zero, "the target coupling in dB", 0,
+     "coupling_target_db"},
     {"--phase", quantity_kind::angle, value_rule::non_negative, "the electrical length", 0, ""},
     {"--zref", quantity_kind::impedance, value_rule::positive, "the reference impedance", 50, ""},
     {"--sigma", quantity_kind::conductivity, value_rule::positive, "the conductivity", 0, ""},
@@ -40,6 +55,25 @@ constexpr input_spec specs[input_count] = {
 
 const input_spec& spec_of(input i) {
     return specs[static_cast<std::size_t>(i)];
+}
+
+std::size_t run_inputs::combination_count() const {
+    std::size_t n = 1;
+    for (input i : order) {
+        const std::size_t k = of(i).size();
+        if (k != 0 && n > static_cast<std::size_t>(-1) / k) return 0;
+        n *= k;
+    }
+    return n;
+}
+
+void point_at(const run_inputs& in, std::size_t i, point& p) {
+    for (std::size_t k = in.order.size(); k-- > 0;) {
+        const std::vector<double>& v = in.of(in.order[k]);
+        p[static_cast<std::size_t>(in.order[k])] = v[i % v.size()];
+        i /= v.size();
+    }
+    resolve_dielectric(in, p);
 }
 
 int run_inputs::single_swept() const {

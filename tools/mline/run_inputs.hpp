@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,11 @@ namespace mline {
 enum class input : std::size_t {
     er,
     h,
+    h_above,
     w,
+    s,
+    g,
+    ground_w,
     t,
     f,
     tand,
@@ -22,6 +27,10 @@ enum class input : std::size_t {
     rough,
     len,
     z0,
+    zdiff,
+    z_even,
+    z_odd,
+    coupling,
     phase,
     zref,
     sigma,        // the metal's conductivity; becomes rho
@@ -38,18 +47,35 @@ inline constexpr std::size_t input_count = static_cast<std::size_t>(input::count
 // Djordjevic-Sarkar model that holds them at --f-spec.
 enum class dielectric_model { constant, djordjevic_sarkar };
 
+// A set of inputs, one bit each.
+using input_set = std::uint32_t;
+static_assert(input_count <= 32);
+constexpr input_set bit(input i) {
+    return input_set{1} << static_cast<std::size_t>(i);
+}
+template <class... I>
+constexpr input_set set_of(I... i) {
+    return (bit(i) | ... | input_set{0});
+}
+constexpr bool has(input_set set, input i) {
+    return (set & bit(i)) != 0;
+}
+
 // What values an option accepts.
-enum class value_rule { at_least_one, positive, non_negative };
+enum class value_rule { at_least_one, positive, non_negative, non_zero };
 
 struct input_spec {
     const char* option; // "--w"
     quantity_kind kind;
     value_rule rule;
     const char* what;   // "the strip width", for messages and help
-    double fallback;    // the value when the option is not given
+    double fallback;    // the value when the option is not given (see follows_h)
     const char* column; // the output column that shows the value, "" when none does
 };
 const input_spec& spec_of(input i);
+
+// The fallback of --h-above: not given, it takes the value of --h at each point.
+inline constexpr double follows_h = -1;
 
 // The values of one run: one list per option, the options in the order they were written
 // (fastest last), the others after them with their single value.
@@ -64,6 +90,8 @@ struct run_inputs {
     bool given(input i) const { return !texts[static_cast<std::size_t>(i)].empty(); }
     // The one option swept over more than one value, if exactly one is.
     int single_swept() const;
+    // The number of combinations, or 0 when it does not fit in a size_t.
+    std::size_t combination_count() const;
 };
 
 // One combination: the value of every input.
@@ -71,6 +99,10 @@ using point = std::array<double, input_count>;
 inline double at(const point& p, input i) {
     return p[static_cast<std::size_t>(i)];
 }
+
+// The point of the combination with linear index i: the first written option outermost,
+// the last fastest.
+void point_at(const run_inputs& in, std::size_t i, point& p);
 
 // A point as the line models see it: with a wideband dielectric, --er and --tand become the
 // model's values at the point's frequency (the model's fit was checked before the run).

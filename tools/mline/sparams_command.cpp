@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
+#include "lines/line_section.hpp"
+#include "tools/mline/classic.hpp"
 #include "tools/mline/number_text.hpp"
 #include "tools/mline/plot_sparams.hpp"
-#include "tools/mline/row_values.hpp"
+#include "tools/mline/point_rows.hpp"
 #include "tools/mline/touchstone_header.hpp"
 
 #ifndef MLINE_VERSION
@@ -23,29 +25,26 @@ std::string with_unit(double v, const char* unit) {
     return s;
 }
 
-const char* dispersion_name(lines::dispersion_model d) {
-    return d == lines::dispersion_model::kirschning_jansen
-               ? "Kirschning and Jansen (1982), impedance after Jansen and Kirschning (1983)"
-           : d == lines::dispersion_model::hammerstad_jensen ? "Hammerstad and Jensen (1980)"
-                                                             : "none (the quasi-static values)";
-}
-
 // Every input of the section, in SI units, and the models that made it.
-touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const point& p) {
+touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const point& p,
+                          const lines::line_spec& g, const lines::line_solver* solver) {
     touchstone_facts f;
     f.tool = "mline " MLINE_VERSION;
-    f.line_type = "microstrip";
+    f.line_type = s.line->name;
     const bool classic = s.model == line_model::classic;
-    for (input i : {input::er, input::tand, input::h, input::w, input::t, input::rho, input::rough,
-                    input::len, input::zref}) {
+    for (input i : {input::er, input::tand, input::h, input::h_above, input::w, input::s, input::g,
+                    input::ground_w, input::t, input::rho, input::rough, input::len, input::zref}) {
+        const bool geometry =
+            i == input::h_above || i == input::s || i == input::g || i == input::ground_w;
+        if (geometry && !has(s.line->takes, i)) continue;
         const input_spec& spec = spec_of(i);
         std::string meaning = spec.what + 4; // without "the "
         if (i == input::rho && !s.metal.empty()) meaning += " of " + s.metal;
         if (i == input::rho && at(p, i) == 0) meaning += " (0: a perfect conductor)";
         if (classic && (i == input::t || i == input::tand || i == input::rho || i == input::rough))
             meaning += ", not used by the classic model";
-        f.inputs.push_back(
-            {spec.option + 2, with_unit(at(p, i), base_unit_name(spec.kind)), meaning});
+        const double value = i == input::h_above ? g.h_above_m : at(p, i);
+        f.inputs.push_back({spec.option + 2, with_unit(value, base_unit_name(spec.kind)), meaning});
     }
     if (!s.metal.empty()) f.inputs.push_back({"metal", s.metal, "the strip metal"});
     const std::vector<double>& freqs = in.of(input::f);
@@ -59,11 +58,7 @@ touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const poi
         f.network = "Zc = the classic impedance (real), gamma = j beta: a lossless line";
         return f;
     }
-    f.models = {"impedance and effective permittivity: Hammerstad and Jensen (1980), with the "
-                "strip thickness",
-                std::string("dispersion: ") + dispersion_name(s.dispersion),
-                "conductor loss: Hammerstad and Bekkadal, roughness factor after Hammerstad",
-                "dielectric loss: the filling-factor formula"};
+    if (solver) f.models = solver->models();
     f.network =
         s.complex_zc
             ? "Zc = sqrt((R'+jwL')/(G'+jwC')) (complex) and gamma = sqrt((R'+jwL')(G'+jwC')) "
@@ -99,17 +94,25 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         p[i] = in.values[i].front();
     const double len = at(p, input::len);
     const double zref = at(p, input::zref);
-    const lines::line_geometry g = geometry_of(p, at(p, input::w));
-    const lines::line_materials m = materials_of(p);
-    const lines::prepared_line line(g, m, s.dispersion);
-    const classic_line c = classic ? classic_analysis(g.er, g.h_m, g.w_m) : classic_line{};
+    const lines::line_spec g = spec_of(*s.line, p);
+    std::unique_ptr<lines::line_solver> solver;
+    classic_line c{};
+    if (classic) {
+        c = classic_analysis(g.er, g.h_m, g.w_m);
+    } else {
+        try {
+            solver = make_solver(*s.line, s.solver, g, s.options);
+        } catch (const lines::model_error& e) {
+            return run_failure{e.what(), 1};
+        }
+    }
     if (trace) {
         trace->zref_ohm = zref;
         trace->log_f = in.log_sweep[static_cast<std::size_t>(input::f)];
     }
 
     std::string out;
-    append_touchstone_header(out, facts_of(in, s, p));
+    append_touchstone_header(out, facts_of(in, s, p, g, solver.get()));
     append_touchstone_options(out, s.touchstone, zref);
     for (double f : freqs) {
         lines::two_port sp;
@@ -118,15 +121,24 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                 classic_speed_of_light_m_per_s;
             sp = lines::line_section_sparams(c.zc_ohm, 0, beta, len, zref);
         } else {
-            warn.check(g, m, line.out_of_range(f), f);
+            lines::line_result r;
+            try {
+                warn.notes(solver->out_of_range(f));
+                r = solver->at(f);
+            } catch (const lines::model_error& e) {
+                return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
+            }
             warn_loss_without_thickness(p, warn);
-            const lines::line_values v = line.at(f);
+            const lines::mode_values& m = r.modes[0];
             if (s.complex_zc)
-                sp = lines::line_section_sparams(v.rlgc, f, len, zref);
-            else
                 sp = lines::line_section_sparams(
-                    v.at_f.z0_ohm, v.alpha_c_np_per_m + v.alpha_d_np_per_m,
-                    lines::phase_constant_rad_per_m(v.at_f.eeff, f), len, zref);
+                    lines::per_unit_length{r.rlgc.r_ohm_per_m.m11, r.rlgc.l_h_per_m.m11,
+                                           r.rlgc.g_s_per_m.m11, r.rlgc.c_f_per_m.m11},
+                    f, len, zref);
+            else
+                sp = lines::line_section_sparams(m.z0_ohm, m.alpha_c_np_per_m + m.alpha_d_np_per_m,
+                                                 lines::phase_constant_rad_per_m(m.eeff, f), len,
+                                                 zref);
         }
         append_touchstone_line(out, s.touchstone, f, sp);
         sink.append(out);

@@ -1,109 +1,21 @@
-// synthesize: the width for each target impedance, with the line's values at that width.
+// synthesize: the dimensions for each target, with the line's values there.
 #include "tools/mline/commands.hpp"
 
-#include "lines/constants.hpp"
-#include "lines/synthesis.hpp"
-#include "tools/mline/number_text.hpp"
 #include "tools/mline/row_loop.hpp"
-#include "tools/mline/table_layouts.hpp"
 
 namespace mline {
 
-namespace {
-
-lines::synthesis_request request_of(const point& p, lines::dispersion_model d) {
-    return {at(p, input::er), at(p, input::h), at(p, input::t), at(p, input::f), d,
-            at(p, input::z0)};
-}
-
-std::string ohms(double z) {
-    std::string s;
-    append_six_digits(s, z);
-    return s + " ohm";
-}
-
-// Every target checked before anything is written: the first one out of reach is the
-// failure.
-std::optional<run_failure> check_targets(const run_inputs& in, const run_settings& s) {
-    std::optional<run_failure> failure;
-    for_each_point(in, [&](const point& p) {
-        const double z0 = at(p, input::z0);
-        if (s.model == line_model::classic) {
-            std::string why;
-            if (!classic_synthesis(at(p, input::er), at(p, input::h), z0, why)) {
-                failure = run_failure{"--z0 " + shortest(z0) + ": " + why, 1};
-                return false;
-            }
-            return true;
-        }
-        const lines::synthesis_request r = request_of(p, s.dispersion);
-        const lines::reachable_range range = lines::synthesis_reachable_range(r);
-        if (!(z0 >= range.z0_min_ohm && z0 <= range.z0_max_ohm)) {
-            failure = run_failure{"--z0 " + shortest(z0) +
-                                      " ohm cannot be reached: on this substrate the line "
-                                      "reaches " +
-                                      ohms(range.z0_min_ohm) + " to " + ohms(range.z0_max_ohm) +
-                                      " (W/h from 1e-4 to 1e4)",
-                                  1};
-            return false;
-        }
-        return true;
-    });
-    return failure;
-}
-
-} // namespace
-
 std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settings& s,
                                           output_sink& sink, run_warnings& warn, plot_data* plot) {
-    if (auto f = check_targets(in, s)) return f;
-    const bool classic = s.model == line_model::classic;
-    const bool with_phase = in.given(input::phase);
-    const auto keys = synthesis_columns();
-    row_writer out(s.format, keys,
-                   classic ? classic_table(keys, true)
-                           : plain_table(keys, in.given(input::len) || with_phase),
-                   sink);
-    plot_collector collect(plot, in, keys, s, "Synthesis");
-    if (classic) warn_classic_ignores(in, warn);
+    const run_columns columns = columns_of_run(in, s, true);
+    row_writer out(s.format, columns, sink);
+    plot_collector collect(plot, in, plottable_quantities(s, true), s, "Synthesis");
+    if (s.model == line_model::classic) warn_classic_ignores(in, warn);
     out.header();
-    auto make_row = [&](const point& p, line_cache&, run_warnings& w) {
-        result_row r;
-        r.er = at(p, input::er);
-        r.h_m = at(p, input::h);
-        r.t_m = classic ? 0 : at(p, input::t);
-        r.f_hz = at(p, input::f);
-        r.len_m = at(p, input::len);
-        r.z0_target_ohm = at(p, input::z0);
-        if (classic) {
-            std::string why;
-            const classic_design d = *classic_synthesis(r.er, r.h_m, r.z0_target_ohm, why);
-            r.w_m = d.w_m;
-            if (with_phase)
-                r.len_m = classic_phase_length(d.check.eeff, r.f_hz, at(p, input::phase)).len_m;
-            fill_classic_values(r, d.check, r.f_hz);
-            r.z0_error_ohm =
-                static_cast<double>(d.check.zc_ohm) - static_cast<float>(r.z0_target_ohm);
-            r.z0_error_percent = d.error_percent;
-        } else {
-            const auto solved = lines::synthesize_width_m(request_of(p, s.dispersion));
-            r.w_m = solved->w_m;
-            const lines::line_geometry g = geometry_of(p, r.w_m);
-            const lines::line_materials m = materials_of(p);
-            const lines::prepared_line line(g, m, s.dispersion);
-            w.check(g, m, line.out_of_range(r.f_hz), r.f_hz);
-            warn_loss_without_thickness(p, w);
-            const lines::line_values v = line.at(r.f_hz);
-            if (with_phase)
-                r.len_m = at(p, input::phase) * (lines::pi / 180) /
-                          lines::phase_constant_rad_per_m(v.at_f.eeff, r.f_hz);
-            fill_model_values(r, v, r.f_hz);
-            r.z0_ohm = solved->z0_ohm;
-            r.z0_error_ohm = r.z0_ohm - r.z0_target_ohm;
-        }
-        return r;
+    auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {
+        return synthesize_row(s, p, cache, w);
     };
-    write_all_rows(in, s, keys, out, sink, warn, collect, plot != nullptr, make_row);
+    write_all_rows(in, s, columns, out, sink, warn, collect, plot != nullptr, make_row);
     return std::nullopt;
 }
 

@@ -1,44 +1,63 @@
 #include "tools/mline/warnings.hpp"
 
+#include <algorithm>
 #include <cstdio>
-
-#include "lines/dispersion.hpp"
-#include "lines/losses.hpp"
-#include "tools/mline/number_text.hpp"
 
 namespace mline {
 
-void run_warnings::once(int kind, const std::string& text) {
-    if (said_[kind]) return;
-    said_[kind] = true;
-    if (record_) {
-        record_->emplace_back(kind, text);
-        return;
-    }
+namespace {
+
+// Failed rows named one by one before they are only counted.
+constexpr std::size_t named_failures = 20;
+
+void write_warning(const std::string& text) {
     std::fprintf(stderr, "mline: warning: %s\n", text.c_str());
 }
 
-void run_warnings::check(const lines::line_geometry& g, const lines::line_materials& m,
-                         const lines::range_flags& flags, double f_hz) {
-    if (!flags.quasi_static && !flags.kirschning_jansen && !flags.conductor_thickness) return;
-    const std::string u = shortest(g.w_m / g.h_m);
-    if (flags.quasi_static)
-        once(quasi_static_range,
-             "the Hammerstad-Jensen quasi-static model is outside its stated range "
-             "(0.01 <= W/h <= 100, er <= 128) at W/h " +
-                 u + ", er " + shortest(g.er) + ": the values are less accurate");
-    if (flags.kirschning_jansen)
-        once(dispersion_range, "the Kirschning-Jansen dispersion model is outside its stated range "
-                               "(0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm) at W/h " +
-                                   u + ", er " + shortest(g.er) + ", f*h " +
-                                   shortest(lines::normalised_frequency_ghz_mm(f_hz, g.h_m)) +
-                                   " GHz*mm: the values are less accurate");
-    if (flags.conductor_thickness)
-        once(conductor_thickness,
-             "the conductor loss model needs a strip at least 3 skin depths thick; at " +
-                 shortest(f_hz) + " Hz the skin depth is " +
-                 shortest(lines::skin_depth_m(m.rho_ohm_m, f_hz)) + " m and t is " +
-                 shortest(g.t_m) + " m: the conductor loss is underestimated");
+} // namespace
+
+std::string range_warning(const lines::range_note& n) {
+    std::string text = "the " + n.model + " model is outside its stated range (" + n.range + ")";
+    if (!n.at.empty()) text += " at " + n.at;
+    text += ": ";
+    text += n.effect.empty() ? "the values are less accurate" : n.effect;
+    return text;
+}
+
+void run_warnings::once(const std::string& key, const std::string& text) {
+    if (std::find(said_.begin(), said_.end(), key) != said_.end()) return;
+    said_.push_back(key);
+    if (record_)
+        record_->push_back({key, text});
+    else
+        write_warning(text);
+}
+
+void run_warnings::notes(const std::vector<lines::range_note>& notes) {
+    for (const lines::range_note& n : notes) {
+        const std::string key = n.model + '\n' + n.range;
+        if (std::find(said_.begin(), said_.end(), key) == said_.end()) once(key, range_warning(n));
+    }
+}
+
+void run_warnings::row_failed(const std::string& text) {
+    if (record_) {
+        record_->push_back({"", text});
+        return;
+    }
+    if (++failed_ <= named_failures) write_warning(text);
+}
+
+void run_warnings::replay(const recorded_warning& w) {
+    if (w.key.empty())
+        row_failed(w.text);
+    else
+        once(w.key, w.text);
+}
+
+void run_warnings::finish() {
+    if (failed_ > named_failures)
+        write_warning(std::to_string(failed_ - named_failures) + " more rows failed");
 }
 
 } // namespace mline

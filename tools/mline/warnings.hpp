@@ -1,38 +1,49 @@
-// Warnings on standard error, each kind at most once per run.
+// Warnings on standard error: each kind (and each model's range) at most once per run, and
+// one for each failed row.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "lines/line_analysis.hpp"
+#include "lines/line_family.hpp"
 
 namespace mline {
+
+// A warning as made on a worker thread, replayed in order on the writing one.
+struct recorded_warning {
+    std::string key; // empty: a failed row
+    std::string text;
+};
 
 class run_warnings {
   public:
     run_warnings() = default;
     // Records the warnings in order instead of writing them.
-    explicit run_warnings(std::vector<std::pair<int, std::string>>* record) : record_(record) {}
+    explicit run_warnings(std::vector<recorded_warning>* record) : record_(record) {}
 
-    // Warns about the ranges that the point lies outside, once per model.
-    void check(const lines::line_geometry& g, const lines::line_materials& m,
-               const lines::range_flags& flags, double f_hz);
-    // Warns once under the key (one of the kinds below) with the text.
-    void once(int kind, const std::string& text);
+    // Warns once under the key with the text.
+    void once(const std::string& key, const std::string& text);
+    // Warns about each model's range that the point lies outside, once per model and range.
+    void notes(const std::vector<lines::range_note>& notes);
+    // A row without values: the first few are named, the rest counted.
+    void row_failed(const std::string& text);
+    void replay(const recorded_warning& w);
+    // After the last row: how many more rows failed than were named.
+    void finish();
+    std::size_t failed_rows() const { return failed_; }
 
-    enum kind {
-        quasi_static_range,
-        dispersion_range,
-        conductor_thickness,
-        loss_without_thickness,
-        classic_ignores,
-        kind_count
-    };
+    // Keys of the warnings that are not about a model's range.
+    static constexpr const char* loss_without_thickness = "loss without thickness";
+    static constexpr const char* classic_ignores = "classic ignores";
 
   private:
-    bool said_[kind_count] = {};
-    std::vector<std::pair<int, std::string>>* record_ = nullptr;
+    std::vector<std::string> said_;
+    std::vector<recorded_warning>* record_ = nullptr;
+    std::size_t failed_ = 0;
 };
+
+// The text of a range note's warning.
+std::string range_warning(const lines::range_note& n);
 
 } // namespace mline

@@ -1,0 +1,92 @@
+#include "lines/microstrip_solver.hpp"
+
+#include "lines/dispersion.hpp"
+#include "lines/line_analysis.hpp"
+#include "lines/losses.hpp"
+#include "lines/note_text.hpp"
+
+namespace lines {
+
+namespace {
+
+class microstrip_solver final : public line_solver {
+  public:
+    microstrip_solver(const line_spec& s, const model_options& o)
+        : spec_(s), line_({s.er, s.h_m, s.w_m, s.t_m},
+                          {s.tand, s.rho_ohm_m, s.roughness_rms_m, o.roughness, s.nodule_radius_m,
+                           s.nodule_surface_ratio},
+                          o.dispersion),
+          dispersion_(o.dispersion), roughness_(o.roughness) {}
+
+    line_result at(double f_hz) const override {
+        const line_values v = line_.at(f_hz);
+        line_result r;
+        r.mode_count = 1;
+        r.modes[0] = {v.qs.z0_ohm, v.qs.eeff,          v.at_f.z0_ohm,
+                      v.at_f.eeff, v.alpha_c_np_per_m, v.alpha_d_np_per_m};
+        r.rlgc.r_ohm_per_m.m11 = v.rlgc.r_ohm_per_m;
+        r.rlgc.l_h_per_m.m11 = v.rlgc.l_h_per_m;
+        r.rlgc.g_s_per_m.m11 = v.rlgc.g_s_per_m;
+        r.rlgc.c_f_per_m.m11 = v.rlgc.c_f_per_m;
+        return r;
+    }
+
+    std::vector<range_note> out_of_range(double f_hz) const override {
+        const range_flags flags = line_.out_of_range(f_hz);
+        std::vector<range_note> notes;
+        if (!flags.quasi_static && !flags.kirschning_jansen && !flags.conductor_thickness)
+            return notes;
+        const std::string u = note_number(spec_.w_m / spec_.h_m);
+        const std::string er = note_number(spec_.er);
+        if (flags.quasi_static)
+            notes.push_back({"Hammerstad-Jensen quasi-static", "0.01 <= W/h <= 100, er <= 128",
+                             "W/h " + u + ", er " + er});
+        if (flags.kirschning_jansen)
+            notes.push_back({"Kirschning-Jansen dispersion",
+                             "0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm",
+                             "W/h " + u + ", er " + er + ", f*h " +
+                                 note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) +
+                                 " GHz*mm"});
+        if (flags.conductor_thickness)
+            notes.push_back({"Hammerstad-Bekkadal conductor loss", "t >= 3 skin depths",
+                             note_number(f_hz) + " Hz, where the skin depth is " +
+                                 note_number(skin_depth_m(spec_.rho_ohm_m, f_hz)) + " m and t is " +
+                                 note_number(spec_.t_m) + " m",
+                             "the conductor loss is underestimated"});
+        return notes;
+    }
+
+    std::vector<std::string> models() const override {
+        const char* dispersion =
+            dispersion_ == dispersion_model::kirschning_jansen
+                ? "Kirschning and Jansen (1982), impedance after Jansen and Kirschning (1983)"
+            : dispersion_ == dispersion_model::hammerstad_jensen ? "Hammerstad and Jensen (1980)"
+                                                                 : "none (the quasi-static values)";
+        return {"impedance and effective permittivity: Hammerstad and Jensen (1980), with the "
+                "strip thickness",
+                std::string("dispersion: ") + dispersion,
+                std::string("conductor loss: Hammerstad and Bekkadal; roughness factor: ") +
+                    roughness_model_source(roughness_),
+                "dielectric loss: the filling-factor formula"};
+    }
+
+  private:
+    line_spec spec_;
+    prepared_line line_;
+    dispersion_model dispersion_;
+    roughness_model roughness_;
+};
+
+} // namespace
+
+std::unique_ptr<line_solver> make_microstrip_solver(const line_spec& spec,
+                                                    const model_options& options) {
+    if (!(spec.h_m > 0)) throw model_error("--h: a microstrip needs a substrate above zero");
+    if (!(spec.w_m > 0)) throw model_error("--w: a microstrip needs a strip width above zero");
+    if (!(spec.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
+    if (options.conductor_loss == conductor_loss_model::wheeler)
+        throw model_error("--conductor-loss wheeler: not available yet for microstrip");
+    return std::make_unique<microstrip_solver>(spec, options);
+}
+
+} // namespace lines

@@ -1,0 +1,112 @@
+#include "tools/mline/line_types.hpp"
+
+#include <cctype>
+
+#include "lines/microstrip_solver.hpp"
+
+namespace mline {
+
+namespace {
+
+constexpr geometry_rule thinner_than_gap[] = {{input::t, input::s}};
+constexpr geometry_rule thinner_than_ground_gap[] = {{input::t, input::g}};
+constexpr geometry_rule thinner_than_cover[] = {{input::t, input::h_above}};
+constexpr geometry_rule coupled_stripline_rules[] = {{input::t, input::s},
+                                                     {input::t, input::h_above}};
+
+using lines::line_type;
+
+// In the order of lines::line_type.
+const line_type_entry entries[] = {
+    {line_type::microstrip,
+     "microstrip",
+     "microstrip line",
+     0,
+     0,
+     {},
+     lines::make_microstrip_solver,
+     nullptr},
+    // lines::make_coupled_microstrip_solver (lines/coupled_microstrip.hpp)
+    {line_type::coupled_microstrip, "coupled-microstrip", "coupled microstrip line",
+     set_of(input::s), set_of(input::s), thinner_than_gap, nullptr, nullptr},
+    // lines::make_stripline_solver (lines/stripline.hpp), centred and offset
+    {line_type::stripline, "stripline", "stripline", set_of(input::h_above), 0, thinner_than_cover,
+     nullptr, nullptr},
+    // lines::make_coupled_stripline_solver (lines/coupled_stripline.hpp)
+    {line_type::coupled_stripline, "coupled-stripline", "coupled stripline",
+     set_of(input::h_above, input::s), set_of(input::s), coupled_stripline_rules, nullptr, nullptr},
+    // lines::make_cpw_solver (lines/cpw.hpp), cpw and gcpw by spec.type
+    {line_type::cpw, "cpw", "coplanar waveguide", set_of(input::g, input::ground_w),
+     set_of(input::g), thinner_than_ground_gap, nullptr, nullptr},
+    {line_type::gcpw, "gcpw", "grounded coplanar waveguide", set_of(input::g, input::ground_w),
+     set_of(input::g), thinner_than_ground_gap, nullptr, nullptr},
+};
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::span<const line_type_entry> line_types() {
+    return entries;
+}
+
+const line_type_entry& line_type_of(lines::line_type t) {
+    return entries[static_cast<std::size_t>(t)];
+}
+
+const line_type_entry* find_line_type(std::string_view name) {
+    for (const line_type_entry& e : entries)
+        if (same_name(e.name, name)) return &e;
+    return nullptr;
+}
+
+std::string line_type_names() {
+    std::string names;
+    for (const line_type_entry& e : entries) {
+        if (!names.empty()) names += ", ";
+        names += e.name;
+    }
+    return names;
+}
+
+lines::line_spec spec_of(const line_type_entry& e, const point& p) {
+    lines::line_spec s;
+    s.type = e.type;
+    s.er = at(p, input::er);
+    s.tand = at(p, input::tand);
+    s.h_m = at(p, input::h);
+    s.w_m = at(p, input::w);
+    s.t_m = at(p, input::t);
+    s.rho_ohm_m = at(p, input::rho);
+    s.roughness_rms_m = at(p, input::rough);
+    s.nodule_radius_m = at(p, input::huray_radius);
+    s.nodule_surface_ratio = at(p, input::huray_ratio);
+    if (has(e.takes, input::h_above)) {
+        const double above = at(p, input::h_above);
+        s.h_above_m = above == follows_h ? s.h_m : above;
+    }
+    if (has(e.takes, input::s)) s.s_m = at(p, input::s);
+    if (has(e.takes, input::g)) s.g_m = at(p, input::g);
+    if (has(e.takes, input::ground_w)) s.ground_w_m = at(p, input::ground_w);
+    return s;
+}
+
+std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver_kind kind,
+                                                const lines::line_spec& spec,
+                                                const lines::model_options& options) {
+    const solver_factory make = kind == solver_kind::field ? e.field : e.closed;
+    if (!make)
+        throw lines::model_error("--line " + std::string(e.name) +
+                                 (kind == solver_kind::field ? " --solver field" : "") +
+                                 ": not available yet");
+    return make(spec, options);
+}
+
+} // namespace mline

@@ -1,0 +1,62 @@
+// The registry of line types: per type its name on the command line, the geometry options it
+// takes, how a point of the run becomes its cross-section, and its solvers. A new line type
+// is one entry here plus its model in lines/; a second solver fills a type's slot.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lines/line_family.hpp"
+#include "tools/mline/run_inputs.hpp"
+
+namespace mline {
+
+using solver_factory = std::unique_ptr<lines::line_solver> (*)(const lines::line_spec&,
+                                                               const lines::model_options&);
+
+enum class solver_kind { closed, field };
+
+// A geometry the type's models cannot hold: the value of `smaller` must stay below that of
+// `larger` at every point ("--t must be less than --s").
+struct geometry_rule {
+    input smaller;
+    input larger;
+};
+
+struct line_type_entry {
+    lines::line_type type;
+    std::string_view name;  // --line NAME
+    std::string_view title; // "coupled microstrip line", for titles and file headers
+    // Geometry options beyond --er --h --w --t that the type takes, and which of them it
+    // needs (the others have defaults: --h-above follows --h, --ground-w 0 is semi-infinite).
+    // Every other geometry option is rejected.
+    input_set takes;
+    input_set needs;
+    std::span<const geometry_rule> rules;
+    solver_factory closed; // null: not available yet
+    solver_factory field;  // --solver field; null: not available yet
+};
+
+// The geometry options a type may take or reject, in the order they are named.
+inline constexpr input type_geometry_options[] = {input::h_above, input::s, input::g,
+                                                  input::ground_w};
+
+std::span<const line_type_entry> line_types();
+const line_type_entry& line_type_of(lines::line_type t);
+// The entry of a --line name, case-insensitive; null when none has it.
+const line_type_entry* find_line_type(std::string_view name);
+// "microstrip, coupled-microstrip, ..." for messages and help.
+std::string line_type_names();
+
+// The cross-section of a point; `w_m` etc. come from the point (a synthesis overrides them).
+lines::line_spec spec_of(const line_type_entry& e, const point& p);
+
+// The solver of the kind asked for; throws model_error when none is available or the model
+// cannot hold the cross-section.
+std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver_kind kind,
+                                                const lines::line_spec& spec,
+                                                const lines::model_options& options);
+
+} // namespace mline

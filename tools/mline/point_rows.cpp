@@ -1,0 +1,153 @@
+#include "tools/mline/point_rows.hpp"
+
+#include <cmath>
+
+#include "lines/constants.hpp"
+#include "lines/line_section.hpp"
+#include "tools/mline/classic.hpp"
+#include "tools/mline/number_text.hpp"
+
+namespace mline {
+
+namespace {
+
+// The classic line's values: lossless, with the dialog's speed of light and its single
+// precision for the wavelength.
+void fill_classic_values(row& r, const classic_line& c) {
+    const double eeff = c.eeff;
+    const double zc = c.zc_ohm;
+    const double root = std::sqrt(eeff);
+    r.result.mode_count = 1;
+    r.result.modes[0] = {zc, eeff, zc, eeff, 0, 0};
+    r.result.rlgc.l_h_per_m.m11 = zc * root / classic_speed_of_light_m_per_s;
+    r.result.rlgc.c_f_per_m.m11 = root / (zc * classic_speed_of_light_m_per_s);
+    mode_propagation& m = r.propagation[0];
+    m.wavelength_m = classic_phase_length(c.eeff, r.f_hz, 0).wavelength_m;
+    m.delay_s_per_m = root / classic_speed_of_light_m_per_s;
+    m.phase_deg = r.len_m / m.wavelength_m * 360;
+}
+
+row start_row(const run_settings& s, const point& p) {
+    row r;
+    r.p = p;
+    r.spec = spec_of(*s.line, p);
+    if (s.model == line_model::classic) r.spec.t_m = 0;
+    r.f_hz = at(p, input::f);
+    r.len_m = at(p, input::len);
+    return r;
+}
+
+// The phase constant that --phase is reckoned with: the mean of a pair's two modes.
+double phase_constant_rad_per_m(const lines::line_result& res, double f_hz) {
+    double sum = 0;
+    for (int m = 0; m < res.mode_count; ++m)
+        sum += lines::phase_constant_rad_per_m(res.modes[static_cast<std::size_t>(m)].eeff, f_hz);
+    return sum / res.mode_count;
+}
+
+row classic_synthesis_row(const point& p, row r) {
+    const double target = at(p, input::z0);
+    std::string why;
+    const std::optional<classic_design> d = classic_synthesis(r.spec.er, r.spec.h_m, target, why);
+    if (!d) {
+        r.spec.w_m = NAN;
+        r.error = "--z0 " + shortest(target) + ": " + why;
+        return r;
+    }
+    r.spec.w_m = d->w_m;
+    if (at(p, input::phase) > 0)
+        r.len_m = classic_phase_length(d->check.eeff, r.f_hz, at(p, input::phase)).len_m;
+    fill_classic_values(r, d->check);
+    r.residuals.z0_error_ohm = static_cast<double>(d->check.zc_ohm) - static_cast<float>(target);
+    r.residuals.z0_error_percent = d->error_percent;
+    return r;
+}
+
+} // namespace
+
+const lines::line_solver& solver_cache::get(const run_settings& s, const lines::line_spec& spec) {
+    if (!spec_ || !(*spec_ == spec)) {
+        solver_.reset();
+        error_.clear();
+        spec_ = spec;
+        try {
+            solver_ = make_solver(*s.line, s.solver, spec, s.options);
+        } catch (const lines::model_error& e) {
+            error_ = e.what();
+        }
+    }
+    if (!solver_) throw lines::model_error(error_);
+    return *solver_;
+}
+
+row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w) {
+    row r = start_row(s, p);
+    if (s.model == line_model::classic) {
+        fill_classic_values(r, classic_analysis(r.spec.er, r.spec.h_m, r.spec.w_m));
+        return r;
+    }
+    try {
+        const lines::line_solver& solver = cache.get(s, r.spec);
+        w.notes(solver.out_of_range(r.f_hz));
+        r.result = solver.at(r.f_hz);
+    } catch (const lines::model_error& e) {
+        r.error = e.what();
+        return r;
+    }
+    warn_loss_without_thickness(p, w);
+    fill_propagation(r);
+    return r;
+}
+
+row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w) {
+    row r = start_row(s, p);
+    if (s.model == line_model::classic) return classic_synthesis_row(p, std::move(r));
+    const synthesis_context context{s.line, s.solver, s.options};
+    auto solved = solve_point(s.synthesis, context, r.spec, p, r.f_hz);
+    if (auto* why = std::get_if<std::string>(&solved)) {
+        for (input i : {input::w, input::s, input::g})
+            if (has(s.synthesis.solves, i)) {
+                if (i == input::w) r.spec.w_m = NAN;
+                if (i == input::s) r.spec.s_m = NAN;
+                if (i == input::g) r.spec.g_m = NAN;
+            }
+        r.error = std::move(*why);
+        return r;
+    }
+    r.spec = std::get<lines::line_spec>(solved);
+    try {
+        const lines::line_solver& solver = cache.get(s, r.spec);
+        w.notes(solver.out_of_range(r.f_hz));
+        r.result = solver.at(r.f_hz);
+    } catch (const lines::model_error& e) {
+        r.error = e.what();
+        return r;
+    }
+    warn_loss_without_thickness(p, w);
+    if (at(p, input::phase) > 0)
+        r.len_m =
+            at(p, input::phase) * (lines::pi / 180) / phase_constant_rad_per_m(r.result, r.f_hz);
+    fill_residuals(s.synthesis.goal, p, r.result, r.residuals);
+    fill_propagation(r);
+    return r;
+}
+
+void warn_classic_ignores(const run_inputs& in, run_warnings& warn) {
+    std::string ignored;
+    for (input i : {input::t, input::tand, input::rho, input::rough}) {
+        if (!in.given(i)) continue;
+        if (!ignored.empty()) ignored += ", ";
+        ignored += spec_of(i).option;
+    }
+    if (!ignored.empty())
+        warn.once(run_warnings::classic_ignores,
+                  "--model classic has no thickness, dispersion or loss: " + ignored + " ignored");
+}
+
+void warn_loss_without_thickness(const point& p, run_warnings& warn) {
+    if (at(p, input::rho) > 0 && !(at(p, input::t) > 0))
+        warn.once(run_warnings::loss_without_thickness,
+                  "the conductor loss needs a strip thickness (--t above 0): taken as zero");
+}
+
+} // namespace mline

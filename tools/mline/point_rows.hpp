@@ -1,0 +1,36 @@
+// How one point of a run becomes its row: the cross-section from the registry, the solver's
+// result (or the classic closed forms), the propagation, and for synthesis the solved
+// dimensions; a model error or a target out of reach becomes the row's error.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tools/mline/commands.hpp"
+#include "tools/mline/row.hpp"
+
+namespace mline {
+
+// The solver of the last cross-section, kept while the cross-section stays the same so that
+// a frequency sweep prepares it once (a model error is kept as well).
+class solver_cache {
+  public:
+    // Throws lines::model_error.
+    const lines::line_solver& get(const run_settings& s, const lines::line_spec& spec);
+
+  private:
+    std::unique_ptr<lines::line_solver> solver_;
+    std::optional<lines::line_spec> spec_;
+    std::string error_;
+};
+
+row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w);
+row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w);
+
+// The options that the classic model has no use for, named once.
+void warn_classic_ignores(const run_inputs& in, run_warnings& warn);
+// A resistivity without a thickness gives no conductor loss: said once.
+void warn_loss_without_thickness(const point& p, run_warnings& warn);
+
+} // namespace mline
