@@ -40,13 +40,15 @@ class microstrip_solver final : public line_solver {
         const std::string er = note_number(spec_.er);
         if (flags.quasi_static)
             notes.push_back({"Hammerstad-Jensen quasi-static", "0.01 <= W/h <= 100, er <= 128",
-                             "W/h " + u + ", er " + er});
+                             "W/h " + u + ", er " + er,
+                             "Z0 and eeff (static and at f) are less accurate"});
         if (flags.kirschning_jansen)
             notes.push_back({"Kirschning-Jansen dispersion",
                              "0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm",
                              "W/h " + u + ", er " + er + ", f*h " +
                                  note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) +
-                                 " GHz*mm"});
+                                 " GHz*mm",
+                             "Z0 and eeff at f are less accurate"});
         if (flags.conductor_thickness)
             notes.push_back({"Hammerstad-Bekkadal conductor loss", "t >= 3 skin depths",
                              note_number(f_hz) + " Hz, where the skin depth is " +

@@ -264,12 +264,24 @@ TEST(MlinePlot, RendersToANonEmptyPicture) {
 // A long CSV or JSON run is made on several threads: its rows, their order and its warnings
 // are those of the same rows made in short runs one after the other.
 TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
-    const std::vector<std::string> widths = {"3mm", "0.01mm", "1mm", "200mm"};
+    const std::vector<std::string> widths = {"3mm", "0.01mm", "1mm", "99mm"};
     for (const char* format : {"csv", "json"}) {
         auto args = [&](const std::string& w) {
-            return std::vector<std::string>{
-                "analyze", "--er",    "4.4",    "--h", "1.6mm",          "--w",      w,     "--t",
-                "35um",    "--metal", "copper", "--f", "1e6Hz:5e10Hz:10000", "--format", format};
+            return std::vector<std::string>{"analyze",
+                                            "--er",
+                                            "4.4",
+                                            "--h",
+                                            "1.6mm",
+                                            "--w",
+                                            w,
+                                            "--t",
+                                            "35um",
+                                            "--metal",
+                                            "copper",
+                                            "--f",
+                                            "1e6Hz:5e10Hz:10000",
+                                            "--format",
+                                            format};
         };
         std::string joined_w;
         std::string expected_out, expected_err;

@@ -1,6 +1,7 @@
 // analyze: the model's values (or the classic ones) of every combination of the inputs.
 #include "tools/mline/commands.hpp"
 
+#include "tools/mline/length_display.hpp"
 #include "tools/mline/row_loop.hpp"
 
 namespace mline {
@@ -33,10 +34,11 @@ run_columns columns_of_run(const run_inputs& in, const run_settings& s, bool syn
             for (const quantity* e : quantities_for(t, columns::classic_error))
                 c.table.push_back({e, classic_field(e->key, true)});
     }
-    const bool with_length = in.given(input::len) || (synthesis && in.given(input::phase));
+    const bool with_length = in.given(input::len) || in.given(input::phase);
     if (!classic && with_length)
         for (const quantity* q : quantities_for(t, columns::length_loss))
             c.table.push_back({q, std::nullopt});
+    if (s.shown_length) show_lengths_in(c, *s.shown_length);
     return c;
 }
 
@@ -57,7 +59,6 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
     const run_columns columns = columns_of_run(in, s, false);
     row_writer out(s.format, columns, sink);
     plot_collector collect(plot, in, plottable_quantities(s, false), s, "Analysis");
-    if (s.model == line_model::classic) warn_classic_ignores(in, warn);
     out.header();
     auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {
         return analyze_row(s, p, cache, w);

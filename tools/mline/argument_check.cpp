@@ -121,9 +121,12 @@ checked_arguments check_arguments(const CLI::App& app, const std::vector<std::st
                 out.args.push_back(a);
                 continue;
             }
-            if (is_unit_alone(a))
-                return fail("unexpected '" + a + "': a unit is written with its number, as 1.6" +
-                            a);
+            if (is_unit_alone(a)) {
+                const std::string number =
+                    i > 1 && args[i - 1][0] != '-' ? args[i - 1] : std::string("1.6");
+                return fail("unexpected '" + a + "': a unit is written with its number, as " +
+                            number + a);
+            }
             return fail("unexpected '" + a + "'; options start with --, as in --w " + a);
         }
         const std::size_t eq = a.find('=');

@@ -47,6 +47,9 @@ const choice_table& touchstone_choices();
 const choice_table& units_choices();
 const choice_table& dielectric_choices();
 const choice_table& roughness_choices();
+const choice_table& solver_choices();
+const choice_table& conductor_loss_choices();
+const choice_table& zc_choices();
 
 // The entry of an enumerator in its table.
 const choice& dispersion_choice(lines::dispersion_model d);

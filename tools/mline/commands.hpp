@@ -30,7 +30,10 @@ struct run_settings {
     bool mixed_mode = false;            // sparams of a coupled line
     std::vector<std::string> plot_keys; // empty: no plot
     std::string metal;                  // the --metal named, for the plot's title
-    bool complex_zc = false;            // sparams: the complex Zc from R', L', G', C'
+    std::string substrate;              // the --substrate named, for titles and headers
+    // --units: the unit in which lengths are shown (null: each length column's own unit).
+    const length_unit* shown_length = nullptr;
+    bool complex_zc = false; // sparams: the complex Zc from R', L', G', C'
 };
 
 struct sparams_trace;

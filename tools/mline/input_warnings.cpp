@@ -12,16 +12,17 @@ struct plausible_range {
     double low;  // values below warn (0: no lower bound)
     double high; // values above warn
     std::string_view low_text, high_text;
+    std::string_view unit; // of the values, for a list's item
 };
 
 // Board dimensions from 1 µm (thin films) to 10 cm; frequencies to 1 THz; the permittivity
 // of ceramics to 100; loss tangents of lossy laminates to 0.5.
 constexpr plausible_range ranges[] = {
-    {"--h", "a substrate height", 1e-6, 0.1, "1 um", "10 cm"},
-    {"--w", "a strip width", 1e-6, 0.1, "1 um", "10 cm"},
-    {"--f", "a frequency", 0, 1e12, "", "1 THz"},
-    {"--er", "a relative permittivity", 0, 100, "", "100"},
-    {"--tand", "a loss tangent", 0, 0.5, "", "0.5"},
+    {"--h", "a substrate height", 1e-6, 0.1, "1 um", "10 cm", "m"},
+    {"--w", "a strip width", 1e-6, 0.1, "1 um", "10 cm", "m"},
+    {"--f", "a frequency", 0, 1e12, "", "1 THz", "Hz"},
+    {"--er", "a relative permittivity", 0, 100, "", "100", ""},
+    {"--tand", "a loss tangent", 0, 0.5, "", "0.5", ""},
 };
 
 // What the classic closed forms leave out, by the option that asks for it.
@@ -71,7 +72,8 @@ std::optional<std::string> implausible_value_warning(std::string_view option, st
             std::string msg = std::string(option) + " " + std::string(text) + ": " +
                               std::string(r.subject) + (high ? " over " : " under ") +
                               std::string(high ? r.high_text : r.low_text) + " is unusual";
-            if (values.size() > 1) msg += " (" + shortest(v) + ")";
+            if (values.size() > 1)
+                msg += " (" + shortest(v) + (r.unit.empty() ? "" : " ") + std::string(r.unit) + ")";
             return msg + "; check the value and its unit";
         }
     }

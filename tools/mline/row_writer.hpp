@@ -2,7 +2,9 @@
 // quantity of the quantity table. A failed row shows its inputs and its error.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/mline/output_sink.hpp"
@@ -23,10 +25,17 @@ struct table_column {
     std::optional<fixed_field> fixed;
 };
 
+// A quantity shown in another unit than the table's own (--units), with its heading.
+struct shown_quantity_copy {
+    quantity q;
+    std::string heading;
+};
+
 // What a run writes: the keys of CSV and JSON, and the columns of the table.
 struct run_columns {
     std::vector<const quantity*> records;
     std::vector<table_column> table;
+    std::vector<std::unique_ptr<shown_quantity_copy>> shown; // what table columns point to
 };
 
 class row_writer {

@@ -59,6 +59,14 @@ touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const poi
         return f;
     }
     if (solver) f.models = solver->models();
+    if (in.dielectric == dielectric_model::djordjevic_sarkar)
+        f.models.push_back("dielectric: Djordjevic and Sarkar (2001), wideband and causal, er " +
+                           shortest(at(p, input::er)) + " and tand " +
+                           shortest(at(p, input::tand)) + " at " +
+                           with_unit(at(p, input::f_spec), "Hz") + ", band " +
+                           with_unit(at(p, input::ds_f_low), "Hz") + " to " +
+                           with_unit(at(p, input::ds_f_high), "Hz"));
+    if (!s.substrate.empty()) f.inputs.push_back({"substrate", s.substrate, "the laminate preset"});
     f.network =
         s.complex_zc
             ? "Zc = sqrt((R'+jwL')/(G'+jwC')) (complex) and gamma = sqrt((R'+jwL')(G'+jwC')) "
@@ -88,13 +96,13 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                    ": a Touchstone file needs increasing frequencies",
                                2};
     const bool classic = s.model == line_model::classic;
-    if (classic) warn_classic_ignores(in, warn);
     point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
     const double len = at(p, input::len);
     const double zref = at(p, input::zref);
     const lines::line_spec g = spec_of(*s.line, p);
+    const bool wideband = !classic && in.dielectric == dielectric_model::djordjevic_sarkar;
     std::unique_ptr<lines::line_solver> solver;
     classic_line c{};
     if (classic) {
@@ -123,6 +131,13 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         } else {
             lines::line_result r;
             try {
+                if (wideband) {
+                    // The permittivity of this frequency: a cross-section of its own.
+                    point q = p;
+                    q[static_cast<std::size_t>(input::f)] = f;
+                    resolve_dielectric(in, q);
+                    solver = make_solver(*s.line, s.solver, spec_of(*s.line, q), s.options);
+                }
                 warn.notes(solver->out_of_range(f));
                 r = solver->at(f);
             } catch (const lines::model_error& e) {

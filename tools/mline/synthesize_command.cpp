@@ -10,7 +10,6 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
     const run_columns columns = columns_of_run(in, s, true);
     row_writer out(s.format, columns, sink);
     plot_collector collect(plot, in, plottable_quantities(s, true), s, "Synthesis");
-    if (s.model == line_model::classic) warn_classic_ignores(in, warn);
     out.header();
     auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {
         return synthesize_row(s, p, cache, w);
