@@ -61,7 +61,9 @@ const char* find_line_feed(const char* from, std::size_t count) {
     return static_cast<const char*>(std::memchr(from, '\n', count));
 }
 
-// Step 1 of a line: a whole line already waiting in the read-ahead.
+// The first place vex_get looks for a line: a whole line already waiting in the read-ahead
+// (left there by an earlier block read of a VEX_READ file). False when there is none, and
+// the unit's descriptor must be read.
 bool line_from_read_ahead(vex_input_unit& unit) {
     if (unit.ahead_end == unit.ahead_start) return false;
     const char* from = unit.buffer + unit.ahead_start;

@@ -1,7 +1,8 @@
-// Text to single precision by the system's own method: a few double-precision products
+// Text to single precision in a fixed sequence of steps: a few double-precision products
 // and sums, each rounded on its own, and one final rounding to single precision. For
-// ordinary replies this is the nearest single; where double rounding intervenes it is
-// not, and the dialog's printed digits depend on exactly this result.
+// ordinary replies this is the nearest single; where the double rounding intervenes it is
+// not, and that is deliberate: the dialog's printed digits depend on exactly this result,
+// so the sequence must not be replaced by a correctly rounded conversion such as strtof.
 #include <cmath>
 
 #include "console/numconv.hpp"

@@ -70,7 +70,8 @@ void vex_input_unit::clear_lines() {
     scan = 0;
 }
 
-// Post-action 2: the channel is closed and the unit forgets its lines.
+// After a failed connection to a VEX_READ file (vex_post_action::reset): the channel is
+// closed and the unit forgets its lines, so that nothing of the failed file is read.
 void vex_input_unit::reset() {
     close();
     clear_lines();

@@ -1,4 +1,5 @@
 #include "runtime/stack_walk.hpp"
+#include "runtime/test_control.hpp"
 
 #include <pthread.h>
 #include <setjmp.h>

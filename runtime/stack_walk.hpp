@@ -27,9 +27,8 @@ struct vex_walk_start {
 using vex_stack_walker = int (*)(const vex_walk_start& start, vex_frame* frames, int capacity);
 int vex_walk_stack(const vex_walk_start& start, vex_frame* frames, int capacity);
 
-// The walker the traceback uses. Tests replace it to make a walk fail or fault; nullptr
-// restores vex_walk_stack.
-void vex_set_stack_walker(vex_stack_walker walker);
+// The walker the traceback uses: vex_walk_stack, unless a test has replaced it
+// (vex_set_stack_walker in runtime/test_control.hpp).
 vex_stack_walker vex_current_stack_walker();
 
 // Runs body(arg) so that a processor fault inside it comes back here instead of ending the

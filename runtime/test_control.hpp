@@ -3,6 +3,9 @@
 // own seam, and this header, are reached through console/test_control.hpp.)
 #pragma once
 
+struct vex_frame;
+struct vex_walk_start;
+
 // The door the ending module leaves the process by. A test or fuzz target replaces it with
 // one that does not return normally (it throws or jumps), so that a fatal report can be
 // observed without ending the process; nullptr restores the default door (_exit).
@@ -16,3 +19,8 @@ void vex_fail_report_buffers_for_test(int count);
 
 // Operands of the divide check of its own, to make the check fail.
 void vex_set_fdiv_operands_for_test(double dividend, double divisor);
+
+// The walker the traceback uses (a vex_stack_walker of runtime/stack_walk.hpp), replaced to
+// make a walk fail or fault; nullptr restores vex_walk_stack.
+void vex_set_stack_walker(int (*walker)(const vex_walk_start& start, vex_frame* frames,
+                                        int capacity));

@@ -40,14 +40,14 @@ const float nan_signalling = from_bits(0x7F800001u);
 const float subnormal_near_1e_40 = 1.0e-40f;
 const float subnormal_neg_min = from_bits(0x80000001u);
 
-struct system_fields_case {
+struct dialog_fields_case {
     float value;
     const char* f10_2;
     const char* f10_3;
     const char* f10_5;
 };
 
-const system_fields_case system_fields[] = {
+const dialog_fields_case dialog_fields[] = {
     {50.0f, "     50.00", "    50.000", "  50.00000"},
     {0.5f, "      0.50", "     0.500", "   0.50000"},
     {-0.5f, "     -0.50", "    -0.500", "  -0.50000"},
@@ -84,8 +84,8 @@ const system_fields_case system_fields[] = {
     {std::numeric_limits<float>::max(), "**********", "**********", "**********"},
 };
 
-TEST(FixedEditing, SystemFields) {
-    for (const auto& c : system_fields) {
+TEST(FixedEditing, DialogFields) {
+    for (const auto& c : dialog_fields) {
         SCOPED_TRACE(testing::Message() << "value " << c.value << " bits 0x" << std::hex
                                         << std::bit_cast<std::uint32_t>(c.value));
         EXPECT_EQ(edit(c.value, 10, 2), c.f10_2);
@@ -153,9 +153,9 @@ struct format {
     int d;
 };
 
-// The system's fields, the narrowest fields, both sides of the switch from 64-bit rounding to
-// the long digit expansion (11 and 12 decimals), integer parts of every length, and fields
-// wide enough to show every digit a single-precision value has.
+// The dialog's fields (F10.2, F10.3, F10.5), the narrowest fields, both sides of the switch from
+// 64-bit rounding to the long digit expansion (11 and 12 decimals), integer parts of every length,
+// and fields wide enough to show every digit a single-precision value has.
 const format sampled_formats[] = {{10, 2},  {10, 3},    {10, 5},    {1, 0},    {4, 3},
                                   {8, 0},   {13, 11},   {14, 12},   {22, 19},  {45, 3},
                                   {60, 40}, {200, 150}, {200, 149}, {175, 170}};

@@ -1,4 +1,4 @@
-// Every single-precision bit pattern in the system's fields F10.2, F10.3 and F10.5, against a
+// Every single-precision bit pattern in the dialog's fields F10.2, F10.3 and F10.5, against a
 // fast reference that rounds by another route: for d <= 5, |v| x 10^d is exact in double (a
 // 24-bit significand times 2^d x 5^d, with 5^5 below 2^12, needs at most 36 bits), and
 // std::round rounds a double half away from zero exactly. Prints a summary; exits 1 on any

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "tools/mline/number_text.hpp"
 #include "tools/mline/quantity.hpp"
+#include "tools/mline/run_inputs.hpp"
 #include "tools/mline/sweep.hpp"
 
 using namespace mline;
@@ -212,19 +214,30 @@ TEST(Sweep, BareLengthsAndFrequenciesAreErrorsThatSuggestAUnit) {
         std::holds_alternative<parse_error>(parse_sweep("2.4", quantity_kind::frequency, in_mils)));
 }
 
-TEST(Sweep, CombinationsRunTheLastAxisFastest) {
-    std::vector<std::vector<std::size_t>> seen;
-    EXPECT_TRUE(for_each_combination({2, 1, 3}, [&](const std::vector<std::size_t>& i) {
-        seen.push_back(i);
-        return true;
-    }));
-    const std::vector<std::vector<std::size_t>> expected = {{0, 0, 0}, {0, 0, 1}, {0, 0, 2},
-                                                            {1, 0, 0}, {1, 0, 1}, {1, 0, 2}};
+TEST(Sweep, CombinationsRunTheLastWrittenOptionFastest) {
+    run_inputs in;
+    for (std::size_t i = 0; i < input_count; ++i)
+        in.values[i] = {0};
+    in.values[static_cast<std::size_t>(input::f)] = {1, 2};
+    in.values[static_cast<std::size_t>(input::w)] = {10, 20, 30};
+    in.order = {input::f, input::er, input::w}; // as written: --f, --er, --w
+    for (std::size_t i = 0; i < input_count; ++i)
+        if (std::find(in.order.begin(), in.order.end(), static_cast<input>(i)) == in.order.end())
+            in.order.push_back(static_cast<input>(i));
+    ASSERT_EQ(in.combination_count(), 6u);
+    std::vector<std::pair<double, double>> seen;
+    point p{};
+    for (std::size_t i = 0; i < in.combination_count(); ++i) {
+        point_at(in, i, p);
+        seen.emplace_back(at(p, input::f), at(p, input::w));
+    }
+    const std::vector<std::pair<double, double>> expected = {{1, 10}, {1, 20}, {1, 30},
+                                                             {2, 10}, {2, 20}, {2, 30}};
     EXPECT_EQ(seen, expected);
-    int calls = 0;
-    EXPECT_FALSE(
-        for_each_combination({5}, [&](const std::vector<std::size_t>&) { return ++calls < 2; }));
-    EXPECT_EQ(calls, 2);
+    // More combinations than a size_t holds are none.
+    for (input i : {input::t, input::len, input::tand, input::rho})
+        in.values[static_cast<std::size_t>(i)].assign(1u << 16, 0.0);
+    EXPECT_EQ(in.combination_count(), 0u);
 }
 
 TEST(NumberText, ShortestTextReadsBackAsTheSameDouble) {

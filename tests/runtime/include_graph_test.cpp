@@ -1,7 +1,7 @@
 // The include graph of the sources: a module is a header and its source file of the same
 // name, and no module reaches itself through the modules it includes. The layers point one
 // way: the run-time includes nothing of the console or the calculator, the console nothing
-// of the calculator.
+// of the calculator; inside the run-time the includes point down its rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +113,40 @@ TEST(IncludeGraph, LayersPointOneWay) {
             for (const std::string& target : targets)
                 EXPECT_TRUE(folders.count(target.substr(0, target.find('/'))) == 1)
                     << module << " includes " << target;
+}
+
+// The run-time's own rows, top to bottom, as ARCHITECTURE.md draws them: a module includes
+// modules of its own row or of a row below, never one above. A new module of the run-time
+// takes its row here and in that picture.
+TEST(IncludeGraph, RunTimeIncludesPointDownItsRows) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"startup"},
+        {"events", "faults", "mathfn"},
+        {"ending", "exit_door"},
+        {"reporter", "traceback", "stack_walk", "module_table", "report_compose", "catalogue",
+         "report_stream"},
+        {"fault_context", "machine", "machine_x86_64", "machine_aarch64", "signal_safe_format",
+         "report_appender", "write_all", "env", "unit", "condition", "descriptor", "fpenv",
+         "inherited_signals", "test_control"},
+    };
+    std::map<std::string, std::size_t> row_of;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (const std::string& name : rows[row])
+            row_of["runtime/" + name] = row;
+    for (const auto& [module, targets] : includes_of("runtime")) {
+        const auto from = row_of.find(module);
+        if (from == row_of.end()) {
+            ADD_FAILURE() << module << " has no row in the run-time's picture";
+            continue;
+        }
+        for (const std::string& target : targets) {
+            const auto to = row_of.find(target);
+            if (to == row_of.end()) continue; // reported as a module of its own
+            EXPECT_GE(to->second, from->second)
+                << module << " (row " << from->second + 1 << ") includes " << target << " (row "
+                << to->second + 1 << "), a row above it";
+        }
+    }
 }
 
 } // namespace

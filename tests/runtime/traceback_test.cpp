@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/test_control.hpp"
 #include "runtime/faults.hpp"
 #include "runtime/machine.hpp"
 #include "runtime/stack_walk.hpp"

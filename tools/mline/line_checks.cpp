@@ -28,9 +28,10 @@ std::optional<run_failure> check_rule(const line_type_entry& e, const geometry_r
     const double least = *std::min_element(b.begin(), b.end());
     if (most < least) return std::nullopt;
     std::string text = option_text(in, r.smaller);
-    if (a.size() > 1) text += " (" + shortest(most) + ")";
+    if (a.size() > 1) text += " (" + shortest(most) + " m)";
     std::string other = in.given(larger) ? option_text(in, larger) : spec_of(larger).option;
-    if (b.size() > 1) other += " (" + shortest(least) + ")";
+    if (larger != r.larger) other += " (which --h-above follows)";
+    if (b.size() > 1) other += " (" + shortest(least) + " m)";
     return bad(text + ": " + spec_of(r.smaller).what + " must be less than " +
                spec_of(r.larger).what + ", " + other + ", for --line " + std::string(e.name));
 }
@@ -45,9 +46,6 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
     s.line = e;
     const std::string line = "--line " + std::string(e->name);
     s.solver = w.solver == "field" ? solver_kind::field : solver_kind::closed;
-    if (s.solver == solver_kind::field && !e->field)
-        return bad("--solver field: not available yet for " + line);
-    if (s.solver == solver_kind::closed && !e->closed) return bad(line + ": not available yet");
     if (s.model == line_model::classic && e->type != lines::line_type::microstrip)
         return bad("--model classic: only for --line microstrip");
     if (!w.conductor_loss.empty()) {
@@ -79,6 +77,9 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
         if (command == command_kind::synthesize && has(s.synthesis.solves, r.larger)) continue;
         if (auto f = check_rule(*e, r, in)) return f;
     }
+    if (s.solver == solver_kind::field && !e->field)
+        return bad("--solver field: not available yet for " + line);
+    if (s.solver == solver_kind::closed && !e->closed) return bad(line + ": not available yet");
     return std::nullopt;
 }
 

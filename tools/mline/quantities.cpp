@@ -49,8 +49,9 @@ const quantity table[] = {
      [](R r) { return r.spec.t_m; }},
     {"f_hz", "Hz", "f [GHz]", 1e-9, "frequency", S::input, all_lines, inputs,
      [](R r) { return r.f_hz; }},
-    {"len_m", "m", "len [mm]", 1e3, "line length (--len, or the length for --phase)", S::input,
-     all_lines, inputs, [](R r) { return r.len_m; }},
+    {"len_m", "m", "len [mm]", 1e3,
+     "line length (given, or in synthesis the length of the phase asked for)", S::input, all_lines,
+     inputs, [](R r) { return r.len_m; }},
 
     // A single line.
     {"z0_static_ohm", "ohm", "Z0 static [ohm]", 1, "characteristic impedance, quasi-static",

@@ -174,11 +174,14 @@ std::optional<parse_error> append_stepped(const range_ends& e, const quantity_va
 // 0.1GHz:10GHz:21:log holds 1e9 and 1e10 themselves.
 void append_logarithmic(const range_ends& e, long long n, sweep_values& out) {
     const double a = e.start.value, b = e.stop.value;
-    std::optional<exact_decimal> da, db;
+    // Plain values and a flag rather than optionals: g++ 12 cannot see through the
+    // optionals that the members are set wherever they are read.
+    exact_decimal da{}, db{};
+    bool on_decades = false;
     if (e.start.exact && e.stop.exact) {
         da = normalised(*e.start.exact);
         db = normalised(*e.stop.exact);
-        if (da->significand != db->significand) da.reset();
+        on_decades = da.significand == db.significand;
     }
     for (long long i = 0; i < n; ++i) {
         double x;
@@ -186,12 +189,12 @@ void append_logarithmic(const range_ends& e, long long n, sweep_values& out) {
             x = a;
         } else if (i == n - 1) {
             x = b;
-        } else if (da) {
-            const long long t = i * (db->exp10 - da->exp10);
+        } else if (on_decades) {
+            const long long t = i * (db.exp10 - da.exp10);
             long long k = t / (n - 1);
             long long r = t % (n - 1);
             if (r < 0) r += n - 1, --k;
-            const double base = to_double({da->significand, da->exp10 + k}, a);
+            const double base = to_double({da.significand, da.exp10 + k}, a);
             x = r == 0 ? base
                        : base * std::pow(10.0, static_cast<double>(r) / static_cast<double>(n - 1));
         } else {

@@ -31,23 +31,4 @@ struct sweep_rules {
 std::variant<sweep_values, parse_error> parse_sweep(std::string_view text, quantity_kind kind,
                                                     const sweep_rules& rules = {});
 
-// Walks every combination of the axes' indices, the last axis fastest, calling visit with
-// the index vector. Stops early when visit returns false; returns whether it completed.
-template <class Visit>
-bool for_each_combination(const std::vector<std::size_t>& sizes, Visit&& visit) {
-    std::vector<std::size_t> index(sizes.size(), 0);
-    for (std::size_t n : sizes)
-        if (n == 0) return true;
-    for (;;) {
-        if (!visit(index)) return false;
-        std::size_t k = sizes.size();
-        for (;;) {
-            if (k == 0) return true;
-            --k;
-            if (++index[k] < sizes[k]) break;
-            index[k] = 0;
-        }
-    }
-}
-
 } // namespace mline

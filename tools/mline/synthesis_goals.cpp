@@ -1,6 +1,7 @@
 #include "tools/mline/synthesis_goals.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "lines/brent_root.hpp"
 #include "tools/mline/number_text.hpp"
@@ -35,21 +36,11 @@ double& dimension(lines::line_spec& s, input i) {
     }
 }
 
-// What a 1-D solve matches: one value of the line's result at f.
-using target_value = double (*)(const lines::line_result&);
-
-double z0_of(const lines::line_result& r) {
-    return r.modes[0].z0_ohm;
-}
-double z_diff_of(const lines::line_result& r) {
-    return 2 * r.modes[1].z0_ohm;
-}
-
-// The line's value at the dimension x: a model error ends the solve.
-double value_at(const synthesis_context& c, lines::line_spec s, input solved, double x, double f_hz,
-                target_value value) {
+// The line's result with the dimension x: a model error ends the solve.
+lines::line_result result_with(const synthesis_context& c, lines::line_spec s, input solved,
+                               double x, double f_hz) {
     dimension(s, solved) = x;
-    return value(make_solver(*c.line, c.solver, s, c.options)->at(f_hz));
+    return make_solver(*c.line, c.solver, s, c.options)->at(f_hz);
 }
 
 // The lower end of the bracket of a solved dimension: above every value that a geometry
@@ -62,32 +53,92 @@ double lower_end(const synthesis_context& c, const lines::line_spec& s, input so
     return lo;
 }
 
-// The dimension whose value equals the target: Brent's method on ln x, which the values
-// of every type follow monotonically.
-std::variant<lines::line_spec, std::string>
-solve_one(const synthesis_context& c, lines::line_spec s, input solved, input target_input,
-          const char* what, const point& p, double f_hz, target_value value) {
-    const double target = at(p, target_input);
-    const double lo = std::log(lower_end(c, s, solved, p));
-    const double hi = std::log(max_ratio * s.h_m);
-    auto residual = [&](double ln_x) {
-        return value_at(c, s, solved, std::exp(ln_x), f_hz, value) - target;
-    };
-    const double f_lo = residual(lo);
-    const double f_hi = residual(hi);
-    if (!(f_lo * f_hi <= 0)) {
-        const double a = f_lo + target, b = f_hi + target;
-        const char* unit = spec_of(target_input).kind == quantity_kind::impedance ? " ohm" : "";
-        std::string dim = option_name(solved).substr(2);
-        return option_name(target_input) + " " + shortest(target) + unit +
-               " cannot be reached: " + what + " reaches " + six_digits(std::min(a, b)) + unit +
-               " to " + six_digits(std::max(a, b)) + unit + " (" +
-               (solved == input::w ? std::string("W") : dim) + "/h from " + bracket_text + ")";
-    }
+// A root of value(x) - target over x in [lo, hi], by Brent's method on ln x: the values of
+// every type follow each dimension monotonically. Empty when the target lies outside the
+// values at the two ends, which it then gives.
+struct log_root {
+    std::optional<double> x;
+    double value_lo, value_hi;
+};
+template <class Value>
+log_root root_on_log(Value&& value, double lo, double hi, double target) {
+    const double ln_lo = std::log(lo), ln_hi = std::log(hi);
+    auto residual = [&](double ln_x) { return value(std::exp(ln_x)) - target; };
+    const double f_lo = residual(ln_lo);
+    const double f_hi = residual(ln_hi);
+    log_root r{std::nullopt, f_lo + target, f_hi + target};
+    if (!(f_lo * f_hi <= 0)) return r;
     int iterations = 0;
     // 1e-13 on ln x is a relative tolerance of 1e-13 on the dimension.
-    const double ln_x = lines::brent_root(residual, lo, hi, f_lo, f_hi, 1e-13, iterations);
-    dimension(s, solved) = std::exp(ln_x);
+    r.x = std::exp(lines::brent_root(residual, ln_lo, ln_hi, f_lo, f_hi, 1e-13, iterations));
+    return r;
+}
+
+std::string reach_text(const log_root& r, const char* unit) {
+    return six_digits(std::min(r.value_lo, r.value_hi)) + unit + " to " +
+           six_digits(std::max(r.value_lo, r.value_hi)) + unit;
+}
+
+std::string bracket_of(input solved) {
+    return " (" + (solved == input::w ? std::string("W") : option_name(solved).substr(2)) +
+           "/h from " + bracket_text + ")";
+}
+
+// One dimension for one value of the result.
+template <class Value>
+std::variant<lines::line_spec, std::string>
+solve_one(const synthesis_context& c, lines::line_spec s, input solved, input target_input,
+          const char* what, const point& p, double f_hz, Value&& value) {
+    const double target = at(p, target_input);
+    const log_root r = root_on_log(
+        [&](double x) { return value(result_with(c, s, solved, x, f_hz)); },
+        lower_end(c, s, solved, p), max_ratio * s.h_m, target);
+    if (!r.x)
+        return option_name(target_input) + " " + shortest(target) + " ohm cannot be reached: " +
+               what + " reaches " + reach_text(r, " ohm") + bracket_of(solved);
+    dimension(s, solved) = *r.x;
+    return s;
+}
+
+// w and s together for an impedance sqrt(Ze Zo) and a ratio Ze/Zo: for each s the width
+// that gives the impedance, and s for the ratio, which falls as the strips part.
+std::variant<lines::line_spec, std::string> solve_pair(const synthesis_context& c,
+                                                       lines::line_spec s, const point& p,
+                                                       double f_hz, double z0_ohm, double ratio,
+                                                       const std::string& targets) {
+    auto z0_of = [](const lines::line_result& r) {
+        return std::sqrt(r.modes[0].z0_ohm * r.modes[1].z0_ohm);
+    };
+    std::string inner_failure;
+    auto width_for = [&](double gap) -> std::optional<double> {
+        lines::line_spec g = s;
+        g.s_m = gap;
+        const log_root r = root_on_log(
+            [&](double w) { return z0_of(result_with(c, g, input::w, w, f_hz)); },
+            lower_end(c, g, input::w, p), max_ratio * g.h_m, z0_ohm);
+        if (!r.x && inner_failure.empty())
+            inner_failure = targets + " cannot be reached: at --s " + shortest(gap) +
+                            " m the pair's sqrt(Ze Zo) reaches " + reach_text(r, " ohm") +
+                            bracket_of(input::w);
+        return r.x;
+    };
+    auto ratio_at = [&](double gap) -> double {
+        const std::optional<double> w = width_for(gap);
+        if (!w) return NAN;
+        lines::line_spec g = s;
+        g.s_m = gap;
+        const lines::line_result r = result_with(c, g, input::w, *w, f_hz);
+        return r.modes[0].z0_ohm / r.modes[1].z0_ohm;
+    };
+    const log_root r =
+        root_on_log(ratio_at, lower_end(c, s, input::s, p), max_ratio * s.h_m, ratio);
+    if (!r.x) {
+        if (!inner_failure.empty()) return inner_failure;
+        return targets + " cannot be reached: at sqrt(Ze Zo) " + six_digits(z0_ohm) +
+               " ohm the pair's Ze/Zo reaches " + reach_text(r, "") + bracket_of(input::s);
+    }
+    s.s_m = *r.x;
+    s.w_m = *width_for(s.s_m);
     return s;
 }
 
@@ -162,18 +213,28 @@ std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& pl
         case synthesis_goal::z0: {
             const input solved = has(plan.solves, input::g) ? input::g : input::w;
             return solve_one(c, start, solved, input::z0, "on this substrate the line", p, f_hz,
-                             z0_of);
+                             [](const lines::line_result& r) { return r.modes[0].z0_ohm; });
         }
         case synthesis_goal::z_diff: {
             const input solved = has(plan.solves, input::s) ? input::s : input::w;
             return solve_one(c, start, solved, input::zdiff, "on this substrate the pair", p, f_hz,
-                             z_diff_of);
+                             [](const lines::line_result& r) { return 2 * r.modes[1].z0_ohm; });
         }
-        case synthesis_goal::z_even_odd:
-        case synthesis_goal::coupling:
-            break;
+        case synthesis_goal::z_even_odd: {
+            const double ze = at(p, input::z_even), zo = at(p, input::z_odd);
+            const std::string targets =
+                "--z-even " + shortest(ze) + " ohm with --z-odd " + shortest(zo) + " ohm";
+            if (!(ze > zo)) return targets + ": the even-mode impedance must be the higher";
+            return solve_pair(c, start, p, f_hz, std::sqrt(ze * zo), ze / zo, targets);
         }
-        return std::string("synthesize of w and s together: not available yet");
+        case synthesis_goal::coupling: {
+            const double k = std::pow(10.0, -std::fabs(at(p, input::coupling)) / 20);
+            return solve_pair(c, start, p, f_hz, at(p, input::z0), (1 + k) / (1 - k),
+                              "--coupling " + shortest(at(p, input::coupling)) + " dB with --z0 " +
+                                  shortest(at(p, input::z0)) + " ohm");
+        }
+        }
+        return std::string("no synthesis goal");
     } catch (const lines::model_error& e) {
         return std::string(e.what());
     }

@@ -1,0 +1,248 @@
+// Synthesis over a solver: each goal on a coupled stripline of zero thickness, whose even
+// and odd impedances Cohn gives exactly in elliptic integrals, so that a solved geometry can
+// be checked by an independent evaluation; and the plans that each set of targets makes.
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tools/mline/synthesis_goals.hpp"
+
+using namespace mline;
+
+namespace {
+
+// K(k) by the arithmetic-geometric mean of 1 and k'.
+double elliptic_k(double k) {
+    double a = 1, b = std::sqrt((1 - k) * (1 + k));
+    for (int i = 0; i < 60 && std::fabs(a - b) > 1e-16 * a; ++i) {
+        const double m = (a + b) / 2;
+        b = std::sqrt(a * b);
+        a = m;
+    }
+    return std::numbers::pi / (2 * a);
+}
+
+// Cohn (1955): the even and odd impedances of two thin strips centred between planes b
+// apart. The tanh and coth products give k and k' without cancellation.
+double cohn_impedance(double er, double k) {
+    return 30 * std::numbers::pi / std::sqrt(er) * elliptic_k(std::sqrt((1 - k) * (1 + k))) /
+           elliptic_k(k);
+}
+
+class cohn_pair final : public lines::line_solver {
+  public:
+    explicit cohn_pair(const lines::line_spec& s) : s_(s) {}
+    lines::line_result at(double) const override {
+        const double b = s_.h_m + s_.h_above_m;
+        const double x = std::numbers::pi * s_.w_m / (2 * b);
+        const double y = std::numbers::pi * (s_.w_m + s_.s_m) / (2 * b);
+        lines::line_result r;
+        r.mode_count = 2;
+        const double ze = cohn_impedance(s_.er, std::tanh(x) * std::tanh(y));
+        const double zo = cohn_impedance(s_.er, std::tanh(x) / std::tanh(y));
+        r.modes[0] = {ze, s_.er, ze, s_.er, 0, 0};
+        r.modes[1] = {zo, s_.er, zo, s_.er, 0, 0};
+        return r;
+    }
+    std::vector<lines::range_note> out_of_range(double) const override { return {}; }
+
+  private:
+    lines::line_spec s_;
+};
+
+std::unique_ptr<lines::line_solver> make_cohn_pair(const lines::line_spec& s,
+                                                   const lines::model_options&) {
+    return std::make_unique<cohn_pair>(s);
+}
+
+const line_type_entry cohn_entry{lines::line_type::coupled_stripline,
+                                 "coupled-stripline",
+                                 "coupled stripline",
+                                 set_of(input::s, input::h_above),
+                                 set_of(input::s),
+                                 {},
+                                 make_cohn_pair,
+                                 nullptr};
+
+struct pair_case {
+    const char* what;
+    synthesis_plan plan;
+    double w_m, s_m; // the given one (the solved one is ignored)
+    input target1;
+    double value1;
+    input target2;
+    double value2;
+};
+
+double achieved(input target, const lines::line_result& r) {
+    const double ze = r.modes[0].z0_ohm, zo = r.modes[1].z0_ohm;
+    switch (target) {
+    case input::zdiff:
+        return 2 * zo;
+    case input::z_even:
+        return ze;
+    case input::z_odd:
+        return zo;
+    case input::z0:
+        return std::sqrt(ze * zo);
+    default: // the coupling in dB, as a positive number
+        return -20 * std::log10((ze - zo) / (ze + zo));
+    }
+}
+
+} // namespace
+
+TEST(SynthesisGoals, EachGoalMeetsItsTargetsOnAnExactPair) {
+    const synthesis_context c{&cohn_entry, solver_kind::closed, {}};
+    const pair_case cases[] = {
+        {"zdiff, width solved",
+         {synthesis_goal::z_diff, set_of(input::w)},
+         0,
+         0.2e-3,
+         input::zdiff,
+         100,
+         input::count,
+         0},
+        {"zdiff, gap solved",
+         {synthesis_goal::z_diff, set_of(input::s)},
+         0.15e-3,
+         0,
+         input::zdiff,
+         90,
+         input::count,
+         0},
+        {"even and odd",
+         {synthesis_goal::z_even_odd, set_of(input::w, input::s)},
+         0,
+         0,
+         input::z_even,
+         65,
+         input::z_odd,
+         38},
+        {"10 dB coupler",
+         {synthesis_goal::coupling, set_of(input::w, input::s)},
+         0,
+         0,
+         input::z0,
+         50,
+         input::coupling,
+         10},
+    };
+    for (const pair_case& k : cases) {
+        point p{};
+        p[static_cast<std::size_t>(k.target1)] = k.value1;
+        if (k.target2 != input::count) p[static_cast<std::size_t>(k.target2)] = k.value2;
+        lines::line_spec start;
+        start.type = lines::line_type::coupled_stripline;
+        start.er = 4.2;
+        start.h_m = start.h_above_m = 0.5e-3;
+        start.w_m = k.w_m;
+        start.s_m = k.s_m;
+        const auto solved = solve_point(k.plan, c, start, p, 1e9);
+        ASSERT_TRUE(std::holds_alternative<lines::line_spec>(solved))
+            << k.what << ": " << std::get<std::string>(solved);
+        const lines::line_spec& s = std::get<lines::line_spec>(solved);
+        if (!has(k.plan.solves, input::w)) {
+            EXPECT_EQ(s.w_m, k.w_m) << k.what;
+        }
+        if (!has(k.plan.solves, input::s)) {
+            EXPECT_EQ(s.s_m, k.s_m) << k.what;
+        }
+        const lines::line_result r = cohn_pair(s).at(1e9);
+        EXPECT_NEAR(achieved(k.target1, r), k.value1, 1e-9 * k.value1) << k.what;
+        if (k.target2 != input::count) {
+            EXPECT_NEAR(achieved(k.target2, r), k.value2, 1e-9 * k.value2) << k.what;
+        }
+        synthesis_residuals res;
+        fill_residuals(k.plan.goal, p, r, res);
+        for (double e : {res.z0_error_ohm, res.z_diff_error_ohm, res.z_even_error_ohm,
+                         res.z_odd_error_ohm, res.coupling_error_db})
+            EXPECT_LT(std::fabs(e), 1e-7) << k.what;
+    }
+}
+
+TEST(SynthesisGoals, TargetsOutOfReachNameTheReachableRange) {
+    const synthesis_context c{&cohn_entry, solver_kind::closed, {}};
+    lines::line_spec start;
+    start.type = lines::line_type::coupled_stripline;
+    start.er = 4.2;
+    start.h_m = start.h_above_m = 0.5e-3;
+    start.s_m = 0.2e-3;
+    point p{};
+    p[static_cast<std::size_t>(input::zdiff)] = 1000;
+    auto r = solve_point({synthesis_goal::z_diff, set_of(input::w)}, c, start, p, 1e9);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_NE(std::get<std::string>(r).find("--zdiff 1000 ohm cannot be reached"),
+              std::string::npos)
+        << std::get<std::string>(r);
+    // Ze below Zo is no pair of coupled strips.
+    p[static_cast<std::size_t>(input::z_even)] = 40;
+    p[static_cast<std::size_t>(input::z_odd)] = 60;
+    r = solve_point({synthesis_goal::z_even_odd, set_of(input::w, input::s)}, c, start, p, 1e9);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r));
+    EXPECT_NE(std::get<std::string>(r).find("must be the higher"), std::string::npos);
+}
+
+TEST(SynthesisGoals, PlansFollowTheTargetsAndDimensionsGiven) {
+    struct plan_case {
+        lines::line_type type;
+        std::vector<input> given;
+        const char* error; // empty: the plan below
+        synthesis_goal goal;
+        input_set solves;
+    };
+    using lt = lines::line_type;
+    const plan_case cases[] = {
+        {lt::microstrip, {input::z0}, "", synthesis_goal::z0, set_of(input::w)},
+        {lt::microstrip, {input::z0, input::w}, "--w: synthesize solves the width"},
+        {lt::microstrip, {input::zdiff}, "--zdiff: only for a coupled line"},
+        {lt::microstrip, {}, "--z0 is required"},
+        {lt::cpw, {input::z0, input::g}, "", synthesis_goal::z0, set_of(input::w)},
+        {lt::cpw, {input::z0, input::w}, "", synthesis_goal::z0, set_of(input::g)},
+        {lt::cpw, {input::z0, input::w, input::g}, "give one of --w and --g"},
+        {lt::coupled_microstrip,
+         {input::zdiff, input::s},
+         "",
+         synthesis_goal::z_diff,
+         set_of(input::w)},
+        {lt::coupled_microstrip,
+         {input::zdiff, input::w},
+         "",
+         synthesis_goal::z_diff,
+         set_of(input::s)},
+        {lt::coupled_microstrip, {input::zdiff}, "give one of --w and --s"},
+        {lt::coupled_microstrip,
+         {input::z_even, input::z_odd},
+         "",
+         synthesis_goal::z_even_odd,
+         set_of(input::w, input::s)},
+        {lt::coupled_microstrip, {input::z_even}, "go together"},
+        {lt::coupled_stripline,
+         {input::coupling, input::z0},
+         "",
+         synthesis_goal::coupling,
+         set_of(input::w, input::s)},
+        {lt::coupled_stripline, {input::coupling}, "--coupling needs --z0"},
+        {lt::coupled_stripline, {input::coupling, input::z0, input::s}, "leave --s out"},
+        {lt::coupled_stripline, {input::z0}, "give one target"},
+        {lt::coupled_stripline, {input::zdiff, input::coupling, input::z0}, "give one target"},
+    };
+    for (const plan_case& k : cases) {
+        run_inputs in;
+        for (input i : k.given)
+            in.texts[static_cast<std::size_t>(i)] = "1";
+        const auto plan = plan_synthesis(line_type_of(k.type), in);
+        if (*k.error) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(plan)) << k.error;
+            EXPECT_NE(std::get<std::string>(plan).find(k.error), std::string::npos)
+                << std::get<std::string>(plan);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<synthesis_plan>(plan)) << std::get<std::string>(plan);
+        EXPECT_EQ(std::get<synthesis_plan>(plan).goal, k.goal);
+        EXPECT_EQ(std::get<synthesis_plan>(plan).solves, k.solves);
+    }
+}
