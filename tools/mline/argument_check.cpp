@@ -143,7 +143,7 @@ checked_arguments check_arguments(const CLI::App& app, const std::vector<std::st
         }
         if (!seen.insert(o).second)
             return fail(name + " is given twice; give it once (a list of values is a,b,c)");
-        const bool takes_value = o->get_type_size_min() > 0;
+        const bool takes_value = o->get_items_expected_min() > 0;
         if (!takes_value) {
             if (eq != std::string::npos) return fail(name + " takes no value");
             out.args.push_back(a);

@@ -13,7 +13,7 @@ completion_option option_of(const CLI::Option* o, const std::vector<option_words
     for (const std::string& l : o->get_lnames())
         c.names.push_back("--" + l);
     c.help = o->get_description();
-    c.takes_value = o->get_type_size_min() > 0;
+    c.takes_value = o->get_items_expected_min() > 0;
     c.file = o->get_type_name() == "FILE";
     for (const option_words_list& w : words)
         if (w.option == o) {
