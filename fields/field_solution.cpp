@@ -1,0 +1,112 @@
+#include "fields/field_solution.hpp"
+
+#include "lines/constants.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace fields {
+
+namespace {
+
+// The largest change of a matrix, each entry relative to the geometric mean of its
+// diagonal entries.
+double relative_change(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
+    double e = 0;
+    for (int i = 0; i < a.rows(); ++i) {
+        for (int j = 0; j < a.cols(); ++j) {
+            const double scale = std::sqrt(std::fabs(a(i, i) * a(j, j)));
+            e = std::max(e, std::fabs(a(i, j) - b(i, j)) / scale);
+        }
+    }
+    return e;
+}
+
+std::string accuracy_text(double achieved, int unknowns) {
+    char buf[160];
+    if (achieved > 0) {
+        std::snprintf(buf, sizeof buf,
+                      "the field solver reached an accuracy of %.2g %% with %d unknowns, its limit",
+                      achieved * 100, unknowns);
+    } else {
+        std::snprintf(buf, sizeof buf,
+                      "the field solver needs more than %d unknowns for a first error estimate",
+                      unknowns);
+    }
+    return buf;
+}
+
+Eigen::MatrixXd symmetric(const Eigen::MatrixXd& m) {
+    return 0.5 * (m + m.transpose());
+}
+
+} // namespace
+
+accuracy_not_reached::accuracy_not_reached(double achieved, int unknowns)
+    : lines::model_error(accuracy_text(achieved, unknowns)), achieved_(achieved) {}
+
+field_solution::field_solution(const cross_section& cs, const solve_options& opt) {
+    validate(cs);
+    for (const conductor& c : cs.conductors) {
+        if (c.signal) names_.push_back(c.name);
+    }
+    // Each mesh is about 1.5 times finer than the last; the error falls by a factor of three
+    // or more per step, so the last change bounds the remaining error.
+    double kappa = 0.6;
+    Eigen::MatrixXd c_prev, l_prev;
+    double e_prev = 0;
+    std::shared_ptr<level_solution> best;
+    for (int level = 0;; ++level) {
+        discretisation mesh = discretise(cs, kappa);
+        const int n = static_cast<int>(mesh.panels.size()) + 1;
+        if (level > 0 && n > opt.max_unknowns)
+            throw accuracy_not_reached(level > 1 ? error_ : 0,
+                                       level > 1 ? unknowns_ : opt.max_unknowns);
+        auto s = std::make_shared<level_solution>(solve_level(cs, std::move(mesh)));
+        const Eigen::MatrixXd c = symmetric(s->c_f_per_m);
+        const Eigen::MatrixXd c0 = symmetric(s->c0_f_per_m);
+        const Eigen::MatrixXd l = symmetric(
+            c0.inverse() / (lines::speed_of_light_m_per_s * lines::speed_of_light_m_per_s));
+        c_ = c;
+        c0_ = c0;
+        l_ = l;
+        c_loss_ = symmetric(s->c_loss_f_per_m);
+        unknowns_ = s->unknowns;
+        levels_ = level + 1;
+        best = s;
+        if (level > 0) {
+            const double e = std::max(relative_change(c, c_prev), relative_change(l, l_prev));
+            double est = e;
+            if (level > 1 && e_prev > 0) {
+                const double r = e / e_prev;
+                if (r > 0.5) est = r < 1 ? e * r / (1 - r) : e * 10;
+            }
+            error_ = est;
+            if (est <= opt.accuracy) break;
+            e_prev = e;
+        }
+        c_prev = c;
+        l_prev = l;
+        kappa /= 1.5;
+    }
+    finest_ = best;
+    losses_ = loss_surfaces(cs, *best);
+}
+
+rlgc field_solution::at(double f_hz) const {
+    rlgc m;
+    const int ns = static_cast<int>(c_.rows());
+    m.c_f_per_m = c_;
+    m.g_s_per_m = 2 * lines::pi * f_hz * c_loss_;
+    m.r_ohm_per_m = Eigen::MatrixXd::Zero(ns, ns);
+    m.l_h_per_m = l_;
+    for (const loss_surface& s : losses_) {
+        const surface_impedance z =
+            slab_surface_impedance(s.rho_ohm_m, s.slab_depth_m, s.roughness_rms_m, f_hz);
+        m.r_ohm_per_m += z.r_ohm * s.current_products_per_m;
+        m.l_h_per_m += z.l_int_h * s.current_products_per_m;
+    }
+    return m;
+}
+
+} // namespace fields

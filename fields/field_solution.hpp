@@ -1,0 +1,66 @@
+// A cross-section solved to a requested accuracy: the meshes are refined until the change of
+// C and L from one mesh to the next (the error estimate) is below it. The frequency-
+// independent work is done once; at() then gives the per-unit-length matrices at any
+// frequency cheaply.
+#pragma once
+
+#include "fields/conductor_loss.hpp"
+#include "fields/cross_section.hpp"
+#include "fields/solve.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fields {
+
+struct solve_options {
+    double accuracy = 1e-3; // relative, on C and L
+    int max_unknowns = 3000;
+};
+
+// The requested accuracy was not reached within the limit of unknowns; achieved() is the
+// error estimate of the finest mesh solved (0 when the limit allowed no estimate at all).
+class accuracy_not_reached : public lines::model_error {
+  public:
+    accuracy_not_reached(double achieved, int unknowns);
+    double achieved() const { return achieved_; }
+
+  private:
+    double achieved_;
+};
+
+// Per-unit-length matrices of the signal conductors (the grounds and planes are the
+// reference), in SI units.
+struct rlgc {
+    Eigen::MatrixXd r_ohm_per_m, l_h_per_m, g_s_per_m, c_f_per_m;
+};
+
+class field_solution {
+  public:
+    explicit field_solution(const cross_section& cs, const solve_options& opt = {});
+
+    // Static: with the dielectrics, in vacuum, and the external inductance mu0 eps0 C0^-1.
+    const Eigen::MatrixXd& c_f_per_m() const { return c_; }
+    const Eigen::MatrixXd& c0_f_per_m() const { return c0_; }
+    const Eigen::MatrixXd& l_external_h_per_m() const { return l_; }
+    // At f: R from the current distribution, L with the internal inductance, G from the loss
+    // tangents (first order: G = omega sum er tand dC/der over the media), C.
+    rlgc at(double f_hz) const;
+
+    double error_estimate() const { return error_; }
+    int unknowns() const { return unknowns_; }
+    int refinements() const { return levels_; }
+    const std::vector<std::string>& signal_names() const { return names_; }
+    const level_solution& finest() const { return *finest_; }
+
+  private:
+    Eigen::MatrixXd c_, c0_, l_, c_loss_;
+    std::vector<loss_surface> losses_;
+    std::vector<std::string> names_;
+    double error_ = 0;
+    int unknowns_ = 0, levels_ = 0;
+    std::shared_ptr<const level_solution> finest_;
+};
+
+} // namespace fields

@@ -1,0 +1,193 @@
+#include "fields/green.hpp"
+
+#include "lines/constants.hpp"
+
+#include <cmath>
+
+namespace fields {
+
+namespace {
+
+constexpr double inv_2pi = 1 / (2 * lines::pi);
+constexpr double gauss2 = 0.57735026918962576451; // 1/sqrt(3)
+
+// Antiderivative of ln sqrt(t^2 + v^2) in t.
+double log_antiderivative(double t, double v) {
+    const double r2 = t * t + v * v;
+    double f = -t;
+    if (r2 > 0) f += 0.5 * t * std::log(r2);
+    if (v != 0) f += v * std::atan(t / v);
+    return f;
+}
+
+// The free-space potential of a unit density on the segment a-b (length len) at p.
+double segment_potential(point a, point b, double len, point p, bool self) {
+    const point m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+    const double dx = p.x - m.x, dy = p.y - m.y;
+    const double d2 = dx * dx + dy * dy;
+    if (!self && d2 > 16 * len * len) {
+        // Two-point Gauss: the kernel is smooth on the panel.
+        const double hx = 0.5 * gauss2 * (b.x - a.x), hy = 0.5 * gauss2 * (b.y - a.y);
+        const double r1 = (dx - hx) * (dx - hx) + (dy - hy) * (dy - hy);
+        const double r2 = (dx + hx) * (dx + hx) + (dy + hy) * (dy + hy);
+        return -inv_2pi * 0.25 * len * (std::log(r1) + std::log(r2));
+    }
+    const double tx = (b.x - a.x) / len, ty = (b.y - a.y) / len;
+    const double u0 = (p.x - a.x) * tx + (p.y - a.y) * ty;
+    const double v0 = self ? 0 : (p.x - a.x) * ty - (p.y - a.y) * tx;
+    return -inv_2pi * (log_antiderivative(len - u0, v0) - log_antiderivative(-u0, v0));
+}
+
+// The free-space field of a unit density on the segment a-b at p (principal value on it).
+point segment_field(point a, point b, double len, point p, bool self) {
+    const point m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+    const double dx = p.x - m.x, dy = p.y - m.y;
+    const double d2 = dx * dx + dy * dy;
+    if (!self && d2 > 16 * len * len) {
+        const double hx = 0.5 * gauss2 * (b.x - a.x), hy = 0.5 * gauss2 * (b.y - a.y);
+        const double x1 = dx - hx, y1 = dy - hy, x2 = dx + hx, y2 = dy + hy;
+        const double r1 = x1 * x1 + y1 * y1, r2 = x2 * x2 + y2 * y2;
+        const double w = inv_2pi * 0.5 * len;
+        return {w * (x1 / r1 + x2 / r2), w * (y1 / r1 + y2 / r2)};
+    }
+    const double tx = (b.x - a.x) / len, ty = (b.y - a.y) / len;
+    const double nx = ty, ny = -tx;
+    const double u0 = (p.x - a.x) * tx + (p.y - a.y) * ty;
+    const double v0 = self ? 0 : (p.x - a.x) * nx + (p.y - a.y) * ny;
+    const double ra = u0 * u0 + v0 * v0, rb = (u0 - len) * (u0 - len) + v0 * v0;
+    const double et = 0.5 * inv_2pi * std::log(ra / rb);
+    const double en = self ? 0 : inv_2pi * std::atan2(v0 * len, v0 * v0 - u0 * (len - u0));
+    return {et * tx + en * nx, et * ty + en * ny};
+}
+
+point mirrored(point p, double y_plane) {
+    return {p.x, 2 * y_plane - p.y};
+}
+
+// The strip's Green's function and its gradient in the observation point.
+double strip_green(point p, point s, double b) {
+    const double k = lines::pi / (2 * b);
+    const double sh = std::sinh(k * (p.x - s.x));
+    const double sh2 = sh * sh;
+    const double sp = std::sin(k * (p.y + s.y)), sm = std::sin(k * (p.y - s.y));
+    // ln(N/D) with N - D = sp^2 - sm^2, kept accurate where both are large.
+    return std::log1p((sp * sp - sm * sm) / (sh2 + sm * sm)) / (4 * lines::pi);
+}
+
+point strip_green_gradient(point p, point s, double b) {
+    const double k = lines::pi / (2 * b);
+    const double u = k * (p.x - s.x);
+    const double sh = std::sinh(u);
+    const double sh2 = sh * sh;
+    const double sp = std::sin(k * (p.y + s.y)), sm = std::sin(k * (p.y - s.y));
+    const double n = sh2 + sp * sp, d = sh2 + sm * sm;
+    const double c = k / (4 * lines::pi);
+    const double s2u = std::sinh(2 * u);
+    return {c * s2u * (1 / n - 1 / d),
+            c * (std::sin(2 * k * (p.y + s.y)) / n - std::sin(2 * k * (p.y - s.y)) / d)};
+}
+
+double free_green(point p, point s) {
+    return -inv_2pi * 0.5 * std::log((p.x - s.x) * (p.x - s.x) + (p.y - s.y) * (p.y - s.y));
+}
+
+point free_green_gradient(point p, point s) {
+    const double dx = p.x - s.x, dy = p.y - s.y, r2 = dx * dx + dy * dy;
+    return {-inv_2pi * dx / r2, -inv_2pi * dy / r2};
+}
+
+// Four-point Gauss-Legendre on the panel (no node at the middle, where a panel's own
+// collocation point lies).
+constexpr double g4x[4] = {-0.86113631159405257522, -0.33998104358485626480, 0.33998104358485626480,
+                           0.86113631159405257522};
+constexpr double g4w[4] = {0.34785484513745385737, 0.65214515486254614263, 0.65214515486254614263,
+                           0.34785484513745385737};
+
+point along(const panel& src, double xi) {
+    return {src.mid.x + 0.5 * xi * (src.b.x - src.a.x), src.mid.y + 0.5 * xi * (src.b.y - src.a.y)};
+}
+
+double dist2(point a, point b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
+
+} // namespace
+
+double panel_potential(const panel& src, point p, const plane_setup& pl, bool self) {
+    const double len = src.length;
+    double v = segment_potential(src.a, src.b, len, p, self);
+    if (pl.below && pl.above) {
+        const double b = pl.top_m;
+        const point ia = mirrored(src.a, 0), ib = mirrored(src.b, 0);
+        const point ta = mirrored(src.a, b), tb = mirrored(src.b, b);
+        const double lim = 16 * len * len;
+        const bool near = self || dist2(p, src.mid) < lim || dist2(p, mirrored(src.mid, 0)) < lim ||
+                          dist2(p, mirrored(src.mid, b)) < lim;
+        if (!near) {
+            // The whole strip Green's function by Gauss quadrature; nothing is close.
+            if (std::fabs(p.x - src.mid.x) > 12 * b + len) return 0;
+            double s = 0;
+            for (int i = 0; i < 4; ++i)
+                s += g4w[i] * strip_green(p, along(src, g4x[i]), b);
+            return 0.5 * len * s;
+        }
+        v -= segment_potential(ia, ib, len, p, false);
+        v -= segment_potential(ta, tb, len, p, false);
+        double s = 0;
+        for (int i = 0; i < 4; ++i) {
+            const point q = along(src, g4x[i]);
+            s += g4w[i] * (strip_green(p, q, b) - free_green(p, q) + free_green(p, mirrored(q, 0)) +
+                           free_green(p, mirrored(q, b)));
+        }
+        return v + 0.5 * len * s;
+    }
+    if (pl.below) v -= segment_potential(mirrored(src.a, 0), mirrored(src.b, 0), len, p, false);
+    if (pl.above)
+        v -= segment_potential(mirrored(src.a, pl.top_m), mirrored(src.b, pl.top_m), len, p, false);
+    return v;
+}
+
+point panel_field(const panel& src, point p, const plane_setup& pl, bool self) {
+    const double len = src.length;
+    point e = segment_field(src.a, src.b, len, p, self);
+    auto sub = [&](point f) {
+        e.x -= f.x;
+        e.y -= f.y;
+    };
+    if (pl.below && pl.above) {
+        const double b = pl.top_m;
+        const double lim = 16 * len * len;
+        const bool near = self || dist2(p, src.mid) < lim || dist2(p, mirrored(src.mid, 0)) < lim ||
+                          dist2(p, mirrored(src.mid, b)) < lim;
+        if (!near) {
+            if (std::fabs(p.x - src.mid.x) > 12 * b + len) return {0, 0};
+            point s{0, 0};
+            for (int i = 0; i < 4; ++i) {
+                const point g = strip_green_gradient(p, along(src, g4x[i]), b);
+                s.x -= g4w[i] * g.x;
+                s.y -= g4w[i] * g.y;
+            }
+            return {0.5 * len * s.x, 0.5 * len * s.y};
+        }
+        sub(segment_field(mirrored(src.a, 0), mirrored(src.b, 0), len, p, false));
+        sub(segment_field(mirrored(src.a, b), mirrored(src.b, b), len, p, false));
+        point s{0, 0};
+        for (int i = 0; i < 4; ++i) {
+            const point q = along(src, g4x[i]);
+            const point g = strip_green_gradient(p, q, b);
+            const point g0 = free_green_gradient(p, q);
+            const point g1 = free_green_gradient(p, mirrored(q, 0));
+            const point g2 = free_green_gradient(p, mirrored(q, b));
+            // E = -grad G; the remainder's gradient is smooth on the panel.
+            s.x -= g4w[i] * (g.x - g0.x + g1.x + g2.x);
+            s.y -= g4w[i] * (g.y - g0.y + g1.y + g2.y);
+        }
+        return {e.x + 0.5 * len * s.x, e.y + 0.5 * len * s.y};
+    }
+    if (pl.below) sub(segment_field(mirrored(src.a, 0), mirrored(src.b, 0), len, p, false));
+    if (pl.above)
+        sub(segment_field(mirrored(src.a, pl.top_m), mirrored(src.b, pl.top_m), len, p, false));
+    return e;
+}
+
+} // namespace fields

@@ -1,0 +1,24 @@
+// The potential and field of a uniform line charge density on a panel, in a region bounded
+// by the planes of the cross-section (in units where epsilon0 = 1).
+//
+// Free space: G = -ln|r - r'| / (2 pi). One plane: one image. Two planes at y = 0 and
+// y = b: the exact Green's function of the strip between them, from the conformal map
+// w = exp(pi z / b) onto a half-plane,
+//   G = ln[(sinh^2(pi dx/2b) + sin^2(pi (y+y')/2b)) / (sinh^2(pi dx/2b) + sin^2(pi (y-y')/2b))] /
+//   (4 pi),
+// integrated over near panels as its three nearest logarithmic terms (exactly) plus a smooth
+// remainder (by Gauss quadrature).
+#pragma once
+
+#include "fields/panels.hpp"
+
+namespace fields {
+
+// The potential at p of a unit charge density on the panel.
+double panel_potential(const panel& src, point p, const plane_setup& planes, bool self);
+
+// The electric field at p of a unit charge density on the panel; for p on the panel itself
+// (self), the principal value (the jump of +-1/2 across it is left to the caller).
+point panel_field(const panel& src, point p, const plane_setup& planes, bool self);
+
+} // namespace fields

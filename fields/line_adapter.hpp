@@ -1,0 +1,55 @@
+// The field solver behind every line type of the family: a line_spec becomes a
+// cross_section (with what the closed forms cannot hold: a solder mask, a cover layer, a
+// trapezoidal etch, an enclosure), solved once; at(f) is then cheap.
+//
+// Z0, eeff and L at f include the internal inductance; the static values do not. The solver
+// is quasi-TEM: it adds dispersion only when the model options ask for it (microstrip only,
+// the closed-form model applied to the static values); the command line passes none unless
+// asked.
+#pragma once
+
+#include "fields/cross_section.hpp"
+#include "fields/field_solution.hpp"
+#include "lines/line_family.hpp"
+
+#include <memory>
+#include <optional>
+
+namespace fields {
+
+struct cover_layer {
+    double h_m = 0; // above the substrate, burying the strip
+    dielectric material{};
+};
+
+struct field_options {
+    solve_options solver{};
+    std::optional<coating> mask;
+    std::optional<cover_layer> cover;
+    std::optional<double> top_width_m;
+    std::optional<double> etch_angle_deg; // between the strip's side and its bottom face
+    std::optional<double> enclosure_m;    // side walls (and a lid) at this distance
+};
+
+// Throws lines::model_error naming the option at fault.
+cross_section line_cross_section(const lines::line_spec& spec, const field_options& opt);
+
+class field_line_solver : public lines::line_solver {
+  public:
+    field_line_solver(const lines::line_spec& spec, const lines::model_options& model,
+                      const field_options& opt);
+    lines::line_result at(double f_hz) const override;
+    std::vector<lines::range_note> out_of_range(double f_hz) const override;
+    const field_solution& solution() const { return solution_; }
+
+  private:
+    lines::line_spec spec_;
+    lines::model_options model_;
+    field_solution solution_;
+};
+
+std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_spec& spec,
+                                                           const lines::model_options& model,
+                                                           const field_options& opt = {});
+
+} // namespace fields

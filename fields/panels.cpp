@@ -1,0 +1,389 @@
+#include "fields/panels.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace fields {
+
+namespace {
+
+double distance(point a, point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The geometry the panels are cut from: media by index, the coating's outline and the
+// conductors' polygons.
+class geometry {
+  public:
+    explicit geometry(const cross_section& cs) : cs_(cs) {
+        double y = 0;
+        for (const layer& l : cs.layers) {
+            bounds_.push_back(y);
+            y += l.thickness_m;
+            media_.push_back(l.material);
+        }
+        top_ = y;
+        below_ = static_cast<int>(media_.size());
+        media_.push_back(cs.below);
+        above_ = static_cast<int>(media_.size());
+        media_.push_back(cs.above);
+        if (cs.mask) {
+            coating_ = static_cast<int>(media_.size());
+            media_.push_back(cs.mask->material);
+        }
+    }
+
+    double top() const { return top_; }
+    const std::vector<dielectric>& media() const { return media_; }
+
+    // The medium at a point off every boundary; -1 inside a plane.
+    int medium_at(point p) const {
+        if (cs_.bottom_plane && p.y < 0) return -1;
+        if (cs_.top_plane && p.y > top_) return -1;
+        if (coating_ >= 0 && p.y >= top_ && p.y < outline_height(p.x)) return coating_;
+        if (p.y < 0) return below_;
+        if (p.y >= top_) return above_;
+        std::size_t k = bounds_.size();
+        while (k > 0 && bounds_[k - 1] > p.y)
+            --k;
+        return static_cast<int>(k) - 1;
+    }
+
+    void set_outline(std::vector<point> outline) { outline_ = std::move(outline); }
+    const std::vector<point>& outline() const { return outline_; }
+
+  private:
+    // The coating's upper surface: a polyline from left to right, which may have vertical
+    // steps (those are never sampled exactly, as sample points lie off the boundaries).
+    double outline_height(double x) const {
+        for (std::size_t i = 1; i < outline_.size(); ++i) {
+            const point a = outline_[i - 1], b = outline_[i];
+            if (x >= a.x && x <= b.x && b.x > a.x)
+                return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        }
+        return outline_.empty() ? top_ : outline_.front().y;
+    }
+
+    const cross_section& cs_;
+    std::vector<double> bounds_; // bottom of each layer
+    std::vector<dielectric> media_;
+    std::vector<point> outline_;
+    double top_ = 0;
+    int below_ = 0, above_ = 0, coating_ = -1;
+};
+
+// Corners of a conductor, counter-clockwise from the bottom left; two for a thin strip.
+std::vector<point> corners(const conductor& c) {
+    const double xl = c.x_left_m, xr = c.x_left_m + c.width_m, yb = c.y_bottom_m;
+    if (c.thickness_m <= 0) return {{xl, yb}, {xr, yb}};
+    const double inset = 0.5 * (c.width_m - c.top_width());
+    const double yt = yb + c.thickness_m;
+    return {{xl, yb}, {xr, yb}, {xr - inset, yt}, {xl + inset, yt}};
+}
+
+// The x-range a conductor blocks on the horizontal line at y, if it meets it.
+bool blocked_span(const conductor& c, double y, double& left, double& right) {
+    const double yb = c.y_bottom_m, yt = yb + c.thickness_m;
+    if (y < yb || y > yt) return false;
+    const double s = c.thickness_m > 0 ? (y - yb) / c.thickness_m : 0;
+    const double inset = 0.5 * (c.width_m - c.top_width()) * s;
+    left = c.x_left_m + inset;
+    right = c.x_left_m + c.width_m - inset;
+    return true;
+}
+
+// The panel size wanted at a point: growing with the distance to the nearest singular point,
+// from a smallest size there, up to a cap.
+struct size_field {
+    std::vector<point> singular;
+    double kappa = 0.3;
+    double smallest_m = 0;
+    double cap_m = std::numeric_limits<double>::infinity();
+
+    double at(point p) const {
+        double d = std::numeric_limits<double>::infinity();
+        for (point s : singular)
+            d = std::min(d, distance(p, s));
+        if (!std::isfinite(d)) d = 0;
+        return std::min(cap_m, smallest_m + kappa * d);
+    }
+};
+
+// Node positions along a segment (as fractions of it) with panel sizes following the size
+// field: the panel count is the integral of 1/h, and the nodes divide that integral evenly.
+std::vector<double> segment_nodes(point p, point q, const size_field& f, double scale) {
+    const double len = distance(p, q);
+    auto at = [&](double s) {
+        return point{p.x + (q.x - p.x) * s / len, p.y + (q.y - p.y) * s / len};
+    };
+    std::vector<double> s_tab{0}, n_tab{0};
+    double s = 0, n = 0;
+    while (s < len) {
+        const double h0 = scale * f.at(at(s));
+        const double step = std::min(0.25 * h0, len - s);
+        const double hm = scale * f.at(at(s + 0.5 * step));
+        s = (len - s - step < 1e-12 * len) ? len : s + step;
+        n += step / hm;
+        s_tab.push_back(s);
+        n_tab.push_back(n);
+    }
+    const int count = std::max(1, static_cast<int>(std::lround(n)));
+    std::vector<double> nodes{0};
+    std::size_t k = 1;
+    for (int i = 1; i < count; ++i) {
+        const double target = n * i / count;
+        while (n_tab[k] < target)
+            ++k;
+        const double frac = (target - n_tab[k - 1]) / (n_tab[k] - n_tab[k - 1]);
+        nodes.push_back((s_tab[k - 1] + frac * (s_tab[k] - s_tab[k - 1])) / len);
+    }
+    nodes.push_back(1);
+    return nodes;
+}
+
+class panel_builder {
+  public:
+    panel_builder(const geometry& g, const size_field& f, double eps) : g_(g), f_(f), eps_(eps) {}
+
+    // Panels of a conductor face (thick: the metal lies on the minus side).
+    void conductor_face(point p, point q, int conductor, bool sheet) {
+        add(p, q, conductor, sheet);
+    }
+    // Panels of a dielectric interface; skipped where both sides are the same material.
+    void interface(point p, point q) { add(p, q, -1, true); }
+
+    std::vector<panel> conductor_panels, interface_panels;
+
+  private:
+    void add(point p, point q, int conductor, bool two_sided) {
+        // The bound charge near a conductor converges slower than the charge on it: the
+        // interfaces get panels a few times smaller.
+        const std::vector<double> nodes = segment_nodes(p, q, f_, conductor < 0 ? 0.3 : 1.0);
+        for (std::size_t i = 1; i < nodes.size(); ++i) {
+            panel pn;
+            pn.a = {p.x + (q.x - p.x) * nodes[i - 1], p.y + (q.y - p.y) * nodes[i - 1]};
+            pn.b = {p.x + (q.x - p.x) * nodes[i], p.y + (q.y - p.y) * nodes[i]};
+            pn.mid = {0.5 * (pn.a.x + pn.b.x), 0.5 * (pn.a.y + pn.b.y)};
+            pn.length = distance(pn.a, pn.b);
+            pn.tangent = {(pn.b.x - pn.a.x) / pn.length, (pn.b.y - pn.a.y) / pn.length};
+            pn.normal = {pn.tangent.y, -pn.tangent.x};
+            pn.conductor = conductor;
+            pn.sheet = conductor >= 0 && two_sided;
+            const point plus{pn.mid.x + eps_ * pn.normal.x, pn.mid.y + eps_ * pn.normal.y};
+            const point minus{pn.mid.x - eps_ * pn.normal.x, pn.mid.y - eps_ * pn.normal.y};
+            pn.medium_plus = g_.medium_at(plus);
+            pn.medium_minus = two_sided ? g_.medium_at(minus) : -1;
+            if (conductor < 0) {
+                if (pn.medium_minus < 0 || pn.medium_plus < 0) continue;
+                const dielectric& dm = g_.media()[pn.medium_minus];
+                const dielectric& dp = g_.media()[pn.medium_plus];
+                if (dm.er == dp.er && dm.tand == dp.tand) continue;
+                interface_panels.push_back(pn);
+            } else {
+                conductor_panels.push_back(pn);
+            }
+        }
+    }
+
+    const geometry& g_;
+    const size_field& f_;
+    double eps_;
+};
+
+// The coating's outline: flat at its thickness over the surface, with a raised trapezoid
+// over each conductor that stands on the surface and reaches above it.
+std::vector<point> coating_outline(const cross_section& cs, double top, double x_lo, double x_hi) {
+    const coating& m = *cs.mask;
+    const double flat = top + m.thickness_m, c2 = m.over_conductor();
+    std::vector<const conductor*> surface;
+    for (const conductor& c : cs.conductors) {
+        if (c.y_bottom_m == top) surface.push_back(&c);
+    }
+    std::sort(surface.begin(), surface.end(),
+              [](const conductor* a, const conductor* b) { return a->x_left_m < b->x_left_m; });
+    std::vector<point> out{{x_lo, flat}};
+    for (const conductor* c : surface) {
+        const double raised = top + c->thickness_m + c2;
+        if (raised <= flat) continue;
+        const double inset = 0.5 * (c->width_m - c->top_width());
+        const double xa = c->x_left_m - c2, xb = c->x_left_m + inset - c2;
+        const double xd = c->x_left_m + c->width_m + c2, xc = xd - inset;
+        const double s = (flat - top) / (raised - top);
+        out.push_back({xa + s * (xb - xa), flat});
+        out.push_back({xb, raised});
+        out.push_back({xc, raised});
+        out.push_back({xd + s * (xc - xd), flat});
+    }
+    out.push_back({x_hi, flat});
+    return out;
+}
+
+} // namespace
+
+discretisation discretise(const cross_section& given, double kappa) {
+    const cross_section cs = snapped(given);
+    geometry g(cs);
+    discretisation d;
+    d.media = g.media();
+    const double top = g.top();
+    d.planes = {cs.bottom_plane.has_value(), cs.top_plane.has_value(), top};
+
+    // The extent: around the conductors, far enough that the cut-off interfaces do not
+    // matter (between two planes the field decays as exp(-pi x / b)).
+    double xmin = std::numeric_limits<double>::infinity(), xmax = -xmin, ymin = xmin, ymax = -xmin;
+    double smallest_feature = xmin;
+    std::vector<point> singular;
+    for (const conductor& c : cs.conductors) {
+        for (point p : corners(c)) {
+            xmin = std::min(xmin, p.x);
+            xmax = std::max(xmax, p.x);
+            ymin = std::min(ymin, p.y);
+            ymax = std::max(ymax, p.y);
+            singular.push_back(p);
+        }
+        smallest_feature = std::min(smallest_feature, c.width_m);
+        if (c.thickness_m > 0) smallest_feature = std::min(smallest_feature, c.thickness_m);
+    }
+    d.centre_x_m = 0.5 * (xmin + xmax);
+    const double span = xmax - xmin;
+    const double scale = std::max({span, top, ymax - ymin, smallest_feature});
+    d.far_m = 0.5 * span + (cs.bottom_plane && cs.top_plane ? 12 * top : 200 * scale);
+    double x_lo = d.centre_x_m - d.far_m, x_hi = d.centre_x_m + d.far_m;
+    if (cs.walls) {
+        x_lo = cs.walls->x_left_m;
+        x_hi = cs.walls->x_right_m;
+    }
+
+    // Horizontal interfaces: the layer boundaries that are not planes.
+    std::vector<double> lines;
+    if (!cs.bottom_plane) lines.push_back(0);
+    {
+        double y = 0;
+        for (std::size_t k = 0; k + 1 < cs.layers.size(); ++k) {
+            y += cs.layers[k].thickness_m;
+            lines.push_back(y);
+        }
+    }
+    if (!cs.layers.empty() && !cs.top_plane) lines.push_back(top);
+
+    if (cs.mask) {
+        g.set_outline(coating_outline(cs, top, x_lo, x_hi));
+        const std::vector<point>& o = g.outline();
+        for (std::size_t i = 1; i + 1 < o.size(); ++i)
+            singular.push_back(o[i]);
+    }
+    for (double y : lines) {
+        for (const conductor& c : cs.conductors) {
+            double l, r;
+            if (blocked_span(c, y, l, r)) {
+                singular.push_back({l, y});
+                singular.push_back({r, y});
+            }
+        }
+    }
+    if (cs.walls) {
+        for (double x : {cs.walls->x_left_m, cs.walls->x_right_m}) {
+            singular.push_back({x, 0});
+            singular.push_back({x, top});
+            for (double y : lines)
+                singular.push_back({x, y});
+        }
+    }
+    for (std::size_t i = 0; i < singular.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const double dist = distance(singular[i], singular[j]);
+            if (dist > 0) smallest_feature = std::min(smallest_feature, dist);
+        }
+    }
+
+    size_field f;
+    f.singular = singular;
+    f.kappa = kappa;
+    f.smallest_m = 0.5 * kappa * kappa * kappa * kappa * smallest_feature;
+    if (cs.bottom_plane && cs.top_plane) f.cap_m = 0.25 * top;
+    panel_builder b(g, f, 1e-9 * scale);
+
+    const int n_cond = static_cast<int>(cs.conductors.size());
+    for (int ci = 0; ci < n_cond; ++ci) {
+        const conductor& c = cs.conductors[ci];
+        const std::vector<point> v = corners(c);
+        if (v.size() == 2) {
+            b.conductor_face(v[0], v[1], ci, true);
+            continue;
+        }
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            const point p = v[k], q = v[(k + 1) % v.size()];
+            // A face on a plane carries no charge (a ground conductor standing on it).
+            if (p.y == q.y && ((cs.bottom_plane && p.y == 0) || (cs.top_plane && p.y == top)))
+                continue;
+            // Sides are split where they cross an interface, so each panel has one medium.
+            std::vector<point> pts{p};
+            if (p.y != q.y) {
+                std::vector<double> cuts;
+                for (double y : lines) {
+                    if (y > std::min(p.y, q.y) && y < std::max(p.y, q.y)) cuts.push_back(y);
+                }
+                if (q.y < p.y) std::reverse(cuts.begin(), cuts.end());
+                for (double y : cuts) {
+                    const double s = (y - p.y) / (q.y - p.y);
+                    pts.push_back({p.x + s * (q.x - p.x), y});
+                }
+            }
+            pts.push_back(q);
+            for (std::size_t i = 1; i < pts.size(); ++i)
+                b.conductor_face(pts[i - 1], pts[i], ci, false);
+        }
+    }
+    if (cs.walls) {
+        // Walls are grounded sheets; the field outside the enclosure is zero.
+        int wi = n_cond;
+        for (double x : {cs.walls->x_left_m, cs.walls->x_right_m}) {
+            std::vector<double> ys{0};
+            for (double y : lines) {
+                if (y > 0 && y < top) ys.push_back(y);
+            }
+            ys.push_back(top);
+            for (std::size_t i = 1; i < ys.size(); ++i)
+                b.conductor_face({x, ys[i - 1]}, {x, ys[i]}, wi, true);
+            ++wi;
+        }
+    }
+
+    for (double y : lines) {
+        std::vector<std::pair<double, double>> blocked;
+        for (const conductor& c : cs.conductors) {
+            double l, r;
+            if (blocked_span(c, y, l, r)) blocked.push_back({l, r});
+        }
+        std::sort(blocked.begin(), blocked.end());
+        double x = x_lo;
+        auto emit = [&](double x0, double x1) {
+            if (x1 <= x0) return;
+            // Breakpoints where the coating's outline touches this line.
+            std::vector<double> cuts{x0};
+            for (point o : g.outline()) {
+                if (o.y == y && o.x > x0 && o.x < x1) cuts.push_back(o.x);
+            }
+            cuts.push_back(x1);
+            for (std::size_t i = 1; i < cuts.size(); ++i)
+                b.interface({cuts[i - 1], y}, {cuts[i], y});
+        };
+        for (auto [l, r] : blocked) {
+            emit(x, l);
+            x = std::max(x, r);
+        }
+        emit(x, x_hi);
+    }
+    const std::vector<point>& o = g.outline();
+    for (std::size_t i = 1; i < o.size(); ++i)
+        b.interface(o[i - 1], o[i]);
+
+    d.panels = std::move(b.conductor_panels);
+    d.conductor_panel_count = static_cast<int>(d.panels.size());
+    d.panels.insert(d.panels.end(), b.interface_panels.begin(), b.interface_panels.end());
+    return d;
+}
+
+} // namespace fields

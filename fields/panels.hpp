@@ -1,0 +1,49 @@
+// The boundary of a cross-section cut into straight panels: the faces of the conductors
+// (which carry the total charge) and the interfaces between dielectrics (which carry the
+// bound charge). Panels are graded toward conductor edges and corners and toward the points
+// where interfaces meet conductors, where the charge density is singular.
+#pragma once
+
+#include "fields/cross_section.hpp"
+
+#include <vector>
+
+namespace fields {
+
+struct point {
+    double x = 0, y = 0;
+};
+
+struct panel {
+    point a, b;
+    point mid;
+    double length = 0;
+    point tangent; // from a to b
+    point normal;  // tangent turned clockwise: outward on a conductor, from medium_minus to plus
+    int conductor = -1;    // the conductor a face belongs to; -1 for a dielectric interface
+    bool sheet = false;    // a face of an infinitely thin conductor, with media on both sides
+    int medium_minus = -1; // -1: metal
+    int medium_plus = -1;
+};
+
+// Which planes bound the region; the Green's function holds them exactly.
+struct plane_setup {
+    bool below = false; // at y = 0
+    bool above = false; // at y = top_m
+    double top_m = 0;
+};
+
+struct discretisation {
+    std::vector<panel> panels; // the conductor faces first, then the interfaces
+    int conductor_panel_count = 0;
+    std::vector<dielectric> media; // by medium index
+    plane_setup planes;
+    double far_m = 0; // interfaces and planes end at |x - centre| = far_m
+    double centre_x_m = 0;
+};
+
+// Mesh fineness: kappa is the growth of the panel size with the distance from the nearest
+// singular point (smaller is finer).
+discretisation discretise(const cross_section& cs, double kappa);
+
+} // namespace fields

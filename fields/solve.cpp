@@ -1,0 +1,142 @@
+#include "fields/solve.hpp"
+
+#include "fields/green.hpp"
+#include "lines/constants.hpp"
+
+namespace fields {
+
+namespace {
+
+constexpr double eps0_f_per_m =
+    1 / (lines::mu0_h_per_m * lines::speed_of_light_m_per_s * lines::speed_of_light_m_per_s);
+
+double dot(point a, point b) {
+    return a.x * b.x + a.y * b.y;
+}
+
+} // namespace
+
+level_solution solve_level(const cross_section& cs, discretisation mesh) {
+    level_solution out;
+    out.mesh = std::move(mesh);
+    const discretisation& m = out.mesh;
+    const std::vector<panel>& p = m.panels;
+    const int np = static_cast<int>(p.size());
+    const int nc = m.conductor_panel_count;
+    const bool floating = !m.planes.below && !m.planes.above;
+    const int n = np + (floating ? 1 : 0);
+    out.unknowns = n;
+    for (int i = 0; i < static_cast<int>(cs.conductors.size()); ++i) {
+        if (cs.conductors[i].signal) out.signals.push_back(i);
+    }
+    const int ns = static_cast<int>(out.signals.size());
+
+    // The normal field of every charge at the interface panels and at the thin strips.
+    std::vector<int> field_rows;
+    for (int i = 0; i < np; ++i) {
+        if (i >= nc || p[i].sheet) field_rows.push_back(i);
+    }
+    Eigen::MatrixXd fn(static_cast<int>(field_rows.size()), np);
+    for (std::size_t r = 0; r < field_rows.size(); ++r) {
+        const panel& obs = p[field_rows[r]];
+        for (int j = 0; j < np; ++j) {
+            const point e = panel_field(p[j], obs.mid, m.planes, j == field_rows[r]);
+            fn(static_cast<int>(r), j) = dot(e, obs.normal);
+        }
+    }
+    std::vector<int> field_row_of(np, -1);
+    for (std::size_t r = 0; r < field_rows.size(); ++r)
+        field_row_of[field_rows[r]] = static_cast<int>(r);
+
+    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
+    for (int i = 0; i < nc; ++i) {
+        for (int j = 0; j < np; ++j)
+            a(i, j) = panel_potential(p[j], p[i].mid, m.planes, i == j);
+        if (floating) a(i, np) = 1;
+    }
+    auto er = [&](int medium) { return m.media[medium].er; };
+    for (int i = nc; i < np; ++i) {
+        const double e1 = er(p[i].medium_minus), e2 = er(p[i].medium_plus);
+        a.row(i).head(np) = -(e1 - e2) * fn.row(field_row_of[i]);
+        a(i, i) += 0.5 * (e1 + e2);
+    }
+    if (floating) {
+        for (int j = 0; j < np; ++j)
+            a(np, j) = p[j].length;
+    }
+
+    Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(n, ns);
+    for (int i = 0; i < nc; ++i) {
+        for (int s = 0; s < ns; ++s) {
+            if (p[i].conductor == out.signals[s]) rhs(i, s) = 1;
+        }
+    }
+    const Eigen::PartialPivLU<Eigen::MatrixXd> lu(a);
+    const Eigen::MatrixXd x = lu.solve(rhs);
+    out.sigma = x.topRows(np);
+
+    // Free charge on each signal: er times the total charge next to a thick face; on a thin
+    // strip the flux on both sides, (e+ + e-)/2 s + (e+ - e-) En.
+    auto tand_weight = [&](int medium) { return m.media[medium].er * m.media[medium].tand; };
+    Eigen::MatrixXd w = Eigen::MatrixXd::Zero(ns, np), dw = Eigen::MatrixXd::Zero(ns, np);
+    for (int i = 0; i < nc; ++i) {
+        int s = 0;
+        while (s < ns && out.signals[s] != p[i].conductor)
+            ++s;
+        if (s == ns) continue;
+        if (!p[i].sheet) {
+            w(s, i) += p[i].length * er(p[i].medium_plus);
+            dw(s, i) += p[i].length * tand_weight(p[i].medium_plus);
+            continue;
+        }
+        const double ep = er(p[i].medium_plus), em = er(p[i].medium_minus);
+        const double tp = tand_weight(p[i].medium_plus), tm = tand_weight(p[i].medium_minus);
+        w(s, i) += p[i].length * 0.5 * (ep + em);
+        w.row(s) += p[i].length * (ep - em) * fn.row(field_row_of[i]);
+        dw(s, i) += p[i].length * 0.5 * (tp + tm);
+        dw.row(s) += p[i].length * (tp - tm) * fn.row(field_row_of[i]);
+    }
+    out.c_f_per_m = eps0_f_per_m * (w * out.sigma);
+
+    // The loss direction: d(A)/d(er) of each medium weighted by er tand, acting on the
+    // solution; the change of the charges follows from one more back-substitution.
+    Eigen::MatrixXd da = Eigen::MatrixXd::Zero(n, ns);
+    if (nc < np) {
+        const Eigen::MatrixXd fs = fn.bottomRows(np - nc) * out.sigma;
+        for (int i = nc; i < np; ++i) {
+            const double t1 = tand_weight(p[i].medium_minus), t2 = tand_weight(p[i].medium_plus);
+            for (int s = 0; s < ns; ++s) {
+                const double en =
+                    fs(field_row_of[i] - (static_cast<int>(field_rows.size()) - (np - nc)), s);
+                da(i, s) = t1 * (0.5 * out.sigma(i, s) - en) + t2 * (0.5 * out.sigma(i, s) + en);
+            }
+        }
+    }
+    const Eigen::MatrixXd dx = -lu.solve(da);
+    out.c_loss_f_per_m = eps0_f_per_m * (dw * out.sigma + w * dx.topRows(np));
+
+    // Vacuum: the conductor panels alone.
+    const int n0 = nc + (floating ? 1 : 0);
+    Eigen::MatrixXd a0(n0, n0);
+    a0.topLeftCorner(nc, nc) = a.topLeftCorner(nc, nc);
+    if (floating) {
+        a0.block(0, nc, nc, 1).setOnes();
+        for (int j = 0; j < nc; ++j)
+            a0(nc, j) = p[j].length;
+        a0(nc, nc) = 0;
+    }
+    Eigen::MatrixXd rhs0 = Eigen::MatrixXd::Zero(n0, ns);
+    rhs0.topRows(nc) = rhs.topRows(nc);
+    const Eigen::MatrixXd x0 = Eigen::PartialPivLU<Eigen::MatrixXd>(a0).solve(rhs0);
+    out.sigma0 = x0.topRows(nc);
+    Eigen::MatrixXd q0 = Eigen::MatrixXd::Zero(ns, ns);
+    for (int i = 0; i < nc; ++i) {
+        for (int s = 0; s < ns; ++s) {
+            if (p[i].conductor == out.signals[s]) q0.row(s) += p[i].length * out.sigma0.row(i);
+        }
+    }
+    out.c0_f_per_m = eps0_f_per_m * q0;
+    return out;
+}
+
+} // namespace fields

@@ -1,0 +1,158 @@
+// Conductor loss from DC to the skin-effect regime, against a finely meshed solution of the
+// current distribution written here: each conductor is cut into rectangular cells of
+// uniform current density, coupled by the exact mutual vector potential of uniform
+// rectangles (the partial-inductance method, Ruehli, IBM J. Res. Dev. 16, 1972, 470-481),
+// with rho J + j omega A = U on every cell of a conductor.
+#include "fields/field_solution.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace {
+
+using namespace fields;
+using cplx = std::complex<double>;
+
+constexpr double pi = std::numbers::pi;
+constexpr double mu0 = 4e-7 * pi;
+constexpr double rho_cu = 1.72e-8;
+
+// Antiderivative in x and y of ln(x^2 + y^2).
+double log_area_antiderivative(double x, double y) {
+    double f = -3 * x * y;
+    const double r2 = x * x + y * y;
+    if (r2 > 0) f += x * y * std::log(r2);
+    if (x != 0) f += x * x * std::atan(y / x);
+    if (y != 0) f += y * y * std::atan(x / y);
+    return f;
+}
+
+struct cell {
+    double x0, x1, y0, y1;
+    int conductor;
+    double area() const { return (x1 - x0) * (y1 - y0); }
+};
+
+// Nodes on [0, len], graded geometrically toward both ends from a first cell of size first.
+std::vector<double> graded(double len, double first, double ratio) {
+    std::vector<double> half{0};
+    double h = first;
+    while (half.back() + h < 0.5 * len) {
+        half.push_back(half.back() + h);
+        h *= ratio;
+    }
+    std::vector<double> nodes = half;
+    nodes.back() = 0.5 * len;
+    for (int i = static_cast<int>(half.size()) - 2; i >= 0; --i)
+        nodes.push_back(len - half[i]);
+    return nodes;
+}
+
+struct rect {
+    double x_left, width, y_bottom, thickness;
+};
+
+// The resistance per unit length of a unit current out on conductor 0 and back on 1.
+double filament_resistance(const std::vector<rect>& rects, double f_hz, double first) {
+    std::vector<cell> cells;
+    for (int c = 0; c < static_cast<int>(rects.size()); ++c) {
+        const rect& r = rects[c];
+        const std::vector<double> xs = graded(r.width, first, 1.35),
+                                  ys = graded(r.thickness, first, 1.35);
+        for (std::size_t i = 1; i < xs.size(); ++i)
+            for (std::size_t j = 1; j < ys.size(); ++j)
+                cells.push_back({r.x_left + xs[i - 1], r.x_left + xs[i], r.y_bottom + ys[j - 1],
+                                 r.y_bottom + ys[j], c});
+    }
+    const int n = static_cast<int>(cells.size());
+    const double omega = 2 * pi * f_hz;
+    Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(n + 2, n + 2);
+    Eigen::VectorXcd b = Eigen::VectorXcd::Zero(n + 2);
+    for (int i = 0; i < n; ++i) {
+        const double px = 0.5 * (cells[i].x0 + cells[i].x1), py = 0.5 * (cells[i].y0 + cells[i].y1);
+        for (int k = 0; k < n; ++k) {
+            const cell& c = cells[k];
+            const double integral = 0.5 * (log_area_antiderivative(c.x1 - px, c.y1 - py) -
+                                           log_area_antiderivative(c.x0 - px, c.y1 - py) -
+                                           log_area_antiderivative(c.x1 - px, c.y0 - py) +
+                                           log_area_antiderivative(c.x0 - px, c.y0 - py));
+            // A at cell i from the current I_k spread over cell k.
+            a(i, k) = cplx(0, omega) * (-mu0 / (2 * pi)) * integral / c.area();
+        }
+        a(i, i) += rho_cu / cells[i].area();
+        a(i, n + cells[i].conductor) = -1;
+        a(n + cells[i].conductor, i) = 1;
+    }
+    b(n) = 1;
+    b(n + 1) = -1;
+    const Eigen::VectorXcd x = a.partialPivLu().solve(b);
+    double p = 0;
+    for (int i = 0; i < n; ++i)
+        p += rho_cu * std::norm(x(i)) / cells[i].area();
+    return p;
+}
+
+TEST(ConductorLoss, FollowsTheCurrentDistributionFromDcToTheSkinEffect) {
+    // A signal and its return side by side, 200 x 50 um each, 100 um apart, in air.
+    const double w = 200e-6, t = 50e-6, gap = 100e-6;
+    const std::vector<rect> rects{{-gap / 2 - w, w, 0, t}, {gap / 2, w, 0, t}};
+    cross_section cs;
+    for (int c = 0; c < 2; ++c) {
+        conductor k;
+        k.name = c == 0 ? "signal" : "return";
+        k.signal = c == 0;
+        k.x_left_m = rects[c].x_left;
+        k.width_m = w;
+        k.y_bottom_m = 0;
+        k.thickness_m = t;
+        k.rho_ohm_m = rho_cu;
+        cs.conductors.push_back(k);
+    }
+    const field_solution s(cs);
+    const double r_dc = 2 * rho_cu / (w * t);
+    EXPECT_NEAR(s.at(0).r_ohm_per_m(0, 0) / r_dc, 1, 1e-9);
+    // t / delta from 1/4 to 8.
+    double worst = 0;
+    for (double t_over_delta : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0}) {
+        const double delta = t / t_over_delta;
+        const double f = rho_cu / (pi * mu0 * delta * delta);
+        const double reference = filament_resistance(rects, f, std::min(delta / 8, t / 16));
+        const double r = s.at(f).r_ohm_per_m(0, 0);
+        const double dev = r / reference - 1;
+        worst = std::max(worst, std::fabs(dev));
+        // Close once the skin effect has set in (0.2 % at t = 4 delta); in the transition the
+        // slab model's current sets in too gently: 7 % low at t = delta, 16 % at t = 2 delta.
+        EXPECT_LT(std::fabs(dev), t_over_delta >= 3 ? 0.01 : 0.2)
+            << "t/delta " << t_over_delta << ": " << r << " vs " << reference;
+    }
+    RecordProperty("worst_deviation", std::to_string(worst));
+}
+
+TEST(ConductorLoss, RoughnessMultipliesTheSurfaceResistance) {
+    const double f = 5e9, delta = std::sqrt(rho_cu / (pi * mu0 * f)), rough = 1e-6;
+    const surface_impedance smooth = slab_surface_impedance(rho_cu, 35e-6, 0, f);
+    const surface_impedance rough_z = slab_surface_impedance(rho_cu, 35e-6, rough, f);
+    const double kr = 1 + (2 / pi) * std::atan(1.4 * (rough / delta) * (rough / delta));
+    EXPECT_NEAR(rough_z.r_ohm / smooth.r_ohm, kr, 1e-12);
+    // Thick against the skin depth: Rs, and the internal inductance R / omega.
+    EXPECT_NEAR(smooth.r_ohm / (rho_cu / delta), 1, 1e-6);
+    EXPECT_NEAR(smooth.l_int_h * 2 * pi * f / smooth.r_ohm, 1, 1e-6);
+}
+
+TEST(ConductorLoss, SlabImpedanceIsSmoothThroughItsSeriesAndAsymptote) {
+    // The series below x = 0.01 and the asymptote above x = 20 meet the closed form.
+    const double depth = 35e-6;
+    for (double x : {0.0099, 0.0101, 19.9, 20.1}) {
+        const double delta = depth / x, f = rho_cu / (pi * mu0 * delta * delta);
+        const surface_impedance z = slab_surface_impedance(rho_cu, depth, 0, f);
+        const cplx zz(x, x);
+        const cplx exact = rho_cu / depth * zz / std::tanh(zz);
+        EXPECT_NEAR(z.r_ohm / exact.real(), 1, 1e-9) << x;
+        EXPECT_NEAR(z.l_int_h * 2 * pi * f / exact.imag(), 1, 1e-6) << x;
+    }
+}
+
+} // namespace

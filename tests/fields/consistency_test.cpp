@@ -1,0 +1,191 @@
+// Properties every solution must have, whatever the geometry: the structure of the
+// capacitance matrix, invariance under mirroring, limits, and the bad cross-sections.
+#include "fields/field_solution.hpp"
+#include "fields/modes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace fields;
+
+conductor strip(std::string name, double x_left, double w, double y, double t, bool signal = true) {
+    conductor c;
+    c.name = std::move(name);
+    c.x_left_m = x_left;
+    c.width_m = w;
+    c.y_bottom_m = y;
+    c.thickness_m = t;
+    c.signal = signal;
+    return c;
+}
+
+// Three coated traces over a plane: a pair and a third trace, trapezoids of unequal widths.
+cross_section three_traces() {
+    cross_section cs;
+    cs.layers = {{"core", 0.2e-3, {4.2, 0.015}}, {"prepreg", 0.1e-3, {3.8, 0.02}}};
+    cs.bottom_plane = plane{};
+    cs.mask = coating{25e-6, 15e-6, {3.5, 0.025}};
+    cs.conductors = {strip("a", -0.4e-3, 0.2e-3, 0.3e-3, 35e-6),
+                     strip("b", -0.1e-3, 0.15e-3, 0.3e-3, 35e-6),
+                     strip("c", 0.4e-3, 0.3e-3, 0.3e-3, 35e-6)};
+    cs.conductors[1].top_width_m = 0.12e-3;
+    return cs;
+}
+
+TEST(Consistency, CapacitanceMatrixIsSymmetricWithPositiveDiagonalAndNegativeCoupling) {
+    const field_solution s(three_traces());
+    for (const Eigen::MatrixXd* m : {&s.c_f_per_m(), &s.c0_f_per_m()}) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GT((*m)(i, i), 0);
+            double row = 0;
+            for (int j = 0; j < 3; ++j) {
+                row += (*m)(i, j);
+                if (i != j) {
+                    EXPECT_LT((*m)(i, j), 0);
+                    EXPECT_NEAR((*m)(i, j), (*m)(j, i), 1e-12 * (*m)(i, i));
+                }
+            }
+            // Each conductor has a capacitance to the plane: diagonally dominant.
+            EXPECT_GT(row, 0);
+        }
+    }
+    // The dielectrics raise every capacitance; their loss is a positive conductance.
+    EXPECT_GT(s.c_f_per_m()(0, 0), s.c0_f_per_m()(0, 0));
+    EXPECT_GT(s.at(1e9).g_s_per_m(1, 1), 0);
+    EXPECT_LT(s.at(1e9).g_s_per_m(0, 1), 0);
+}
+
+TEST(Consistency, MirroringChangesNothing) {
+    const cross_section cs = three_traces();
+    cross_section m = cs;
+    for (conductor& c : m.conductors)
+        c.x_left_m = -(c.x_left_m + c.width_m);
+    const field_solution a(cs), b(m);
+    // Mirrored, the conductors keep their order: the matrices are equal, to well within the
+    // accuracy (the meshes are mirrored only approximately).
+    const double scale = a.c_f_per_m().diagonal().maxCoeff();
+    const double tol = 0.01 * a.error_estimate() * scale;
+    EXPECT_LT((a.c_f_per_m() - b.c_f_per_m()).cwiseAbs().maxCoeff(), tol);
+    EXPECT_LT((a.c0_f_per_m() - b.c0_f_per_m()).cwiseAbs().maxCoeff(), tol);
+}
+
+TEST(Consistency, DistantConductorsActAsSingleLines) {
+    cross_section one;
+    one.layers = {{"sub", 0.5e-3, {4.0, 0.02}}};
+    one.bottom_plane = plane{};
+    one.conductors = {strip("a", -0.5e-3, 1e-3, 0.5e-3, 35e-6)};
+    cross_section two = one;
+    two.conductors.push_back(strip("b", 200e-3, 1e-3, 0.5e-3, 35e-6));
+    const field_solution s1(one), s2(two);
+    EXPECT_NEAR(s2.c_f_per_m()(0, 0) / s1.c_f_per_m()(0, 0), 1, 2e-3);
+    EXPECT_NEAR(s2.l_external_h_per_m()(1, 1) / s1.l_external_h_per_m()(0, 0), 1, 2e-3);
+    EXPECT_LT(-s2.c_f_per_m()(0, 1), 1e-4 * s1.c_f_per_m()(0, 0));
+}
+
+TEST(Consistency, VacuumDielectricsGiveUnitPermittivity) {
+    cross_section cs = three_traces();
+    for (layer& l : cs.layers)
+        l.material = {1, 0.02};
+    cs.mask->material = {1, 0.01};
+    const field_solution s(cs);
+    const eigenmodes m = eigenmodes_of(s.l_external_h_per_m(), s.c_f_per_m());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(m.eeff(k), 1, 1e-9);
+}
+
+TEST(Consistency, StaticCapacitanceDoesNotChangeWithFrequency) {
+    const field_solution s(three_traces());
+    for (double f : {0.0, 1e6, 1e9, 1e11})
+        EXPECT_EQ(s.at(f).c_f_per_m, s.c_f_per_m()) << f;
+}
+
+// A homogeneous dielectric: C = er C0 and G = omega tand C exactly.
+TEST(Consistency, HomogeneousDielectricScalesTheVacuumSolution) {
+    cross_section cs;
+    cs.layers = {{"d", 1e-3, {3.3, 0.004}}};
+    cs.bottom_plane = plane{};
+    cs.top_plane = plane{};
+    cs.conductors = {strip("s", -0.2e-3, 0.4e-3, 0.45e-3, 0.1e-3)};
+    const field_solution s(cs);
+    EXPECT_NEAR(s.c_f_per_m()(0, 0) / s.c0_f_per_m()(0, 0), 3.3, 1e-9);
+    const double f = 2e9;
+    EXPECT_NEAR(s.at(f).g_s_per_m(0, 0) / (2 * M_PI * f * 0.004 * s.c_f_per_m()(0, 0)), 1, 1e-9);
+}
+
+// The loss tangent's conductance against the capacitance's change with er, by a difference
+// quotient of two solves: G = omega er tand dC/der to first order.
+TEST(Consistency, DielectricLossIsThePermittivityDerivative) {
+    auto c_with = [](double er) {
+        cross_section cs;
+        cs.layers = {{"sub", 0.5e-3, {er, 0.02}}};
+        cs.bottom_plane = plane{};
+        cs.mask = coating{20e-6, 0, {3.0, 0}};
+        cs.conductors = {strip("a", -0.5e-3, 1e-3, 0.5e-3, 35e-6)};
+        return cs;
+    };
+    const double er = 4.0, d = 1e-4;
+    const double dc = (field_solution(c_with(er + d), {1e-5, 6000}).c_f_per_m()(0, 0) -
+                       field_solution(c_with(er - d), {1e-5, 6000}).c_f_per_m()(0, 0)) /
+                      (2 * d);
+    const field_solution s(c_with(er), {1e-5, 6000});
+    const double f = 1e9;
+    EXPECT_NEAR(s.at(f).g_s_per_m(0, 0) / (2 * M_PI * f * er * 0.02 * dc), 1, 1e-3);
+}
+
+TEST(Consistency, BadCrossSectionsNameThePartAtFault) {
+    struct bad {
+        const char* what;
+        std::function<void(cross_section&)> spoil;
+    };
+    const std::vector<bad> cases{
+        {"conductor \"b\" overlaps or touches conductor \"a\"",
+         [](cross_section& c) { c.conductors[1].x_left_m = -0.25e-3; }},
+        {"layer \"core\": the thickness must be > 0",
+         [](cross_section& c) { c.layers[0].thickness_m = 0; }},
+        {"layer \"prepreg\": the thickness must be > 0",
+         [](cross_section& c) { c.layers[1].thickness_m = -1e-3; }},
+        {"conductor \"a\" lies below the bottom plane",
+         [](cross_section& c) { c.conductors[0].y_bottom_m = -1e-6; }},
+        {"conductor \"c\": the width must be > 0",
+         [](cross_section& c) { c.conductors[2].width_m = 0; }},
+        {"the cross-section has no signal conductor",
+         [](cross_section& c) {
+             for (conductor& k : c.conductors)
+                 k.signal = false;
+         }},
+        {"the conductors have no reference: add a plane or a ground conductor",
+         [](cross_section& c) { c.bottom_plane.reset(); }},
+        {"conductor \"a\" cuts the solder mask",
+         [](cross_section& c) { c.conductors[0].y_bottom_m = 0.29e-3; }},
+        {"solder mask: it needs an open top, without a top plane",
+         [](cross_section& c) { c.top_plane = plane{}; }},
+        {"conductor \"b\": the top width must be > 0",
+         [](cross_section& c) { c.conductors[1].top_width_m = -1; }},
+    };
+    for (const bad& b : cases) {
+        cross_section cs = three_traces();
+        b.spoil(cs);
+        try {
+            validate(cs);
+            ADD_FAILURE() << "accepted: " << b.what;
+        } catch (const cross_section_error& e) {
+            EXPECT_EQ(std::string(e.what()), b.what);
+        }
+    }
+}
+
+TEST(Consistency, AnUnreachedAccuracySaysWhatWasReached) {
+    try {
+        field_solution s(three_traces(), {1e-7, 2000});
+        ADD_FAILURE() << "no error";
+    } catch (const accuracy_not_reached& e) {
+        EXPECT_GT(e.achieved(), 1e-7);
+        EXPECT_LT(e.achieved(), 1e-2);
+        EXPECT_NE(std::string(e.what()).find("unknowns, its limit"), std::string::npos);
+    }
+}
+
+} // namespace
