@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "console/fixed.hpp"
+#include "classic/fixed_field.hpp"
 
 namespace {
 
@@ -46,7 +46,7 @@ void BM_vex_edit_fixed_F10_3(benchmark::State& state) {
     char field[10];
     for (auto _ : state) {
         for (float x : values) {
-            vex_edit_fixed(x, 10, 3, field);
+            classic::edit_fixed(x, 10, 3, field);
             benchmark::DoNotOptimize(field);
         }
     }

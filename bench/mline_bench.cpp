@@ -131,7 +131,7 @@ void BM_SynthesisPerSolve(benchmark::State& state) {
             const double z0 = 20 + 130 * (i / (targets - 1.0));
             const auto s = lines::synthesize_width_m(
                 {4.4, 1.6e-3, 35e-6, 2.4e9, lines::dispersion_model::kirschning_jansen, z0});
-            sum += s->w_m;
+            sum += s.w_m;
         }
         benchmark::DoNotOptimize(sum);
     }

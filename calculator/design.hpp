@@ -2,19 +2,16 @@
 // length of line for a phase shift.
 #pragma once
 
+#include "classic/closed_forms.hpp"
+
 // The strip width in metres (unrounded) for substrate er and h (metres) and impedance z0
 // (ohms): the narrow-strip synthesis, replaced by the wide-strip one when it gives
 // W / h > 2. Pure apart from the elementary functions, which end the run on an
 // out-of-domain argument or an overflowing exponential.
 double synthesize_width(float er, float h, float z0);
 
-// |(zc - z) / z| in percent, rounded to single precision.
-float relative_error_percent(float zc, float z);
-
-struct phase_line {
-    double length;    // metres, unrounded
-    float wavelength; // metres
-};
+using classic::phase_line;
+using classic::relative_error_percent;
 
 // Length of line for a phase shift phi (radians) at frequency f (Hz) on a line of
 // effective permittivity eeff, and the guided wavelength there.

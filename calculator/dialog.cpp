@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "calculator/analysis.hpp"
-#include "calculator/conversions.hpp"
 #include "calculator/design.hpp"
+#include "classic/conversions.hpp"
 #include "console/list_read.hpp"
 #include "console/output.hpp"
 #include "console/pause.hpp"
@@ -26,7 +26,7 @@ void ask_substrate() {
     vex_list_read_real(er);
     vex_wseq_fmt({nl, "Input the height of the substrate (Unit: mm)", nl});
     vex_list_read_real(h);
-    h = mm_to_metres(h);
+    h = classic::mm_to_metres(h);
 }
 
 void analysis_job() {
@@ -34,7 +34,7 @@ void analysis_job() {
     ask_substrate();
     vex_wseq_fmt({nl, "Input the width of the microstrip (Unit: mm)", nl});
     vex_list_read_real(w);
-    w = mm_to_metres(w);
+    w = classic::mm_to_metres(w);
     analyze_microstrip(er, h, w, eeff, z);
     vex_wseq_fmt({nl, "Zc is:", F(10, 3), "   Ohms", nl}, z);
 }

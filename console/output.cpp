@@ -7,8 +7,8 @@
 
 #include <cstring>
 
+#include "classic/fixed_field.hpp"
 #include "console/connect.hpp"
-#include "console/fixed.hpp"
 #include "console/units.hpp"
 #include "runtime/condition.hpp"
 #include "runtime/write_all.hpp"
@@ -51,7 +51,7 @@ void run_statement(vex_layout layout, float value) {
         case vex_item_kind::fixed: {
             char* field = unit.record.extend(static_cast<std::size_t>(item.w));
             if (field == nullptr) fail(unit, VEX_MSG_RECORD_OVERFLOW);
-            vex_edit_fixed(value, item.w, item.d, field);
+            classic::edit_fixed(value, item.w, item.d, field);
             break;
         }
         }

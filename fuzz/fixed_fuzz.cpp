@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/fixed.hpp"
-#include "tests/console/fixed_reference.hpp"
+#include "classic/fixed_field.hpp"
+#include "tests/classic/fixed_reference.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 8) return 0;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr int guard = 8;
     char buf[220 + 2 * guard];
     std::memset(buf, 0x7f, sizeof buf);
-    vex_edit_fixed(value, w, d, buf + guard);
+    classic::edit_fixed(value, w, d, buf + guard);
     for (int i = 0; i < guard; ++i) {
         if (buf[i] != 0x7f || buf[guard + w + i] != 0x7f) {
             std::fprintf(stderr, "write outside the field: bits 0x%08x F%d.%d\n", bits, w, d);

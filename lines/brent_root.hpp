@@ -4,19 +4,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace lines {
 
+// R. P. Brent, Algorithms for Minimization without Derivatives, Prentice-Hall, 1973, ch. 4
+// (the procedure zero).
+//
 // A root of f in [a, b], where fa = f(a) and fb = f(b) differ in sign (or one is zero), to
-// an absolute tolerance x_tol on x. iterations receives the number of calls of f.
+// an absolute tolerance x_tol on x. iterations receives the number of calls of f. Empty when
+// the bracket has not shrunk to the tolerance after max_iterations calls, or when f gives a
+// NaN: never the last iterate as if it were the root.
 template <class F>
-double brent_root(F&& f, double a, double b, double fa, double fb, double x_tol, int& iterations) {
+std::optional<double> brent_root(F&& f, double a, double b, double fa, double fb, double x_tol,
+                                 int& iterations, int max_iterations = 200) {
     iterations = 0;
+    if (std::isnan(fa) || std::isnan(fb)) return std::nullopt;
     if (fa == 0) return a;
     if (fb == 0) return b;
     double c = a, fc = fa;
     double d = b - a, e = d;
-    for (int i = 0; i < 200; ++i) {
+    for (;;) {
         if ((fb > 0) == (fc > 0)) { // keep the root between b and c
             c = a;
             fc = fa;
@@ -60,13 +68,14 @@ double brent_root(F&& f, double a, double b, double fa, double fb, double x_tol,
             d = m;
             e = m;
         }
+        if (iterations == max_iterations) return std::nullopt;
         a = b;
         fa = fb;
         b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
         fb = f(b);
         ++iterations;
+        if (std::isnan(fb)) return std::nullopt;
     }
-    return b;
 }
 
 } // namespace lines

@@ -18,16 +18,48 @@ double delay_s_per_m(double eeff) {
     return std::sqrt(eeff) / speed_of_light_m_per_s;
 }
 
+namespace {
+
+// Below this attenuation over the section the hyperbolic functions are far from overflowing
+// (they do past about 710 Np) and keep their full accuracy for a short section; above it the
+// section is written in x = e^-γl, which cannot overflow, and 1 - x² loses no digits.
+constexpr double hyperbolic_limit_np = 20;
+
+// e^-γl for Re γl > 0; zero once the attenuation underflows, whatever the phase.
+std::complex<double> decayed(std::complex<double> gl) {
+    const double decay = std::exp(-gl.real());
+    if (decay == 0) return {0, 0};
+    return decay * std::polar(1.0, -gl.imag());
+}
+
+} // namespace
+
+// D. M. Pozar, Microwave Engineering, 4th ed., Wiley, 2012, Table 4.1 (the ABCD matrix of a
+// transmission line: A = D = cosh γl, B = Zc sinh γl, C = sinh γl / Zc) and Table 4.2 (S from
+// ABCD between equal real reference impedances).
 two_port line_section_sparams(double zc_ohm, double alpha_np_per_m, double beta_rad_per_m,
                               double len_m, double zref_ohm) {
-    const std::complex<double> gl(alpha_np_per_m * len_m, beta_rad_per_m * len_m);
-    const std::complex<double> ch = std::cosh(gl);
-    const std::complex<double> sh = std::sinh(gl);
     const double zc = zc_ohm;
     const double zr = zref_ohm;
-    const std::complex<double> d = 2 * zc * zr * ch + (zc * zc + zr * zr) * sh;
-    const std::complex<double> s11 = (zc * zc - zr * zr) * sh / d;
-    const std::complex<double> s21 = 2 * zc * zr / d;
+    const double al = alpha_np_per_m * len_m;
+    const double bl = beta_rad_per_m * len_m;
+    if (al <= hyperbolic_limit_np) {
+        const std::complex<double> gl(al, bl);
+        const std::complex<double> ch = std::cosh(gl);
+        const std::complex<double> sh = std::sinh(gl);
+        const std::complex<double> d = 2 * zc * zr * ch + (zc * zc + zr * zr) * sh;
+        const std::complex<double> s11 = (zc * zc - zr * zr) * sh / d;
+        const std::complex<double> s21 = 2 * zc * zr / d;
+        return {s11, s21, s21, s11};
+    }
+    // Numerator and denominator divided by e^γl / 2: D = 2 Zc Zr (1 + x²) + (Zc² + Zr²)(1 - x²),
+    // S11 = (Zc² - Zr²)(1 - x²) / D, S21 = 4 Zc Zr x / D. Beyond about 745 Np x is zero:
+    // S21 = 0 and S11 = (Zc - Zr) / (Zc + Zr).
+    const std::complex<double> x = decayed({al, bl});
+    const std::complex<double> x2 = x * x;
+    const std::complex<double> d = 2 * zc * zr * (1.0 + x2) + (zc * zc + zr * zr) * (1.0 - x2);
+    const std::complex<double> s11 = (zc * zc - zr * zr) * (1.0 - x2) / d;
+    const std::complex<double> s21 = 4 * zc * zr * x / d;
     return {s11, s21, s21, s11};
 }
 
@@ -52,13 +84,23 @@ two_port line_section_sparams(const per_unit_length& rlgc, double f_hz, double l
     const std::complex<double> z = series_impedance(rlgc, f_hz) * len_m;
     const std::complex<double> y = shunt_admittance(rlgc, f_hz) * len_m;
     const std::complex<double> gl = std::sqrt(z * y);
+    const double zr = zref_ohm;
+    if (gl.real() > hyperbolic_limit_np) {
+        // As above, divided by e^γl / 2: A becomes 1 + x² and sinh(γl)/γl becomes (1 - x²)/γl.
+        const std::complex<double> x = decayed(gl);
+        const std::complex<double> x2 = x * x;
+        const std::complex<double> shc = (1.0 - x2) / gl;
+        const std::complex<double> d = 2.0 * (1.0 + x2) + (z / zr + y * zr) * shc;
+        const std::complex<double> s11 = (z / zr - y * zr) * shc / d;
+        const std::complex<double> s21 = 4.0 * x / d;
+        return {s11, s21, s21, s11};
+    }
     // sinh(x)/x, by its series where x is small enough that the quotient loses digits.
     const std::complex<double> shc = std::abs(gl) < 1e-4 ? 1.0 + gl * gl / 6.0 : std::sinh(gl) / gl;
     const std::complex<double> a = std::cosh(gl);
     const std::complex<double> b = z * shc;
     const std::complex<double> c = y * shc;
     // Pozar, Microwave Engineering, 4th ed., Table 4.2: S from ABCD with A = D.
-    const double zr = zref_ohm;
     const std::complex<double> d = 2.0 * a + b / zr + c * zr;
     const std::complex<double> s11 = (b / zr - c * zr) / d;
     const std::complex<double> s21 = 2.0 / d;

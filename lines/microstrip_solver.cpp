@@ -72,6 +72,18 @@ class microstrip_solver final : public line_solver {
                 "dielectric loss: the filling-factor formula"};
     }
 
+    // The quasi-static model does not hold at all where its effective permittivity leaves
+    // [1, er]: far below the stated range in W/h (about 1e-9), a(u) of the permittivity
+    // formula turns negative and E(u) grows without bound.
+    void check_permittivity_bounds() const {
+        const double eeff = line_.quasi_static_values().eeff;
+        if (!(eeff >= 1 && eeff <= spec_.er))
+            throw model_error("the Hammerstad-Jensen quasi-static model does not hold at W/h " +
+                              note_number(spec_.w_m / spec_.h_m) + ": its effective permittivity " +
+                              note_number(eeff) + " lies outside 1 to er " + note_number(spec_.er) +
+                              " (its stated range is 0.01 <= W/h <= 100)");
+    }
+
   private:
     line_spec spec_;
     prepared_line line_;
@@ -88,7 +100,15 @@ std::unique_ptr<line_solver> make_microstrip_solver(const line_spec& spec,
     if (!(spec.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
     if (options.conductor_loss == conductor_loss_model::wheeler)
         throw model_error("--conductor-loss wheeler: not available yet for microstrip");
-    return std::make_unique<microstrip_solver>(spec, options);
+    // The thickness correction describes a strip thinner than its substrate.
+    if (spec.t_m > spec.h_m)
+        throw model_error("--t: the strip (t " + note_number(spec.t_m) +
+                          " m) is thicker than the substrate (h " + note_number(spec.h_m) +
+                          " m); the thickness correction of Hammerstad and Jensen holds for a "
+                          "strip thinner than its substrate");
+    auto solver = std::make_unique<microstrip_solver>(spec, options);
+    solver->check_permittivity_bounds();
+    return solver;
 }
 
 } // namespace lines

@@ -2,8 +2,6 @@
 // the root of Z0(W) - target on ln W (Z0 falls strictly as W grows).
 #pragma once
 
-#include <optional>
-
 #include "lines/line_analysis.hpp"
 
 namespace lines {
@@ -27,12 +25,18 @@ struct reachable_range {
 };
 reachable_range synthesis_reachable_range(const synthesis_request& r);
 
+enum class synthesis_status {
+    solved,
+    out_of_reach,  // the target lies outside the reachable range
+    not_converged, // the root finder gave up: no width is given
+};
+
 struct synthesis_result {
-    double w_m;
-    double z0_ohm; // achieved
+    synthesis_status status;
+    double w_m;    // NaN unless solved
+    double z0_ohm; // achieved; NaN unless solved
     int iterations;
 };
-// Empty when the target lies outside the reachable range.
-std::optional<synthesis_result> synthesize_width_m(const synthesis_request& r);
+synthesis_result synthesize_width_m(const synthesis_request& r);
 
 } // namespace lines

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calculator/analysis.hpp"
-#include "calculator/conversions.hpp"
+#include "classic/conversions.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ const AnalysisCase analysis_cases[] = {
 
 TEST(AnalyzeMicrostrip, ExactResultsAtEveryBranch) {
     for (const AnalysisCase& c : analysis_cases) {
-        const float h = mm_to_metres(c.h_mm), w = mm_to_metres(c.w_mm);
+        const float h = classic::mm_to_metres(c.h_mm), w = classic::mm_to_metres(c.w_mm);
         float eeff = -1, zc = -1;
         analyze_microstrip(c.er, h, w, eeff, zc);
         EXPECT_EQ(eeff, c.eeff) << "er " << c.er << " h " << c.h_mm << " W " << c.w_mm;
@@ -38,7 +38,7 @@ TEST(AnalyzeMicrostrip, ExactResultsAtEveryBranch) {
 }
 
 TEST(AnalyzeMicrostrip, ZeroPermittivityOnZeroHeightGivesNaN) {
-    const float er = 0, h = 0, w = mm_to_metres(1);
+    const float er = 0, h = 0, w = classic::mm_to_metres(1);
     float eeff = -1, zc = -1;
     analyze_microstrip(er, h, w, eeff, zc);
     EXPECT_EQ(eeff, 0.0f);
@@ -60,7 +60,7 @@ const DomainCase domain_cases[] = {
 
 TEST(AnalyzeMicrostripDeathTest, OutOfDomainEndsWithMathReport) {
     for (const DomainCase& c : domain_cases) {
-        const float h = mm_to_metres(c.h_mm), w = mm_to_metres(c.w_mm);
+        const float h = classic::mm_to_metres(c.h_mm), w = classic::mm_to_metres(c.w_mm);
         float eeff, zc;
         EXPECT_EXIT(analyze_microstrip(c.er, h, w, eeff, zc), ::testing::ExitedWithCode(3),
                     c.report)

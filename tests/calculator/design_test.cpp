@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "calculator/analysis.hpp"
-#include "calculator/conversions.hpp"
 #include "calculator/design.hpp"
+#include "classic/conversions.hpp"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(DesignFormulas, ExactResultsOfEveryStep) {
     for (const DesignCase& c : design_cases) {
         SCOPED_TRACE(::testing::Message() << "er " << c.er << " h " << c.h_mm << " Z0 " << c.z0
                                           << " f " << c.f_ghz << " phase " << c.phi_deg);
-        const float h = mm_to_metres(c.h_mm);
+        const float h = classic::mm_to_metres(c.h_mm);
         const double w = synthesize_width(c.er, h, c.z0);
         EXPECT_EQ(static_cast<float>(w * 1000), c.width_mm);
 
@@ -60,8 +60,8 @@ TEST(DesignFormulas, ExactResultsOfEveryStep) {
         EXPECT_EQ(zc_d, c.zc_d);
         EXPECT_EQ(relative_error_percent(zc_d, c.z0), c.error_percent);
 
-        const phase_line line =
-            phase_length(eeff_d, ghz_to_hz(c.f_ghz), degrees_to_radians(c.phi_deg));
+        const phase_line line = phase_length(eeff_d, classic::ghz_to_hz(c.f_ghz),
+                                             classic::degrees_to_radians(c.phi_deg));
         EXPECT_TRUE(same(static_cast<float>(line.length * 1000), c.length_mm))
             << static_cast<float>(line.length * 1000);
         EXPECT_TRUE(
@@ -71,7 +71,7 @@ TEST(DesignFormulas, ExactResultsOfEveryStep) {
 }
 
 TEST(DesignFormulas, OutOfRangeImpedancesStillGiveAWidth) {
-    const float er = 4.4f, h = mm_to_metres(1.6f);
+    const float er = 4.4f, h = classic::mm_to_metres(1.6f);
     // Z0 0: the narrow formula gives a negative width (-24.188459 mm), and the error divides
     // by the zero impedance: +inf.
     EXPECT_EQ(static_cast<float>(synthesize_width(er, h, 0) * 1000), -0x1.8303eep+4f);
@@ -100,8 +100,8 @@ const FailureCase synthesis_failures[] = {
 
 TEST(DesignFormulasDeathTest, SynthesisFailuresEndWithMathReport) {
     for (const FailureCase& c : synthesis_failures)
-        EXPECT_EXIT(synthesize_width(c.er, mm_to_metres(1.6f), c.z0), ::testing::ExitedWithCode(3),
-                    c.report)
+        EXPECT_EXIT(synthesize_width(c.er, classic::mm_to_metres(1.6f), c.z0),
+                    ::testing::ExitedWithCode(3), c.report)
             << "er " << c.er << " Z0 " << c.z0;
 }
 

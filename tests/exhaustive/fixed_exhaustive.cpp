@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/fixed.hpp"
+#include "classic/fixed_field.hpp"
 
 namespace {
 
@@ -122,7 +122,7 @@ int main() {
                 for (int f = 0; f < field_count; ++f) {
                     int d = field_decimals[f];
                     got[field_width] = guard;
-                    vex_edit_fixed(value, field_width, d, got);
+                    classic::edit_fixed(value, field_width, d, got);
                     reference(value, field_width, d, expected);
                     if (got[field_width] != guard || std::memcmp(got, expected, field_width) != 0) {
                         ++local[f];

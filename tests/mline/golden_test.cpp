@@ -1,6 +1,9 @@
 // Golden command lines: each tests/mline/NAME.args holds one argument per line (lines
 // starting with # are comments); NAME.expected holds the exit status, standard output and
-// standard error that the run must give, byte for byte.
+// standard error that the run must give. Every text must match byte for byte, and so must
+// every digit of a --model classic run (the dialog's single precision); the numbers of the
+// other models agree to a relative 1e-12 (support/tolerant_compare.hpp), so that another
+// compiler, C library or processor does not fail a run whose physics is unchanged.
 //
 // To regenerate the expected files on purpose after a deliberate change of output, run
 //   MLINE_GOLDEN_UPDATE=1 ctest --test-dir build -R Mline/Golden
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/tolerant_compare.hpp"
 
 namespace {
 
@@ -68,7 +72,12 @@ TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
         std::ofstream(expected_path, std::ios::binary) << got;
         return;
     }
-    EXPECT_EQ(got, slurp(expected_path));
+    const std::string expected = slurp(expected_path);
+    const std::vector<std::string> args = arguments_of(name);
+    if (std::find(args.begin(), args.end(), "classic") != args.end())
+        EXPECT_EQ(got, expected);
+    else
+        EXPECT_EQ(tolerant_difference(expected, got), "") << got;
     // Bad input writes nothing on standard output (a run with failed rows writes them all).
     if (r.exit_code() == 2) {
         EXPECT_EQ(r.out, "");

@@ -1,7 +1,8 @@
 // The include graph of the sources: a module is a header and its source file of the same
 // name, and no module reaches itself through the modules it includes. The layers point one
 // way: the run-time includes nothing of the console or the calculator, the console nothing
-// of the calculator; inside the run-time the includes point down its rows.
+// of the calculator, the dialog's pure closed forms and field (classic) nothing at all;
+// inside the run-time the includes point down its rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ TEST(IncludeGraph, FindsACycleWhereThereIsOne) {
 }
 
 TEST(IncludeGraph, NoModuleIncludesItselfThroughOthers) {
-    for (const char* folder : {"runtime", "console", "calculator"}) {
+    for (const char* folder : {"classic", "runtime", "console", "calculator"}) {
         const graph modules = includes_of(folder);
         ASSERT_FALSE(modules.empty()) << folder;
         EXPECT_EQ(find_cycle(modules), "") << folder;
@@ -104,9 +105,10 @@ TEST(IncludeGraph, NoModuleIncludesItselfThroughOthers) {
 
 TEST(IncludeGraph, LayersPointOneWay) {
     const std::map<std::string, std::set<std::string>> allowed = {
+        {"classic", {"classic"}},
         {"runtime", {"runtime"}},
-        {"console", {"console", "runtime"}},
-        {"calculator", {"calculator", "console", "runtime"}},
+        {"console", {"console", "runtime", "classic"}},
+        {"calculator", {"calculator", "console", "runtime", "classic"}},
     };
     for (const auto& [folder, folders] : allowed)
         for (const auto& [module, targets] : includes_of(folder))

@@ -1,6 +1,7 @@
 // analyze: the model's values (or the classic ones) of every combination of the inputs.
 #include "tools/mline/commands.hpp"
 
+#include "tools/mline/classic.hpp"
 #include "tools/mline/length_display.hpp"
 #include "tools/mline/row_loop.hpp"
 
@@ -59,6 +60,9 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
     const run_columns columns = columns_of_run(in, s, false);
     row_writer out(s.format, columns, sink);
     plot_collector collect(plot, in, plottable_quantities(s, false), s, "Analysis");
+    if (s.model == line_model::classic) {
+        if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
+    }
     out.header();
     auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {
         return analyze_row(s, p, cache, w);

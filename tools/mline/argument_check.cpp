@@ -189,6 +189,21 @@ std::string parse_error_text(const CLI::App& app, const CLI::Error& e) {
                         return names_of(o).back() + " and " + names_of(x).back() +
                                " cannot be given together: give one";
     }
+    // A value that the option's own check refused (--threads 0, --max-rows x).
+    if (dynamic_cast<const CLI::ValidationError*>(&e) ||
+        dynamic_cast<const CLI::ConversionError*>(&e)) {
+        const std::string what = e.what();
+        for (const CLI::Option* o : command->get_options())
+            for (const std::string& n : names_of(o))
+                if (what.compare(0, n.size() + 1, n + ":") == 0 ||
+                    what.find("--" + o->get_name(false, false)) != std::string::npos) {
+                    std::string value;
+                    for (const std::string& r : o->results())
+                        value += (value.empty() ? "" : ",") + r;
+                    return n + (value.empty() ? "" : " " + value) +
+                           ": not a value this option takes (" + o->get_description() + ")";
+                }
+    }
     return "cannot read the command line; mline " + command->get_name() +
            " --help lists the options";
 }

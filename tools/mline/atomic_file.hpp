@@ -1,16 +1,26 @@
-// A file replaced whole or not at all: written to a temporary file in the same folder and
-// renamed over the target when complete. An error, an exception or SIGINT, SIGTERM, SIGHUP
-// or SIGPIPE before commit removes the temporary file, so the target is never half written.
+// An output file written whole or not at all. A regular file (or a new one) is written to a
+// temporary file in its folder and renamed over it when complete; a symbolic link is
+// followed, and the file it names is replaced the same way in that file's folder, the link
+// left as it is. A device or a FIFO is written in place: it cannot be replaced, and renaming
+// over /dev/null would destroy the system's device node. A directory is refused.
+//
+// Every ending removes a temporary file that was not committed: the destructor (an error,
+// an exception), exit, and the signals INT, TERM, HUP, QUIT, PIPE and ABRT, which then end
+// the process as they would have. SIGXFSZ is ignored, so that a write past the file-size
+// limit fails with EFBIG and is reported like a full disk.
 #pragma once
 
 #include <string>
 
 namespace mline {
 
+// Installs the cleanup for every ending (once per process; the constructor does it too).
+void install_output_cleanup();
+
 class atomic_file {
   public:
-    // Creates the temporary file; on failure fd() is -1 and error() says why.
-    explicit atomic_file(std::string target);
+    // Opens the destination; on failure fd() is -1 and error() says why.
+    explicit atomic_file(const std::string& path);
     ~atomic_file(); // removes the temporary file unless committed
     atomic_file(const atomic_file&) = delete;
     atomic_file& operator=(const atomic_file&) = delete;
@@ -18,17 +28,21 @@ class atomic_file {
     int fd() const { return fd_; }
     const std::string& error() const { return error_; }
 
-    // Flushes the file to disk, gives it the mode a new file would have (or the replaced
-    // file's), and renames it over the target. False with error() on failure.
+    // A replaced file: flushes it to disk, gives it the mode (and, where allowed, the owner)
+    // of the file it replaces or the mode a new file would have, and renames it over the
+    // target. A device or FIFO: closes it. False with error() on failure.
     bool commit();
 
   private:
     void discard();
-    std::string target_;
-    std::string temp_;
+    std::string target_; // the file replaced, symbolic links followed
+    std::string temp_;   // empty when written in place
     std::string error_;
     int fd_ = -1;
     int slot_ = -1;
+    bool existed_ = false;
+    unsigned mode_ = 0;
+    unsigned uid_ = 0, gid_ = 0;
 };
 
 } // namespace mline

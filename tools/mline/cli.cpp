@@ -6,14 +6,17 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
 #include "tools/mline/argument_check.hpp"
 #include "tools/mline/atomic_file.hpp"
 #include "tools/mline/choices.hpp"
+#include "tools/mline/classic.hpp"
 #include "tools/mline/cli_completion.hpp"
 #include "tools/mline/commands.hpp"
+#include "tools/mline/destination.hpp"
 #include "tools/mline/input_warnings.hpp"
 #include "tools/mline/line_checks.hpp"
 #include "tools/mline/material_inputs.hpp"
@@ -24,6 +27,7 @@
 #include "tools/mline/plot_file.hpp"
 #include "tools/mline/plot_sparams.hpp"
 #include "tools/mline/sweep.hpp"
+#include "tools/mline/thread_count.hpp"
 
 #ifndef MLINE_VERSION
 #define MLINE_VERSION "0"
@@ -32,6 +36,10 @@
 namespace mline {
 
 namespace {
+
+// The most rows a run makes unless --max-rows allows more: a mistyped sweep should stop at
+// once, not run for hours.
+constexpr std::size_t default_max_rows = 10'000'000;
 
 // Text values of the numeric options, as CLI11 fills them.
 struct option_texts {
@@ -88,6 +96,8 @@ struct option_words {
         return {&dispersion, &model,     &format, &touchstone,     &units,
                 &dielectric, &roughness, &solver, &conductor_loss, &zc};
     }
+    std::size_t max_rows = default_max_rows;
+    unsigned threads = 0; // 0: default_thread_count()
 };
 
 struct command {
@@ -208,6 +218,12 @@ void add_line_options(command& c, option_words& w, completion_words& words, bool
         ->add_option("-o,--output", w.output,
                      "write to FILE (replaced whole) instead of standard output")
         ->type_name("FILE");
+    c.app
+        ->add_option("--max-rows", w.max_rows,
+                     "refuse a run of more rows than N, the product of the sweeps (default " +
+                         std::to_string(default_max_rows) + ")")
+        ->type_name("N")
+        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()));
 }
 
 void add_table_options(command& c, option_words& w, completion_words& words,
@@ -221,6 +237,12 @@ void add_table_options(command& c, option_words& w, completion_words& words,
         ->add_option("--y", w.y,
                      std::string("keys to plot, comma separated (default ") + default_key + ")")
         ->type_name("KEY[,KEY]");
+    c.app
+        ->add_option("--threads", w.threads,
+                     "threads for a long CSV or JSON run (default: the processors this process "
+                     "may use, at most 8); the output is the same for any number")
+        ->type_name("N")
+        ->check(CLI::Range(1u, max_thread_count));
 }
 
 void complain(const std::string& message) {
@@ -370,6 +392,27 @@ std::optional<run_failure> check_roughness(const option_words& w, const run_inpu
     return std::nullopt;
 }
 
+// The rows of the run, checked against the cap before anything is computed; the product is
+// taken without overflow.
+std::optional<run_failure> check_row_count(const run_inputs& in, std::size_t max_rows) {
+    std::size_t rows = 1;
+    bool overflow = false;
+    std::string factors;
+    for (input i : in.order) {
+        const std::size_t k = in.of(i).size();
+        if (k <= 1) continue;
+        overflow = overflow || __builtin_mul_overflow(rows, k, &rows);
+        if (!factors.empty()) factors += " x ";
+        factors += std::string(spec_of(i).option) + " " + std::to_string(k);
+    }
+    if (!overflow && rows <= max_rows) return std::nullopt;
+    return run_failure{"the run would make " +
+                           (overflow ? std::string("more than 2^64") : std::to_string(rows)) +
+                           " rows (" + factors + "), more than --max-rows " +
+                           std::to_string(max_rows) + "; give a larger --max-rows to make them",
+                       2};
+}
+
 std::optional<run_failure> settings_from(const option_words& w, run_settings& s,
                                          bool is_table_command, bool is_synthesis) {
     s.options.dispersion = static_cast<lines::dispersion_model>(w.dispersion.chosen().value);
@@ -409,31 +452,6 @@ std::vector<std::pair<std::string, std::string>> given_options(const command& c,
     return given;
 }
 
-// The destination of the output: standard output, or a file replaced whole at the end.
-struct destination {
-    std::unique_ptr<atomic_file> file;
-    int fd = STDOUT_FILENO;
-};
-
-std::optional<run_failure> open_destination(const std::string& path, destination& d) {
-    if (path.empty() || path == "-") return std::nullopt;
-    d.file = std::make_unique<atomic_file>(path);
-    if (d.file->fd() < 0) return run_failure{"cannot write " + path + ": " + d.file->error(), 1};
-    d.fd = d.file->fd();
-    return std::nullopt;
-}
-
-std::optional<run_failure> finish(destination& d, output_sink& sink, const std::string& path) {
-    if (!sink.flush())
-        return run_failure{"cannot write " +
-                               (path.empty() ? std::string("standard output") : path) + ": " +
-                               std::strerror(sink.errno_value()),
-                           1};
-    if (d.file && !d.file->commit())
-        return run_failure{"cannot write " + path + ": " + d.file->error(), 1};
-    return std::nullopt;
-}
-
 // Text for standard output, with the status of its writing.
 int print(const std::string& text) {
     output_sink sink(STDOUT_FILENO);
@@ -446,6 +464,7 @@ int print(const std::string& text) {
 } // namespace
 
 int run_command_line(int argc, char** argv) {
+    install_output_cleanup();
     CLI::App app{"mline: board transmission lines with thickness, dispersion and loss; width "
                  "synthesis; sweeps; Touchstone files; plots.",
                  "mline"};
@@ -605,8 +624,8 @@ int run_command_line(int argc, char** argv) {
                              : is_sparams ? command_kind::sparams
                                           : command_kind::analyze,
                              settings);
-    if (!failure && in.combination_count() == 0)
-        failure = bad_input("too many combinations of the swept options");
+    if (!failure) failure = check_row_count(in, words.max_rows);
+    if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
         failure = bad_input("--mixed-mode: only for a coupled line");
     if (!failure && is_sparams && lines::is_coupled(settings.line->type))
@@ -618,6 +637,8 @@ int run_command_line(int argc, char** argv) {
         failure = check_plot_file_name("--plot", words.plot, plot_kind);
     if (!failure && !words.smith.empty())
         failure = check_plot_file_name("--smith", words.smith, smith_kind);
+    if (!failure && classic)
+        if (auto r = classic_value_refusal(in)) failure = run_failure{r->message, r->status};
     if (failure) {
         complain(failure->message);
         return failure->status;
@@ -628,12 +649,12 @@ int run_command_line(int argc, char** argv) {
     for (const std::string& n : notes)
         warn_now(n);
 
-    destination dest;
-    if (auto f = open_destination(words.output, dest)) {
+    destination out(words.output);
+    if (auto f = out.opening_failure()) {
         complain(f->message);
         return f->status;
     }
-    output_sink sink(dest.fd);
+    output_sink& sink = out.sink();
     run_warnings warn;
     plot_data plot;
     plot_data* want_plot = settings.plot_keys.empty() ? nullptr : &plot;
@@ -647,7 +668,9 @@ int run_command_line(int argc, char** argv) {
     } else {
         failure = run_analyze(in, settings, sink, warn, want_plot);
     }
-    if (!failure) failure = finish(dest, sink, words.output);
+    // A failed write ends the run where it happened and is the run's failure.
+    if (auto f = out.write_failure()) failure = f;
+    if (!failure) failure = out.finish();
     warn.finish();
     if (!failure && want_plot)
         failure = write_plot_file(words.plot, plot_kind, render_svg_plot(plot));

@@ -12,6 +12,7 @@
 #include "tools/mline/run_inputs.hpp"
 #include "tools/mline/svg_plot.hpp"
 #include "tools/mline/synthesis_goals.hpp"
+#include "tools/mline/thread_count.hpp"
 #include "tools/mline/touchstone.hpp"
 #include "tools/mline/warnings.hpp"
 
@@ -33,7 +34,8 @@ struct run_settings {
     std::string substrate;              // the --substrate named, for titles and headers
     // --units: the unit in which lengths are shown (null: each length column's own unit).
     const length_unit* shown_length = nullptr;
-    bool complex_zc = false; // sparams: the complex Zc from R', L', G', C'
+    bool complex_zc = false;                   // sparams: the complex Zc from R', L', G', C'
+    unsigned threads = default_thread_count(); // for a long CSV or JSON run
 };
 
 struct sparams_trace;

@@ -29,6 +29,7 @@ class output_sink {
     // Writes what is buffered; false once any write has failed (errno_value says why).
     bool flush();
     int errno_value() const { return errno_; }
+    bool failed() const { return errno_ != 0; }
 
   private:
     static constexpr std::size_t capacity = 1 << 16;

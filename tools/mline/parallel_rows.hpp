@@ -1,6 +1,8 @@
 // Rows of a long CSV or JSON run made and formatted in blocks on several threads, written
 // in their order. Each block has its own row writer, line cache and warning record; the
-// warnings are replayed in block order, so the run says the same as it would on one thread.
+// warnings are replayed in block order, so the run says the same as it would on one thread,
+// whatever the number of threads. The first failed write ends the run: no further block is
+// begun, and none is written.
 #pragma once
 
 #include <algorithm>
@@ -23,11 +25,11 @@ inline constexpr std::size_t rows_per_block = 8192;
 // make_block(first, last, writer, warnings) writes the rows of combinations [first, last).
 template <class MakeBlock>
 void write_rows_in_parallel(output_format format, const run_columns& columns, std::size_t total,
-                            output_sink& sink, run_warnings& warn, MakeBlock&& make_block) {
+                            unsigned threads_wanted, output_sink& sink, run_warnings& warn,
+                            MakeBlock&& make_block) {
     const std::size_t blocks = (total + rows_per_block - 1) / rows_per_block;
-    const unsigned threads =
-        std::max(1u, std::min({std::thread::hardware_concurrency(), 8u,
-                               static_cast<unsigned>(std::min<std::size_t>(blocks, 8))}));
+    const unsigned threads = static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>(threads_wanted, blocks)));
     const std::size_t window = 2 * static_cast<std::size_t>(threads);
 
     struct block_result {
@@ -39,15 +41,17 @@ void write_rows_in_parallel(output_format format, const run_columns& columns, st
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t next_block = 0, written = 0;
+    bool stopped = false;
 
     auto worker = [&] {
         for (;;) {
             std::size_t b;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock,
-                             [&] { return next_block >= blocks || next_block < written + window; });
-                if (next_block >= blocks) return;
+                changed.wait(lock, [&] {
+                    return stopped || next_block >= blocks || next_block < written + window;
+                });
+                if (stopped || next_block >= blocks) return;
                 b = next_block++;
             }
             block_result result;
@@ -70,7 +74,7 @@ void write_rows_in_parallel(output_format format, const run_columns& columns, st
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back(worker);
-    for (std::size_t b = 0; b < blocks; ++b) {
+    for (std::size_t b = 0; b < blocks && !sink.failed(); ++b) {
         block_result result;
         {
             std::unique_lock lock(mutex);
@@ -87,6 +91,11 @@ void write_rows_in_parallel(output_format format, const run_columns& columns, st
         }
         changed.notify_all();
     }
+    {
+        std::lock_guard lock(mutex);
+        stopped = true;
+    }
+    changed.notify_all();
     for (std::thread& t : pool)
         t.join();
 }

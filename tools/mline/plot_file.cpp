@@ -1,10 +1,8 @@
 #include "tools/mline/plot_file.hpp"
 
 #include <cctype>
-#include <cstring>
 
-#include "tools/mline/atomic_file.hpp"
-#include "tools/mline/output_sink.hpp"
+#include "tools/mline/destination.hpp"
 #include "tools/mline/png_render.hpp"
 
 namespace mline {
@@ -47,14 +45,9 @@ std::optional<run_failure> write_plot_file(const std::string& path, plot_file_ki
         if (!rendered) return run_failure{"cannot draw " + path + ": " + error, 1};
         png = std::move(*rendered);
     }
-    atomic_file file(path);
-    if (file.fd() < 0) return run_failure{"cannot write " + path + ": " + file.error(), 1};
-    output_sink sink(file.fd());
-    sink.append(kind == plot_file_kind::png ? png : svg);
-    if (!sink.flush())
-        return run_failure{"cannot write " + path + ": " + std::strerror(sink.errno_value()), 1};
-    if (!file.commit()) return run_failure{"cannot write " + path + ": " + file.error(), 1};
-    return std::nullopt;
+    destination file(path);
+    file.sink().append(kind == plot_file_kind::png ? png : svg);
+    return file.finish();
 }
 
 } // namespace mline

@@ -47,13 +47,13 @@ double phase_constant_rad_per_m(const lines::line_result& res, double f_hz) {
 
 row classic_synthesis_row(const point& p, row r) {
     const double target = at(p, input::z0);
-    std::string why;
-    const std::optional<classic_design> d = classic_synthesis(r.spec.er, r.spec.h_m, target, why);
-    if (!d) {
+    const auto design = classic_synthesis(r.spec.er, r.spec.h_m, target);
+    if (const auto* why = std::get_if<classic_refusal>(&design)) {
         r.spec.w_m = NAN;
-        r.error = "--z0 " + shortest(target) + ": " + why;
+        r.error = "--z0 " + shortest(target) + ": " + why->message;
         return r;
     }
+    const classic_design* d = &std::get<classic_design>(design);
     r.spec.w_m = d->w_m;
     if (at(p, input::phase) > 0)
         r.len_m = classic_phase_length(d->check.eeff, r.f_hz, at(p, input::phase)).len_m;
@@ -84,9 +84,14 @@ row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_
     row r = start_row(s, p);
     const double phase_deg = at(p, input::phase);
     if (s.model == line_model::classic) {
-        const classic_line c = classic_analysis(r.spec.er, r.spec.h_m, r.spec.w_m);
-        if (phase_deg > 0) r.len_m = classic_phase_length(c.eeff, r.f_hz, phase_deg).len_m;
-        fill_classic_values(r, c);
+        const auto line = classic_analysis(r.spec.er, r.spec.h_m, r.spec.w_m);
+        if (const auto* why = std::get_if<classic_refusal>(&line)) {
+            r.error = why->message;
+        } else {
+            const classic_line& c = std::get<classic_line>(line);
+            if (phase_deg > 0) r.len_m = classic_phase_length(c.eeff, r.f_hz, phase_deg).len_m;
+            fill_classic_values(r, c);
+        }
         return r;
     }
     try {
@@ -111,12 +116,10 @@ row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, r
     const synthesis_context context{s.line, s.solver, s.options};
     auto solved = solve_point(s.synthesis, context, r.spec, p, r.f_hz);
     if (auto* why = std::get_if<std::string>(&solved)) {
-        for (input i : {input::w, input::s, input::g})
-            if (has(s.synthesis.solves, i)) {
-                if (i == input::w) r.spec.w_m = NAN;
-                if (i == input::s) r.spec.s_m = NAN;
-                if (i == input::g) r.spec.g_m = NAN;
-            }
+        // The solved dimensions are unknown.
+        if (has(s.synthesis.solves, input::w)) r.spec.w_m = NAN;
+        if (has(s.synthesis.solves, input::s)) r.spec.s_m = NAN;
+        if (has(s.synthesis.solves, input::g)) r.spec.g_m = NAN;
         r.error = std::move(*why);
         return r;
     }

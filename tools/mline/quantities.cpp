@@ -67,7 +67,7 @@ const quantity table[] = {
     {"loss_dielectric_db_per_m", "dB/m", "diel. loss [dB/m]", 1, "dielectric loss",
      S::dielectric_loss, single_lines, results, [](R r) { return db(even(r).alpha_d_np_per_m); }},
     {"wavelength_m", "m", "wavelength [mm]", 1e3, "guided wavelength at f", S::derived,
-     single_lines, results, [](R r) { return r.propagation[0].wavelength_m; }},
+     single_lines, results, [](R r) { return r.propagation[0].wavelength_m; }, true},
     {"delay_s_per_m", "s/m", "delay [ns/m]", 1e9, "propagation delay per length", S::derived,
      single_lines, results, [](R r) { return r.propagation[0].delay_s_per_m; }},
     {"phase_deg", "deg", "phase [deg]", 1, "phase over the length at f", S::derived, single_lines,
@@ -130,9 +130,9 @@ const quantity table[] = {
     {"loss_dielectric_odd_db_per_m", "dB/m", "diel. loss o [dB/m]", 1, "odd-mode dielectric loss",
      S::dielectric_loss, coupled_lines, results, [](R r) { return db(odd(r).alpha_d_np_per_m); }},
     {"wavelength_even_m", "m", "wavelength e [mm]", 1e3, "even-mode guided wavelength at f",
-     S::derived, coupled_lines, results, [](R r) { return r.propagation[0].wavelength_m; }},
+     S::derived, coupled_lines, results, [](R r) { return r.propagation[0].wavelength_m; }, true},
     {"wavelength_odd_m", "m", "wavelength o [mm]", 1e3, "odd-mode guided wavelength at f",
-     S::derived, coupled_lines, results, [](R r) { return r.propagation[1].wavelength_m; }},
+     S::derived, coupled_lines, results, [](R r) { return r.propagation[1].wavelength_m; }, true},
     {"delay_even_s_per_m", "s/m", "delay e [ns/m]", 1e9, "even-mode delay per length", S::derived,
      coupled_lines, results, [](R r) { return r.propagation[0].delay_s_per_m; }},
     {"delay_odd_s_per_m", "s/m", "delay o [ns/m]", 1e9, "odd-mode delay per length", S::derived,
@@ -244,6 +244,7 @@ std::string_view source_text(quantity_source s) {
 }
 
 bool quantity::known_in(const row& r) const {
+    if (none_at_zero_frequency && !(r.f_hz > 0)) return false;
     if (!r.failed()) return true;
     if (source != quantity_source::input && source != quantity_source::target) return false;
     return !std::isnan(value(r));

@@ -69,6 +69,10 @@ struct quantity {
     column_set sets;
     double (*value)(const row&);
 
+    // A guided wavelength has no value at f = 0: its CSV cell is empty, its JSON key is left
+    // out and its table cell blank, as for any value a row does not have.
+    bool none_at_zero_frequency = false;
+
     bool applies_to(lines::line_type t) const { return (applies & type_bit(t)) != 0; }
     // A failed row shows only its inputs and targets, and of those not the unsolved ones.
     bool known_in(const row& r) const;

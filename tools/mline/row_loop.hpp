@@ -1,5 +1,6 @@
 // The loop over a run's rows: every combination of the swept options in order, written on
-// this thread or, for a long CSV or JSON run, made on several.
+// this thread or, for a long CSV or JSON run, made on several. The first failed write ends
+// the loop: nothing more is computed.
 #pragma once
 
 #include <string>
@@ -12,35 +13,40 @@
 namespace mline {
 
 // make_row(point, solver_cache&, run_warnings&) gives the row of a point. Every row is
-// written, a failed one with its error and a warning.
+// written, a failed one with its error and a warning. A row with a value that is not finite
+// is a failed row: no format shows an infinity or a NaN.
 template <class MakeRow>
 void write_all_rows(const run_inputs& in, const run_settings& s, const run_columns& columns,
                     row_writer& out, output_sink& sink, run_warnings& warn, plot_collector& collect,
                     bool plotting, MakeRow& make_row) {
     const std::size_t total = in.combination_count();
-    auto one_row = [&](std::size_t i, point& p, solver_cache& cache, run_warnings& w) {
+    auto one_row = [&](std::size_t i, point& p, solver_cache& cache, const row_writer& writer,
+                       run_warnings& w) {
         point_at(in, i, p);
         row r = make_row(p, cache, w);
+        if (!r.failed())
+            if (auto key = writer.unwritable(r)) r.error = "the models give no finite " + *key;
         if (r.failed()) w.row_failed("row " + std::to_string(i + 1) + " has no values: " + r.error);
         return r;
     };
-    if (s.format == output_format::table || plotting || total < 4 * rows_per_block) {
+    if (s.format == output_format::table || plotting || s.threads <= 1 ||
+        total < 4 * rows_per_block) {
         solver_cache cache;
         point p{};
-        for (std::size_t i = 0; i < total; ++i) {
-            const row r = one_row(i, p, cache, warn);
+        for (std::size_t i = 0; i < total && !sink.failed(); ++i) {
+            const row r = one_row(i, p, cache, out, warn);
             out.row(r);
             collect.add(r, p);
         }
         return;
     }
     write_rows_in_parallel(
-        s.format, columns, total, sink, warn,
+        s.format, columns, total, s.threads, sink, warn,
         [&](std::size_t first, std::size_t last, row_writer& w, run_warnings& rec) {
             solver_cache cache;
             point p{};
             for (std::size_t i = first; i < last; ++i)
-                w.row(one_row(i, p, cache, rec));
+                w.row(one_row(i, p, cache, w, rec));
         });
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "console/fixed.hpp"
+#include "classic/fixed_field.hpp"
 #include "tools/mline/number_text.hpp"
 
 namespace mline {
@@ -87,9 +87,7 @@ void row_writer::header() {
 void row_writer::append_number(std::size_t key, double value) {
     cached_text& c = cache_[key];
     if (c.size == 0 || std::memcmp(&c.value, &value, sizeof value) != 0) {
-        // A NaN is "nan" whatever its sign bit.
-        const auto r = std::to_chars(c.text, c.text + sizeof c.text,
-                                     std::isnan(value) ? std::fabs(value) : value);
+        const auto r = std::to_chars(c.text, c.text + sizeof c.text, value);
         c.value = value;
         c.size = static_cast<unsigned char>(r.ptr - c.text);
     }
@@ -109,7 +107,7 @@ void row_writer::table_row(const mline::row& r) {
             if (const auto& f = c.fixed) {
                 char field[64];
                 const int w = std::min(f->w, 63);
-                vex_edit_fixed(static_cast<float>(value), w, f->d, field);
+                classic::edit_fixed(static_cast<float>(value), w, f->d, field);
                 std::string_view text(field, static_cast<std::size_t>(w));
                 text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
                 out += text;
@@ -122,6 +120,21 @@ void row_writer::table_row(const mline::row& r) {
     if (r.failed()) out += "  error: " + r.error;
     out += '\n';
     sink_.append(out);
+}
+
+std::optional<std::string> row_writer::unwritable(const mline::row& r) const {
+    if (format_ == output_format::table) {
+        for (const table_column& c : columns_.table) {
+            if (!c.q->known_in(r)) continue;
+            const double value = c.q->value(r) * c.q->table_scale;
+            if (!std::isfinite(value) || (c.fixed && !std::isfinite(static_cast<float>(value))))
+                return std::string(c.q->key);
+        }
+        return std::nullopt;
+    }
+    for (const quantity* q : columns_.records)
+        if (q->known_in(r) && !std::isfinite(q->value(r))) return std::string(q->key);
+    return std::nullopt;
 }
 
 void row_writer::row(const mline::row& r) {
@@ -140,22 +153,23 @@ void row_writer::row(const mline::row& r) {
         break;
     case output_format::json:
         sink_.append('{');
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (i) sink_.append(',');
-            sink_.append('"');
-            sink_.append(keys[i]->key);
-            sink_.append("\":");
-            // JSON has no infinities or NaNs: such a value is null, as is a value a failed
-            // row does not have.
-            const double v = keys[i]->known_in(r) ? keys[i]->value(r) : NAN;
-            if (std::isfinite(v))
-                append_number(i, v);
-            else
-                sink_.append("null");
-        }
-        if (r.failed()) {
-            sink_.append(",\"error\":");
-            append_json_text(sink_, r.error);
+        {
+            // A value the row does not have is left out.
+            const char* separator = "";
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (!keys[i]->known_in(r)) continue;
+                sink_.append(separator);
+                separator = ",";
+                sink_.append('"');
+                sink_.append(keys[i]->key);
+                sink_.append("\":");
+                append_number(i, keys[i]->value(r));
+            }
+            if (r.failed()) {
+                sink_.append(separator);
+                sink_.append("\"error\":");
+                append_json_text(sink_, r.error);
+            }
         }
         sink_.append("}\n");
         break;

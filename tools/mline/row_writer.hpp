@@ -42,6 +42,9 @@ class row_writer {
   public:
     row_writer(output_format format, const run_columns& columns, output_sink& sink);
     void header();
+    // The key of the first value of the row that cannot be shown because it is not finite,
+    // or nothing: no format shows an infinity or a NaN, so the row loop asks first.
+    std::optional<std::string> unwritable(const mline::row& r) const;
     void row(const mline::row& r);
 
   private:

@@ -96,6 +96,9 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                    ": a Touchstone file needs increasing frequencies",
                                2};
     const bool classic = s.model == line_model::classic;
+    if (classic) {
+        if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
+    }
     point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
@@ -106,7 +109,10 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     std::unique_ptr<lines::line_solver> solver;
     classic_line c{};
     if (classic) {
-        c = classic_analysis(g.er, g.h_m, g.w_m);
+        const auto line = classic_analysis(g.er, g.h_m, g.w_m);
+        if (const auto* why = std::get_if<classic_refusal>(&line))
+            return run_failure{why->message, why->status};
+        c = std::get<classic_line>(line);
     } else {
         try {
             solver = make_solver(*s.line, s.solver, g, s.options);
@@ -123,6 +129,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     append_touchstone_header(out, facts_of(in, s, p, g, solver.get()));
     append_touchstone_options(out, s.touchstone, zref);
     for (double f : freqs) {
+        if (sink.failed()) break; // nothing more is computed after a failed write
         lines::two_port sp;
         if (classic) {
             const double beta = 2 * lines::pi * f * std::sqrt(static_cast<double>(c.eeff)) /
@@ -155,6 +162,9 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                                  lines::phase_constant_rad_per_m(m.eeff, f), len,
                                                  zref);
         }
+        if (!touchstone_line_is_finite(sp))
+            return run_failure{"--f " + shortest(f) + " Hz: the models give no finite S-parameters",
+                               1};
         append_touchstone_line(out, s.touchstone, f, sp);
         sink.append(out);
         out.clear();

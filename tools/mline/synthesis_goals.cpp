@@ -55,10 +55,12 @@ double lower_end(const synthesis_context& c, const lines::line_spec& s, input so
 
 // A root of value(x) - target over x in [lo, hi], by Brent's method on ln x: the values of
 // every type follow each dimension monotonically. Empty when the target lies outside the
-// values at the two ends, which it then gives.
+// values at the two ends, which it then gives, or when the method did not converge.
 struct log_root {
     std::optional<double> x;
     double value_lo, value_hi;
+    bool bracketed = false; // the target lies between the values at the ends
+    int iterations = 0;
 };
 template <class Value>
 log_root root_on_log(Value&& value, double lo, double hi, double target) {
@@ -68,10 +70,18 @@ log_root root_on_log(Value&& value, double lo, double hi, double target) {
     const double f_hi = residual(ln_hi);
     log_root r{std::nullopt, f_lo + target, f_hi + target};
     if (!(f_lo * f_hi <= 0)) return r;
-    int iterations = 0;
+    r.bracketed = true;
     // 1e-13 on ln x is a relative tolerance of 1e-13 on the dimension.
-    r.x = std::exp(lines::brent_root(residual, ln_lo, ln_hi, f_lo, f_hi, 1e-13, iterations));
+    const std::optional<double> ln_x =
+        lines::brent_root(residual, ln_lo, ln_hi, f_lo, f_hi, 1e-13, r.iterations);
+    if (ln_x) r.x = std::exp(*ln_x);
     return r;
+}
+
+// Why a bracketed root was not found.
+std::string unconverged_text(input solved, const log_root& r) {
+    return option_name(solved) + " did not converge: Brent's method stopped after " +
+           std::to_string(r.iterations) + " evaluations without meeting its tolerance";
 }
 
 std::string reach_text(const log_root& r, const char* unit) {
@@ -90,12 +100,16 @@ std::variant<lines::line_spec, std::string>
 solve_one(const synthesis_context& c, lines::line_spec s, input solved, input target_input,
           const char* what, const point& p, double f_hz, Value&& value) {
     const double target = at(p, target_input);
-    const log_root r = root_on_log(
-        [&](double x) { return value(result_with(c, s, solved, x, f_hz)); },
-        lower_end(c, s, solved, p), max_ratio * s.h_m, target);
+    const log_root r =
+        root_on_log([&](double x) { return value(result_with(c, s, solved, x, f_hz)); },
+                    lower_end(c, s, solved, p), max_ratio * s.h_m, target);
+    if (!r.x && r.bracketed)
+        return option_name(target_input) + " " + shortest(target) +
+               " ohm: " + unconverged_text(solved, r);
     if (!r.x)
-        return option_name(target_input) + " " + shortest(target) + " ohm cannot be reached: " +
-               what + " reaches " + reach_text(r, " ohm") + bracket_of(solved);
+        return option_name(target_input) + " " + shortest(target) +
+               " ohm cannot be reached: " + what + " reaches " + reach_text(r, " ohm") +
+               bracket_of(solved);
     dimension(s, solved) = *r.x;
     return s;
 }
@@ -113,13 +127,15 @@ std::variant<lines::line_spec, std::string> solve_pair(const synthesis_context& 
     auto width_for = [&](double gap) -> std::optional<double> {
         lines::line_spec g = s;
         g.s_m = gap;
-        const log_root r = root_on_log(
-            [&](double w) { return z0_of(result_with(c, g, input::w, w, f_hz)); },
-            lower_end(c, g, input::w, p), max_ratio * g.h_m, z0_ohm);
+        const log_root r =
+            root_on_log([&](double w) { return z0_of(result_with(c, g, input::w, w, f_hz)); },
+                        lower_end(c, g, input::w, p), max_ratio * g.h_m, z0_ohm);
         if (!r.x && inner_failure.empty())
-            inner_failure = targets + " cannot be reached: at --s " + shortest(gap) +
-                            " m the pair's sqrt(Ze Zo) reaches " + reach_text(r, " ohm") +
-                            bracket_of(input::w);
+            inner_failure = r.bracketed ? targets + ": at --s " + shortest(gap) + " m " +
+                                              unconverged_text(input::w, r)
+                                        : targets + " cannot be reached: at --s " + shortest(gap) +
+                                              " m the pair's sqrt(Ze Zo) reaches " +
+                                              reach_text(r, " ohm") + bracket_of(input::w);
         return r.x;
     };
     auto ratio_at = [&](double gap) -> double {
@@ -134,6 +150,7 @@ std::variant<lines::line_spec, std::string> solve_pair(const synthesis_context& 
         root_on_log(ratio_at, lower_end(c, s, input::s, p), max_ratio * s.h_m, ratio);
     if (!r.x) {
         if (!inner_failure.empty()) return inner_failure;
+        if (r.bracketed) return targets + ": " + unconverged_text(input::s, r);
         return targets + " cannot be reached: at sqrt(Ze Zo) " + six_digits(z0_ohm) +
                " ohm the pair's Ze/Zo reaches " + reach_text(r, "") + bracket_of(input::s);
     }

@@ -1,6 +1,7 @@
 // synthesize: the dimensions for each target, with the line's values there.
 #include "tools/mline/commands.hpp"
 
+#include "tools/mline/classic.hpp"
 #include "tools/mline/row_loop.hpp"
 
 namespace mline {
@@ -10,6 +11,9 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
     const run_columns columns = columns_of_run(in, s, true);
     row_writer out(s.format, columns, sink);
     plot_collector collect(plot, in, plottable_quantities(s, true), s, "Synthesis");
+    if (s.model == line_model::classic) {
+        if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
+    }
     out.header();
     auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {
         return synthesize_row(s, p, cache, w);

@@ -1,5 +1,6 @@
 #include "tools/mline/touchstone.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -22,7 +23,7 @@ void append_pair(std::string& out, touchstone_format format, std::complex<double
         break;
     case touchstone_format::db:
     default:
-        a = 20 * std::log10(std::abs(s));
+        a = std::max(20 * std::log10(std::abs(s)), touchstone_db_floor);
         b = std::arg(s) * (180 / std::numbers::pi);
         break;
     }
@@ -44,6 +45,12 @@ void append_touchstone_options(std::string& out, touchstone_format format, doubl
     out += '\n';
 }
 
+bool touchstone_line_is_finite(const lines::two_port& s) {
+    for (const std::complex<double>& v : {s.s11, s.s21, s.s12, s.s22})
+        if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) return false;
+    return true;
+}
+
 void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
                             const lines::two_port& s) {
     append_shortest(out, f_hz);
@@ -51,6 +58,17 @@ void append_touchstone_line(std::string& out, touchstone_format format, double f
     append_pair(out, format, s.s21);
     append_pair(out, format, s.s12);
     append_pair(out, format, s.s22);
+    out += '\n';
+}
+
+void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
+                            const four_port_matrix& s) {
+    append_shortest(out, f_hz);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i) out += '\n';
+        for (std::size_t j = 0; j < 4; ++j)
+            append_pair(out, format, s[i][j]);
+    }
     out += '\n';
 }
 

@@ -1,7 +1,10 @@
-// Touchstone 1.1 two-port data: "# HZ S <format> R <zref>", then one line per frequency with
-// S11, S21, S12, S22, every number shortest round-trip.
+// Touchstone 1.1 data: "# HZ S <format> R <zref>", then per frequency a two-port's S11,
+// S21, S12, S22 on one line, or a four-port's matrix row by row, one row per line (the
+// first line starting with the frequency); every number shortest round-trip.
 #pragma once
 
+#include <array>
+#include <complex>
 #include <string>
 #include <string_view>
 
@@ -11,8 +14,20 @@ namespace mline {
 
 enum class touchstone_format { ri, ma, db };
 
+// The dB of a magnitude below 1e-20, zero included, is written as this floor: a Touchstone
+// file has no -inf, and nothing measurable lies below it.
+inline constexpr double touchstone_db_floor = -400;
+
+// Whether every parameter is finite: the only lines that may be written.
+bool touchstone_line_is_finite(const lines::two_port& s);
+
 void append_touchstone_options(std::string& out, touchstone_format format, double zref_ohm);
 void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
                             const lines::two_port& s);
+
+// s[i][j] = S(i+1)(j+1).
+using four_port_matrix = std::array<std::array<std::complex<double>, 4>, 4>;
+void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
+                            const four_port_matrix& s);
 
 } // namespace mline

@@ -1,13 +1,15 @@
 // Fixed-point editing F w.d. The field is decided by the value's bit pattern: NaN and the
 // infinities as left-aligned words, subnormals as a zero in exponent form, everything else
 // rounded on its exact binary value and right-justified, with asterisks when it cannot fit.
-#include "console/fixed.hpp"
+#include "classic/fixed_field.hpp"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "console/fixed_decimal.hpp"
+#include "classic/fixed_decimal.hpp"
+
+namespace classic {
 
 namespace {
 
@@ -75,8 +77,8 @@ int put_integer(unsigned __int128 v, char* end) {
 }
 
 void edit_number(bool negative, std::uint32_t m, int e, int w, int d, char* out) {
-    vex_fixed_decimal dec;
-    vex_round_fixed(m, e, d, dec);
+    fixed_decimal dec;
+    round_fixed(m, e, d, dec);
 
     char integer_buf[40]; // 2^128 has 39 digits
     char* integer_end = integer_buf + sizeof integer_buf;
@@ -101,7 +103,7 @@ void edit_number(bool negative, std::uint32_t m, int e, int w, int d, char* out)
 
 } // namespace
 
-void vex_edit_fixed(float value, int w, int d, char* out) {
+void edit_fixed(float value, int w, int d, char* out) {
     // Outside the contract (w >= 1, d >= 0) nothing can be shown: write nothing for an empty
     // or negative width, asterisks for negative decimals.
     if (w <= 0) return;
@@ -126,3 +128,5 @@ void vex_edit_fixed(float value, int w, int d, char* out) {
         edit_number(negative, fraction | 0x800000u, static_cast<int>(exponent) - 150, w, d, out);
     }
 }
+
+} // namespace classic

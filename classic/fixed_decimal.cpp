@@ -2,7 +2,9 @@
 // (it fits 128 bits); the fraction r / 2^k is expanded just far enough to see the digit after
 // the last kept one, which alone decides a half-away rounding: the discarded remainder is at
 // least one half exactly when that digit is 5 or more.
-#include "console/fixed_decimal.hpp"
+#include "classic/fixed_decimal.hpp"
+
+namespace classic {
 
 namespace {
 
@@ -27,7 +29,7 @@ void put_digits(u64 v, int count, char* out) {
 
 // d <= 11: the first d + 1 fraction digits of r / 2^k are floor(r x 10^(d+1) / 2^k), one
 // 64-bit product and a shift.
-void round_short(u64 r, int k, int d, vex_fixed_decimal& out) {
+void round_short(u64 r, int k, int d, fixed_decimal& out) {
     u64 product = r * pow10_u64[d + 1];
     u64 digits = k >= 64 ? 0 : product >> k;
     u64 kept = digits / 10;
@@ -43,7 +45,7 @@ void round_short(u64 r, int k, int d, vex_fixed_decimal& out) {
 
 // Any d: r / 2^k = r x 5^k / 10^k, so the exact fraction is the k-digit decimal of r x 5^k,
 // computed in base-10^9 limbs (r x 5^k < 10^k <= 10^149 needs at most 17).
-void round_long(u64 r, int k, int d, vex_fixed_decimal& out) {
+void round_long(u64 r, int k, int d, fixed_decimal& out) {
     constexpr u64 limb_base = 1000000000ull;
     u64 limbs[17] = {r}; // r < 2^24 < 10^9: one limb
     int used = 1;
@@ -95,7 +97,7 @@ void round_long(u64 r, int k, int d, vex_fixed_decimal& out) {
 
 } // namespace
 
-void vex_round_fixed(std::uint32_t m, int e, int d, vex_fixed_decimal& out) {
+void round_fixed(std::uint32_t m, int e, int d, fixed_decimal& out) {
     if (e >= 0) {
         out.integer_part = static_cast<u128>(m) << e;
         out.fraction_len = 0;
@@ -110,3 +112,5 @@ void vex_round_fixed(std::uint32_t m, int e, int d, vex_fixed_decimal& out) {
     else
         round_long(r, k, d, out);
 }
+
+} // namespace classic

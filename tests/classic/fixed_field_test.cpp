@@ -1,4 +1,4 @@
-#include "console/fixed.hpp"
+#include "classic/fixed_field.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/fixed_reference.hpp"
+#include "tests/classic/fixed_reference.hpp"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr char guard = '\x7f';
 // shows up as a failure rather than passing unseen.
 std::string edit(float value, int w, int d) {
     std::vector<char> buf(static_cast<std::size_t>(w) + 16, guard);
-    vex_edit_fixed(value, w, d, buf.data() + 8);
+    classic::edit_fixed(value, w, d, buf.data() + 8);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(buf[static_cast<std::size_t>(i)], guard) << "write before the field";
         EXPECT_EQ(buf[buf.size() - 1 - static_cast<std::size_t>(i)], guard)
@@ -208,8 +208,8 @@ TEST(FixedEditing, DecimalsBeyondEveryExactDigitAreZeros) {
 
 TEST(FixedEditing, OutsideTheContractNothingIsWrittenPastTheField) {
     char buf[4] = {guard, guard, guard, guard};
-    vex_edit_fixed(1.0f, 0, 2, buf);
-    vex_edit_fixed(1.0f, -5, 2, buf);
+    classic::edit_fixed(1.0f, 0, 2, buf);
+    classic::edit_fixed(1.0f, -5, 2, buf);
     EXPECT_EQ(std::string(buf, 4), std::string(4, guard));
     EXPECT_EQ(edit(1.0f, 6, -1), "******");
 }

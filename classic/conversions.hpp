@@ -2,6 +2,8 @@
 // back into its variable.
 #pragma once
 
+namespace classic {
+
 // Millimetres as typed to metres.
 inline float mm_to_metres(float mm) {
     return mm * static_cast<double>(0.001f);
@@ -14,3 +16,5 @@ inline float degrees_to_radians(float degrees) {
 inline float ghz_to_hz(float ghz) {
     return ghz * 1.0e9;
 }
+
+} // namespace classic
