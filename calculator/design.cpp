@@ -7,6 +7,7 @@
 #include "calculator/analysis.hpp"
 #include "calculator/run_time_math.hpp"
 #include "classic/conversions.hpp"
+#include "classic/round_to_float.hpp"
 #include "console/list_read.hpp"
 #include "console/output.hpp"
 
@@ -30,9 +31,9 @@ void design_microstrip(const float& er, const float& h, const float& z0) {
     const float z = z0;
     const double w = synthesize_width(er, h, z);
     // The check analyses the width as stored; the printed width comes from the unrounded one.
-    const float wr = w;
+    const float wr = classic::round_to_float(w);
     vex_wseq_fmt({nl, "Width of the MS Line is:", F(10, 3), "  mm", nl},
-                 static_cast<float>(w * 1000));
+                 classic::round_to_float(w * 1000));
 
     analyze_microstrip(er, h, wr, eeff_d, zc_d);
     vex_wseq_fmt({nl, "Relative error is:", F(10, 2), "%", nl}, relative_error_percent(zc_d, z));
@@ -51,7 +52,7 @@ void design_microstrip(const float& er, const float& h, const float& z0) {
 
     const phase_line line = phase_length(eeff_d, f, phi);
     vex_wseq_fmt({nl, "Length of the MS Line is:", F(10, 5), "   mm", nl},
-                 static_cast<float>(line.length * 1000));
+                 classic::round_to_float(line.length * 1000));
     vex_wseq_fmt({nl, "Wavelength of the MS Line is:", F(10, 5), "   mm", nl},
-                 static_cast<float>(static_cast<double>(line.wavelength) * 1000));
+                 classic::round_to_float(static_cast<double>(line.wavelength) * 1000));
 }

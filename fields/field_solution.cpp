@@ -57,7 +57,7 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
     double e_prev = 0;
     std::shared_ptr<level_solution> best;
     for (int level = 0;; ++level) {
-        discretisation mesh = discretise(cs, kappa);
+        discretisation mesh = discretise(cs, kappa, opt.use_symmetry);
         const int n = static_cast<int>(mesh.panels.size()) + 1;
         if (level > 0 && n > opt.max_unknowns)
             throw accuracy_not_reached(level > 1 ? error_ : 0,

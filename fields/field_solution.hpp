@@ -17,6 +17,9 @@ namespace fields {
 struct solve_options {
     double accuracy = 1e-3; // relative, on C and L
     int max_unknowns = 3000;
+    // A mirror-symmetric cross-section is solved as its even and odd halves (four times
+    // less work); the results are the same to within the accuracy.
+    bool use_symmetry = true;
 };
 
 // The requested accuracy was not reached within the limit of unknowns; achieved() is the

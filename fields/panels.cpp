@@ -147,6 +147,12 @@ class panel_builder {
   public:
     panel_builder(const geometry& g, const size_field& f, double eps) : g_(g), f_(f), eps_(eps) {}
 
+    // Keep only what lies right of x = axis (the rest is mirrored afterwards).
+    void right_half_only(double axis) {
+        half_ = true;
+        axis_ = axis;
+    }
+
     // Panels of a conductor face (thick: the metal lies on the minus side).
     void conductor_face(point p, point q, int conductor, bool sheet) {
         add(p, q, conductor, sheet);
@@ -158,6 +164,15 @@ class panel_builder {
 
   private:
     void add(point p, point q, int conductor, bool two_sided) {
+        if (half_) {
+            const double tol = 1e-12 * std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y));
+            if (p.x <= axis_ + tol && q.x <= axis_ + tol) return;
+            if (p.x < axis_ || q.x < axis_) {
+                const double s = (axis_ - p.x) / (q.x - p.x);
+                const point cut{axis_, p.y + s * (q.y - p.y)};
+                (p.x < axis_ ? p : q) = cut;
+            }
+        }
         // The bound charge near a conductor converges slower than the charge on it: the
         // interfaces get panels a few times smaller.
         const std::vector<double> nodes = segment_nodes(p, q, f_, conductor < 0 ? 0.3 : 1.0);
@@ -190,7 +205,44 @@ class panel_builder {
     const geometry& g_;
     const size_field& f_;
     double eps_;
+    bool half_ = false;
+    double axis_ = 0;
 };
+
+// The mirror image of each conductor about x = axis, when every conductor has one (the
+// same shape, role and metal); empty when the cross-section is not symmetric.
+std::vector<int> conductor_mirrors(const cross_section& cs, double axis, double scale) {
+    const double tol = 1e-12 * scale;
+    auto same = [tol](double a, double b) { return std::fabs(a - b) <= tol; };
+    std::vector<int> m;
+    for (const conductor& c : cs.conductors) {
+        int found = -1;
+        for (std::size_t j = 0; j < cs.conductors.size() && found < 0; ++j) {
+            const conductor& d = cs.conductors[j];
+            if (same(d.x_left_m, 2 * axis - c.x_left_m - c.width_m) && same(d.width_m, c.width_m) &&
+                same(d.top_width(), c.top_width()) && d.y_bottom_m == c.y_bottom_m &&
+                d.thickness_m == c.thickness_m && d.signal == c.signal &&
+                d.rho_ohm_m == c.rho_ohm_m && d.roughness_rms_m == c.roughness_rms_m)
+                found = static_cast<int>(j);
+        }
+        if (found < 0) return {};
+        m.push_back(found);
+    }
+    if (cs.walls && !same(cs.walls->x_left_m + cs.walls->x_right_m, 2 * axis)) return {};
+    return m;
+}
+
+panel mirror_of(const panel& p, double axis, int conductor) {
+    panel m = p;
+    // Reversed, so that the normal is the mirror image of the normal.
+    m.a = {2 * axis - p.b.x, p.b.y};
+    m.b = {2 * axis - p.a.x, p.a.y};
+    m.mid = {2 * axis - p.mid.x, p.mid.y};
+    m.tangent = {p.tangent.x, -p.tangent.y};
+    m.normal = {-p.normal.x, p.normal.y};
+    m.conductor = conductor;
+    return m;
+}
 
 // The coating's outline: flat at its thickness over the surface, with a raised trapezoid
 // over each conductor that stands on the surface and reaches above it.
@@ -222,7 +274,7 @@ std::vector<point> coating_outline(const cross_section& cs, double top, double x
 
 } // namespace
 
-discretisation discretise(const cross_section& given, double kappa) {
+discretisation discretise(const cross_section& given, double kappa, bool use_symmetry) {
     const cross_section cs = snapped(given);
     geometry g(cs);
     discretisation d;
@@ -249,7 +301,15 @@ discretisation discretise(const cross_section& given, double kappa) {
     d.centre_x_m = 0.5 * (xmin + xmax);
     const double span = xmax - xmin;
     const double scale = std::max({span, top, ymax - ymin, smallest_feature});
-    d.far_m = 0.5 * span + (cs.bottom_plane && cs.top_plane ? 12 * top : 200 * scale);
+    // The field lives around the signals; wide grounds only carry it outwards.
+    double sig_lo = std::numeric_limits<double>::infinity(), sig_hi = -sig_lo;
+    for (const conductor& c : cs.conductors) {
+        if (!c.signal) continue;
+        sig_lo = std::min(sig_lo, c.x_left_m);
+        sig_hi = std::max(sig_hi, c.x_left_m + c.width_m);
+    }
+    const double active = std::max({sig_hi - sig_lo, top, ymax - ymin});
+    d.far_m = 0.5 * span + (cs.bottom_plane && cs.top_plane ? 12 * top : 200 * active);
     double x_lo = d.centre_x_m - d.far_m, x_hi = d.centre_x_m + d.far_m;
     if (cs.walls) {
         x_lo = cs.walls->x_left_m;
@@ -304,6 +364,9 @@ discretisation discretise(const cross_section& given, double kappa) {
     f.smallest_m = 0.5 * kappa * kappa * kappa * kappa * smallest_feature;
     if (cs.bottom_plane && cs.top_plane) f.cap_m = 0.25 * top;
     panel_builder b(g, f, 1e-9 * scale);
+    const std::vector<int> mirrors =
+        use_symmetry ? conductor_mirrors(cs, d.centre_x_m, scale) : std::vector<int>{};
+    if (!mirrors.empty()) b.right_half_only(d.centre_x_m);
 
     const int n_cond = static_cast<int>(cs.conductors.size());
     for (int ci = 0; ci < n_cond; ++ci) {
@@ -380,6 +443,20 @@ discretisation discretise(const cross_section& given, double kappa) {
     for (std::size_t i = 1; i < o.size(); ++i)
         b.interface(o[i - 1], o[i]);
 
+    if (!mirrors.empty()) {
+        d.mirrored = true;
+        d.half_conductor = static_cast<int>(b.conductor_panels.size());
+        d.half_interface = static_cast<int>(b.interface_panels.size());
+        const int walls_from = n_cond;
+        for (std::vector<panel>* v : {&b.conductor_panels, &b.interface_panels}) {
+            const std::size_t n = v->size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const int c = (*v)[i].conductor;
+                const int mc = c < 0 ? -1 : c < walls_from ? mirrors[c] : 2 * walls_from + 1 - c;
+                v->push_back(mirror_of((*v)[i], d.centre_x_m, mc));
+            }
+        }
+    }
     d.panels = std::move(b.conductor_panels);
     d.conductor_panel_count = static_cast<int>(d.panels.size());
     d.panels.insert(d.panels.end(), b.interface_panels.begin(), b.interface_panels.end());

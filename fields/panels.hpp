@@ -40,10 +40,17 @@ struct discretisation {
     plane_setup planes;
     double far_m = 0; // interfaces and planes end at |x - centre| = far_m
     double centre_x_m = 0;
+    // A cross-section symmetric about x = centre_x_m is cut on its right half and mirrored:
+    // the conductor panels are [right half, their mirrors] with half_conductor panels
+    // each, the interfaces likewise with half_interface each.
+    bool mirrored = false;
+    int half_conductor = 0, half_interface = 0;
 };
 
 // Mesh fineness: kappa is the growth of the panel size with the distance from the nearest
 // singular point (smaller is finer).
-discretisation discretise(const cross_section& cs, double kappa);
+// A cross-section that is exactly mirror-symmetric is meshed on one half and mirrored
+// unless use_symmetry is false.
+discretisation discretise(const cross_section& cs, double kappa, bool use_symmetry = true);
 
 } // namespace fields

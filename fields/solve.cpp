@@ -14,6 +14,79 @@ double dot(point a, point b) {
     return a.x * b.x + a.y * b.y;
 }
 
+// The linear system of a mesh, factorised once. A mirrored mesh splits into an even and an
+// odd half (charges symmetric and antisymmetric about the axis), each a quarter of the
+// work of the whole: a(i, j) + a(i, m(j)) and a(i, j) - a(i, m(j)) over the right half.
+// Unknown np (when there is one) is the potential of the free space, fixed by a row of
+// panel lengths: it belongs to the even half.
+class system_solver {
+  public:
+    system_solver(const Eigen::MatrixXd& a, int np, const std::vector<int>& mirror)
+        : np_(np), extra_(static_cast<int>(a.rows()) - np), mirror_(mirror) {
+        if (mirror_.empty()) {
+            full_.compute(a);
+            return;
+        }
+        for (int i = 0; i < np; ++i) {
+            if (mirror_[i] > i) half_.push_back(i);
+        }
+        const int nh = static_cast<int>(half_.size());
+        Eigen::MatrixXd e(nh + extra_, nh + extra_), o(nh, nh);
+        for (int r = 0; r < nh; ++r) {
+            for (int c = 0; c < nh; ++c) {
+                const double direct = a(half_[r], half_[c]), image = a(half_[r], mirror_[half_[c]]);
+                e(r, c) = direct + image;
+                o(r, c) = direct - image;
+            }
+        }
+        if (extra_) {
+            for (int r = 0; r < nh; ++r) {
+                e(r, nh) = a(half_[r], np);
+                e(nh, r) = a(np, half_[r]) + a(np, mirror_[half_[r]]);
+            }
+            e(nh, nh) = a(np, np);
+        }
+        even_.compute(e);
+        odd_.compute(o);
+    }
+
+    Eigen::MatrixXd solve(const Eigen::MatrixXd& rhs) const {
+        if (mirror_.empty()) return full_.solve(rhs);
+        const int nh = static_cast<int>(half_.size()), k = static_cast<int>(rhs.cols());
+        Eigen::MatrixXd re(nh + extra_, k), ro(nh, k);
+        for (int r = 0; r < nh; ++r) {
+            re.row(r) = 0.5 * (rhs.row(half_[r]) + rhs.row(mirror_[half_[r]]));
+            ro.row(r) = 0.5 * (rhs.row(half_[r]) - rhs.row(mirror_[half_[r]]));
+        }
+        if (extra_) re.row(nh) = rhs.row(np_);
+        const Eigen::MatrixXd xe = even_.solve(re), xo = odd_.solve(ro);
+        Eigen::MatrixXd x(rhs.rows(), k);
+        for (int r = 0; r < nh; ++r) {
+            x.row(half_[r]) = xe.row(r) + xo.row(r);
+            x.row(mirror_[half_[r]]) = xe.row(r) - xo.row(r);
+        }
+        if (extra_) x.row(np_) = xe.row(nh);
+        return x;
+    }
+
+  private:
+    int np_, extra_;
+    std::vector<int> mirror_, half_;
+    Eigen::PartialPivLU<Eigen::MatrixXd> full_, even_, odd_;
+};
+
+// The mirror image of every panel of a mirrored mesh; empty otherwise.
+std::vector<int> panel_mirrors(const discretisation& m) {
+    if (!m.mirrored) return {};
+    const int nc = m.conductor_panel_count, np = static_cast<int>(m.panels.size());
+    std::vector<int> mi(np);
+    for (int i = 0; i < nc; ++i)
+        mi[i] = i < m.half_conductor ? i + m.half_conductor : i - m.half_conductor;
+    for (int i = nc; i < np; ++i)
+        mi[i] = i - nc < m.half_interface ? i + m.half_interface : i - m.half_interface;
+    return mi;
+}
+
 } // namespace
 
 level_solution solve_level(const cross_section& cs, discretisation mesh) {
@@ -36,23 +109,45 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
     for (int i = 0; i < np; ++i) {
         if (i >= nc || p[i].sheet) field_rows.push_back(i);
     }
+    std::vector<int> field_row_of(np, -1);
+    for (std::size_t r = 0; r < field_rows.size(); ++r)
+        field_row_of[field_rows[r]] = static_cast<int>(r);
+    // On a mirrored mesh only the right half's rows are computed: the mirror's row is the
+    // same with the columns mirrored.
+    const std::vector<int> mirror = panel_mirrors(m);
+    auto computed = [&](int i) { return mirror.empty() || mirror[i] > i; };
     Eigen::MatrixXd fn(static_cast<int>(field_rows.size()), np);
     for (std::size_t r = 0; r < field_rows.size(); ++r) {
+        if (!computed(field_rows[r])) continue;
         const panel& obs = p[field_rows[r]];
         for (int j = 0; j < np; ++j) {
             const point e = panel_field(p[j], obs.mid, m.planes, j == field_rows[r]);
             fn(static_cast<int>(r), j) = dot(e, obs.normal);
         }
     }
-    std::vector<int> field_row_of(np, -1);
-    for (std::size_t r = 0; r < field_rows.size(); ++r)
-        field_row_of[field_rows[r]] = static_cast<int>(r);
-
     Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
     for (int i = 0; i < nc; ++i) {
+        if (!computed(i)) continue;
         for (int j = 0; j < np; ++j)
             a(i, j) = panel_potential(p[j], p[i].mid, m.planes, i == j);
-        if (floating) a(i, np) = 1;
+    }
+    if (!mirror.empty()) {
+        for (std::size_t r = 0; r < field_rows.size(); ++r) {
+            const int i = field_rows[r];
+            if (computed(i)) continue;
+            const int src = field_row_of[mirror[i]];
+            for (int j = 0; j < np; ++j)
+                fn(static_cast<int>(r), j) = fn(src, mirror[j]);
+        }
+        for (int i = 0; i < nc; ++i) {
+            if (computed(i)) continue;
+            for (int j = 0; j < np; ++j)
+                a(i, j) = a(mirror[i], mirror[j]);
+        }
+    }
+    if (floating) {
+        for (int i = 0; i < nc; ++i)
+            a(i, np) = 1;
     }
     auto er = [&](int medium) { return m.media[medium].er; };
     for (int i = nc; i < np; ++i) {
@@ -71,7 +166,7 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
             if (p[i].conductor == out.signals[s]) rhs(i, s) = 1;
         }
     }
-    const Eigen::PartialPivLU<Eigen::MatrixXd> lu(a);
+    const system_solver lu(a, np, mirror);
     const Eigen::MatrixXd x = lu.solve(rhs);
     out.sigma = x.topRows(np);
 
@@ -127,7 +222,9 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
     }
     Eigen::MatrixXd rhs0 = Eigen::MatrixXd::Zero(n0, ns);
     rhs0.topRows(nc) = rhs.topRows(nc);
-    const Eigen::MatrixXd x0 = Eigen::PartialPivLU<Eigen::MatrixXd>(a0).solve(rhs0);
+    const std::vector<int> mirror0 =
+        mirror.empty() ? std::vector<int>{} : std::vector<int>(mirror.begin(), mirror.begin() + nc);
+    const Eigen::MatrixXd x0 = system_solver(a0, nc, mirror0).solve(rhs0);
     out.sigma0 = x0.topRows(nc);
     Eigen::MatrixXd q0 = Eigen::MatrixXd::Zero(ns, ns);
     for (int i = 0; i < nc; ++i) {

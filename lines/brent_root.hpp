@@ -8,8 +8,10 @@
 
 namespace lines {
 
-// R. P. Brent, Algorithms for Minimization without Derivatives, Prentice-Hall, 1973, ch. 4
-// (the procedure zero).
+// R. P. Brent, "An algorithm with guaranteed convergence for finding a zero of a function",
+// The Computer Journal 14(4), pp. 422-425, 1971, and Algorithms for Minimization without
+// Derivatives, Prentice-Hall, 1973, ch. 4 (the procedure zero), step for step: its tolerance
+// 2 ε |b| + t (here t = x_tol/2), its interpolation tests and its bisection.
 //
 // A root of f in [a, b], where fa = f(a) and fb = f(b) differ in sign (or one is zero), to
 // an absolute tolerance x_tol on x. iterations receives the number of calls of f. Empty when

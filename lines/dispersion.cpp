@@ -65,8 +65,8 @@ double pow20(double x) {
 
 } // namespace
 
-dispersed_line kirschning_jansen::at(double f_hz) const {
-    if (f_hz == 0) return {z0s_, eeff_s_};
+kirschning_jansen::point kirschning_jansen::at_with_exponent(double f_hz) const {
+    if (f_hz == 0) return {{z0s_, eeff_s_}, r7_ * (1 - 1.1241 * r12_)};
     const double fn = normalised_frequency_ghz_mm(f_hz, h_m_);
     const double ln_fn = std::log(fn);
     // (fn / a)^b = exp(b (ln fn - ln a))
@@ -91,7 +91,7 @@ dispersed_line kirschning_jansen::at(double f_hz) const {
     const double r16 = 1 + r16_const_ * r11;
     const double r17 =
         r7_ * (1 - 1.1241 * r12_ / r16 * std::exp(-0.026 * std::exp(1.15656 * ln_fn) - r15));
-    return {z0s_ * std::exp(r17 * std::log(r13 / r14)), eeff};
+    return {{z0s_ * std::exp(r17 * std::log(r13 / r14)), eeff}, r17};
 }
 
 bool kirschning_jansen_in_range(double u, double er, double f_hz, double h_m) {

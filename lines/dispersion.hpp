@@ -29,7 +29,15 @@ struct dispersed_line {
 class kirschning_jansen {
   public:
     kirschning_jansen(double u, double er, double h_m, quasi_static_line qs);
-    dispersed_line at(double f_hz) const;
+    dispersed_line at(double f_hz) const { return at_with_exponent(f_hz).line; }
+
+    // The values at f with the impedance's exponent R17, which Kirschning and Jansen's
+    // coupled-line equations reuse (their Q0).
+    struct point {
+        dispersed_line line;
+        double r17;
+    };
+    point at_with_exponent(double f_hz) const;
 
   private:
     double u_, er_, h_m_, eeff_s_, z0s_;

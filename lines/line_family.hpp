@@ -41,8 +41,9 @@ struct line_spec {
     double ground_w_m = 0; // cpw, gcpw: the width of each coplanar ground; 0 is semi-infinite
     double rho_ohm_m = 0;  // conductor resistivity; 0 is a perfect conductor
     double roughness_rms_m = 0;
-    // The nodules of the strip's surface, which the Huray roughness model reads: their
-    // radius, and their total surface over the flat area they sit on.
+    // The roughness model, and the nodules that the Huray model reads: their radius, and
+    // their total surface over the flat area they sit on.
+    roughness_model roughness = roughness_model::hammerstad;
     double nodule_radius_m = 0;
     double nodule_surface_ratio = 0;
     bool operator==(const line_spec&) const = default;
@@ -55,15 +56,8 @@ struct model_options {
     dispersion_model dispersion = dispersion_model::kirschning_jansen;
     // The microstrip default; the other types use the incremental-inductance rule.
     conductor_loss_model conductor_loss = conductor_loss_model::hammerstad;
-    // The factor by which the strip's surface raises its conductor loss.
-    roughness_model roughness = roughness_model::hammerstad;
     bool operator==(const model_options&) const = default;
 };
-
-// The strip's surface as the roughness model of the options reads it.
-inline surface_roughness surface_of(const line_spec& s, const model_options& o) {
-    return {o.roughness, s.roughness_rms_m, s.nodule_radius_m, s.nodule_surface_ratio};
-}
 
 // One propagating quasi-TEM mode at one frequency.
 struct mode_values {

@@ -1,6 +1,9 @@
 #include "lines/microstrip_solver.hpp"
 
+#include <cmath>
+
 #include "lines/dispersion.hpp"
+#include "lines/incremental_inductance.hpp"
 #include "lines/line_analysis.hpp"
 #include "lines/losses.hpp"
 #include "lines/note_text.hpp"
@@ -13,13 +16,24 @@ class microstrip_solver final : public line_solver {
   public:
     microstrip_solver(const line_spec& s, const model_options& o)
         : spec_(s), line_({s.er, s.h_m, s.w_m, s.t_m},
-                          {s.tand, s.rho_ohm_m, s.roughness_rms_m, o.roughness, s.nodule_radius_m,
+                          {s.tand, s.rho_ohm_m, s.roughness_rms_m, s.roughness, s.nodule_radius_m,
                            s.nodule_surface_ratio},
                           o.dispersion),
-          dispersion_(o.dispersion), roughness_(o.roughness) {}
+          dispersion_(o.dispersion), wheeler_(o.conductor_loss == conductor_loss_model::wheeler) {
+        if (wheeler_) dz_air_ = microstrip_recession_derivative_ohm_per_m(s.w_m, s.h_m, s.t_m);
+    }
 
     line_result at(double f_hz) const override {
-        const line_values v = line_.at(f_hz);
+        line_values v = line_.at(f_hz);
+        if (wheeler_) {
+            v.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
+                dz_air_, v.qs.z0_ohm,
+                rough_surface_resistance_ohm(spec_.rho_ohm_m,
+                                             {spec_.roughness, spec_.roughness_rms_m,
+                                              spec_.nodule_radius_m, spec_.nodule_surface_ratio},
+                                             f_hz));
+            v.rlgc.r_ohm_per_m = 2 * v.at_f.z0_ohm * v.alpha_c_np_per_m;
+        }
         line_result r;
         r.mode_count = 1;
         r.modes[0] = {v.qs.z0_ohm, v.qs.eeff,          v.at_f.z0_ohm,
@@ -50,7 +64,9 @@ class microstrip_solver final : public line_solver {
                                  " GHz*mm",
                              "Z0 and eeff at f are less accurate"});
         if (flags.conductor_thickness)
-            notes.push_back({"Hammerstad-Bekkadal conductor loss", "t >= 3 skin depths",
+            notes.push_back({wheeler_ ? "Wheeler incremental-inductance conductor loss"
+                                      : "Hammerstad-Bekkadal conductor loss",
+                             "t >= 3 skin depths",
                              note_number(f_hz) + " Hz, where the skin depth is " +
                                  note_number(skin_depth_m(spec_.rho_ohm_m, f_hz)) + " m and t is " +
                                  note_number(spec_.t_m) + " m",
@@ -67,8 +83,11 @@ class microstrip_solver final : public line_solver {
         return {"impedance and effective permittivity: Hammerstad and Jensen (1980), with the "
                 "strip thickness",
                 std::string("dispersion: ") + dispersion,
-                std::string("conductor loss: Hammerstad and Bekkadal; roughness factor: ") +
-                    roughness_model_source(roughness_),
+                std::string(wheeler_ ? "conductor loss: Wheeler's incremental-inductance rule "
+                                       "(1942) on the Hammerstad-Jensen line, ground plane "
+                                       "included"
+                                     : "conductor loss: Hammerstad and Bekkadal") +
+                    "; roughness factor: " + roughness_model_source(spec_.roughness),
                 "dielectric loss: the filling-factor formula"};
     }
 
@@ -77,18 +96,21 @@ class microstrip_solver final : public line_solver {
     // formula turns negative and E(u) grows without bound.
     void check_permittivity_bounds() const {
         const double eeff = line_.quasi_static_values().eeff;
-        if (!(eeff >= 1 && eeff <= spec_.er))
-            throw model_error("the Hammerstad-Jensen quasi-static model does not hold at W/h " +
-                              note_number(spec_.w_m / spec_.h_m) + ": its effective permittivity " +
-                              note_number(eeff) + " lies outside 1 to er " + note_number(spec_.er) +
-                              " (its stated range is 0.01 <= W/h <= 100)");
+        if (eeff >= 1 && eeff <= spec_.er) return;
+        const std::string value =
+            std::isfinite(eeff) ? note_number(eeff) + " lies outside" : "is unbounded, not within";
+        throw model_error("the Hammerstad-Jensen quasi-static model does not hold at W/h " +
+                          note_number(spec_.w_m / spec_.h_m) + ": its effective permittivity " +
+                          value + " 1 to er " + note_number(spec_.er) +
+                          " (its stated range is 0.01 <= W/h <= 100)");
     }
 
   private:
     line_spec spec_;
     prepared_line line_;
     dispersion_model dispersion_;
-    roughness_model roughness_;
+    bool wheeler_;
+    double dz_air_ = 0; // ∂Z_air/∂n of the incremental-inductance rule
 };
 
 } // namespace
@@ -98,8 +120,6 @@ std::unique_ptr<line_solver> make_microstrip_solver(const line_spec& spec,
     if (!(spec.h_m > 0)) throw model_error("--h: a microstrip needs a substrate above zero");
     if (!(spec.w_m > 0)) throw model_error("--w: a microstrip needs a strip width above zero");
     if (!(spec.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
-    if (options.conductor_loss == conductor_loss_model::wheeler)
-        throw model_error("--conductor-loss wheeler: not available yet for microstrip");
     // The thickness correction describes a strip thinner than its substrate.
     if (spec.t_m > spec.h_m)
         throw model_error("--t: the strip (t " + note_number(spec.t_m) +

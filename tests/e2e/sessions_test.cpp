@@ -28,107 +28,27 @@
 // NAME.out, NAME.err and NAME.status are rewritten from what the program does now (a
 // pattern is kept and still checked, since it cannot be written from one run). The script
 // regenerate_sessions.sh beside this file does that on purpose.
-#include <dirent.h>
 #include <regex.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/golden_files.hpp"
 #include "support/run_program.hpp"
-#include "support/scratch_dir.hpp"
 
 namespace {
 
 const std::string sessions_dir = MICROSTRIP_SESSIONS;
 
-const char* const case_suffixes[] = {".in",     ".out", ".err",   ".err.pattern",
-                                     ".status", ".env", ".stdin", ".args"};
-
 std::vector<std::string> list_sessions() {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(sessions_dir.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string file = entry->d_name;
-            for (const char* suffix : case_suffixes) {
-                std::string s = suffix;
-                if (file.size() > s.size() &&
-                    file.compare(file.size() - s.size(), s.size(), s) == 0)
-                    names.insert(file.substr(0, file.size() - s.size()));
-            }
-        }
-        closedir(dir);
-    }
-    return {names.begin(), names.end()};
-}
-
-bool read_file(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string substitute(std::string text, const std::string& tmp) {
-    const std::pair<std::string, std::string> marks[] = {{"@TMP@", tmp},
-                                                         {"@SESSIONS@", sessions_dir}};
-    for (const auto& [mark, value] : marks)
-        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
-            text.replace(at, mark.size(), value), at += value.size();
-    return text;
-}
-
-// Shows control bytes so that a difference in CR, LF or blanks is visible in a failure.
-std::string visible(const std::string& bytes) {
-    std::string s;
-    for (unsigned char c : bytes) {
-        if (c == '\r')
-            s += "\\r";
-        else if (c == '\n')
-            s += "\\n\n";
-        else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            s += hex;
-        } else
-            s += static_cast<char>(c);
-    }
-    return s;
-}
-
-bool write_file(const std::string& path, const std::string& bytes) {
-    std::string old;
-    if (read_file(path, old) && old == bytes) return true; // unchanged: keep the file as it is
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out.flush());
-}
-
-bool regenerating() {
-    const char* value = std::getenv("MICROSTRIP_REGENERATE_SESSIONS");
-    return value != nullptr && std::string(value) == "1";
+    return golden_case_names(sessions_dir, {".in", ".out", ".err", ".err.pattern", ".status",
+                                            ".env", ".stdin", ".args"});
 }
 
 // The pieces of text between line feeds; "a\nb\n" gives "a", "b" and "", so a missing or
@@ -220,35 +140,19 @@ bool lines_match(const std::vector<std::string>& lines, std::size_t line,
     }
 }
 
-void remove_tree(const std::string& path) {
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "/" + name;
-            struct stat st {};
-            if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                remove_tree(child);
-            else
-                unlink(child.c_str());
-        }
-        closedir(dir);
-    }
-    rmdir(path.c_str());
-}
-
 class Session : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Session, MatchesGoldenFiles) {
     const std::string base = sessions_dir + "/" + GetParam();
-    const bool regenerate = regenerating();
+    const bool regenerate = golden_rewrite_requested("MICROSTRIP_REGENERATE_SESSIONS");
     std::string expected_out, expected_err, err_pattern, status_text;
-    const bool err_is_pattern = read_file(base + ".err.pattern", err_pattern);
+    const bool err_is_pattern = read_golden_file(base + ".err.pattern", err_pattern);
     if (!regenerate) {
-        ASSERT_TRUE(read_file(base + ".out", expected_out)) << base << ".out is missing";
-        ASSERT_TRUE(err_is_pattern || read_file(base + ".err", expected_err))
+        ASSERT_TRUE(read_golden_file(base + ".out", expected_out)) << base << ".out is missing";
+        ASSERT_TRUE(err_is_pattern || read_golden_file(base + ".err", expected_err))
             << base << ".err is missing";
-        ASSERT_TRUE(read_file(base + ".status", status_text)) << base << ".status is missing";
+        ASSERT_TRUE(read_golden_file(base + ".status", status_text))
+            << base << ".status is missing";
     }
     std::vector<line_pattern> patterns;
     if (err_is_pattern) {
@@ -259,14 +163,18 @@ TEST_P(Session, MatchesGoldenFiles) {
         }
     }
 
-    const std::string tmp = make_temp_directory("microstrip-session");
+    const golden_work_folder work;
+    const std::string& tmp = work.path();
+    const std::vector<std::pair<std::string, std::string>> marks = {{"@TMP@", tmp},
+                                                                    {"@SESSIONS@", sessions_dir}};
+    auto substitute = [&marks](const std::string& text) { return golden_substitute(text, marks); };
 
     program_options options;
     options.cwd = tmp;
-    read_file(base + ".in", options.input);
+    read_golden_file(base + ".in", options.input);
     std::string text;
-    if (read_file(base + ".env", text)) {
-        for (const std::string& line : lines_of(text)) {
+    if (read_golden_file(base + ".env", text)) {
+        for (const std::string& line : golden_lines(text)) {
             if (line.empty() || line[0] == '#') continue;
             if (line[0] == '-') {
                 options.unset.push_back(line.substr(1));
@@ -274,42 +182,43 @@ TEST_P(Session, MatchesGoldenFiles) {
             }
             auto eq = line.find('=');
             ASSERT_NE(eq, std::string::npos) << "bad line in " << base << ".env: " << line;
-            options.env[line.substr(0, eq)] = substitute(line.substr(eq + 1), tmp);
+            options.env[line.substr(0, eq)] = substitute(line.substr(eq + 1));
         }
     }
-    if (read_file(base + ".stdin", text)) {
-        auto lines = lines_of(text);
+    if (read_golden_file(base + ".stdin", text)) {
+        auto lines = golden_lines(text);
         ASSERT_FALSE(lines.empty()) << base << ".stdin names no file";
-        options.stdin_file = substitute(lines[0], tmp);
+        options.stdin_file = substitute(lines[0]);
     }
-    if (read_file(base + ".args", text))
-        for (const std::string& line : lines_of(text))
-            options.args.push_back(substitute(line, tmp));
+    if (read_golden_file(base + ".args", text))
+        for (const std::string& line : golden_lines(text))
+            options.args.push_back(substitute(line));
 
     program_result r = run_microstrip(options);
-    remove_tree(tmp);
 
     if (err_is_pattern) {
         EXPECT_TRUE(lines_match(pieces_between_line_feeds(r.err), 0, patterns, 0))
             << "standard error of " << GetParam() << " does not match " << base << ".err.pattern:\n"
-            << visible(r.err);
+            << golden_visible(r.err);
     }
     if (regenerate) {
         const std::string status =
             r.exited() ? std::to_string(r.exit_code()) : "signal " + std::to_string(r.signal());
-        EXPECT_TRUE(write_file(base + ".out", r.out));
+        EXPECT_TRUE(rewrite_golden_file(base + ".out", r.out));
         if (!err_is_pattern) {
-            EXPECT_TRUE(write_file(base + ".err", r.err));
+            EXPECT_TRUE(rewrite_golden_file(base + ".err", r.err));
         }
-        EXPECT_TRUE(write_file(base + ".status", status + "\n"));
+        EXPECT_TRUE(rewrite_golden_file(base + ".status", status + "\n"));
         return;
     }
 
-    EXPECT_EQ(visible(r.out), visible(expected_out)) << "standard output of " << GetParam();
+    EXPECT_EQ(golden_visible(r.out), golden_visible(expected_out))
+        << "standard output of " << GetParam();
     if (!err_is_pattern) {
-        EXPECT_EQ(visible(r.err), visible(expected_err)) << "standard error of " << GetParam();
+        EXPECT_EQ(golden_visible(r.err), golden_visible(expected_err))
+            << "standard error of " << GetParam();
     }
-    auto status_lines = lines_of(status_text);
+    auto status_lines = golden_lines(status_text);
     ASSERT_FALSE(status_lines.empty()) << base << ".status is empty";
     const std::string& want = status_lines[0];
     if (want.rfind("signal ", 0) == 0) {
@@ -320,15 +229,10 @@ TEST_P(Session, MatchesGoldenFiles) {
     }
 }
 
-std::string case_name(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    std::replace_if(
-        name.begin(), name.end(),
-        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Golden, Session, ::testing::ValuesIn(list_sessions()), case_name);
+INSTANTIATE_TEST_SUITE_P(Golden, Session, ::testing::ValuesIn(list_sessions()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return golden_test_name(info.param);
+                         });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Session);
 
 } // namespace

@@ -72,6 +72,28 @@ TEST(Consistency, MirroringChangesNothing) {
     EXPECT_LT((a.c0_f_per_m() - b.c0_f_per_m()).cwiseAbs().maxCoeff(), tol);
 }
 
+TEST(Consistency, SolvingTheSymmetricHalvesGivesTheWholeSolution) {
+    // A coated pair between two grounds: symmetric about x = 0.
+    cross_section cs;
+    cs.layers = {{"sub", 0.15e-3, {4.0, 0.02}}};
+    cs.bottom_plane = plane{};
+    cs.mask = coating{20e-6, 10e-6, {3.3, 0.03}};
+    cs.conductors = {strip("g1", -0.6e-3, 0.2e-3, 0.15e-3, 30e-6, false),
+                     strip("p", -0.2e-3, 0.12e-3, 0.15e-3, 30e-6),
+                     strip("n", 0.08e-3, 0.12e-3, 0.15e-3, 30e-6),
+                     strip("g2", 0.4e-3, 0.2e-3, 0.15e-3, 30e-6, false)};
+    const field_solution half(cs), whole(cs, {1e-3, 3000, false});
+    ASSERT_TRUE(half.finest().mesh.mirrored);
+    ASSERT_FALSE(whole.finest().mesh.mirrored);
+    const double scale = whole.c_f_per_m()(0, 0);
+    const double tol = std::max(half.error_estimate(), whole.error_estimate()) * scale;
+    EXPECT_LT((half.c_f_per_m() - whole.c_f_per_m()).cwiseAbs().maxCoeff(), tol);
+    EXPECT_LT((half.at(1e9).g_s_per_m - whole.at(1e9).g_s_per_m).cwiseAbs().maxCoeff(),
+              2 * tol * 2 * M_PI * 1e9 * 0.03);
+    // The pair's own symmetry: C11 = C22 to rounding on the mirrored mesh.
+    EXPECT_NEAR(half.c_f_per_m()(0, 0), half.c_f_per_m()(1, 1), 1e-12 * scale);
+}
+
 TEST(Consistency, DistantConductorsActAsSingleLines) {
     cross_section one;
     one.layers = {{"sub", 0.5e-3, {4.0, 0.02}}};

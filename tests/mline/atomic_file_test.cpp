@@ -1,8 +1,11 @@
 #include <csignal>
+#include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,11 +25,7 @@ namespace {
 class scratch_folder : public ::testing::Test {
   protected:
     void SetUp() override { dir_ = make_temp_directory("mline_atomic"); }
-    void TearDown() override {
-        for (const std::string& n : entries())
-            ::unlink((dir_ + "/" + n).c_str());
-        ::rmdir(dir_.c_str());
-    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         DIR* d = ::opendir(dir_.c_str());
@@ -88,14 +87,17 @@ TEST_F(AtomicFile, MissingFolderIsAnError) {
     EXPECT_FALSE(f.commit());
 }
 
-// An interrupt or a termination in the middle of writing removes the temporary file and
-// ends the process by that signal; the target keeps its old contents.
-TEST_F(AtomicFile, SignalRemovesTheTemporaryFile) {
-    for (int sig : {SIGINT, SIGTERM}) {
+// Every ending in the middle of writing removes the temporary file: a signal, which then
+// ends the process as it would have, and exit, which runs no destructor; the target keeps
+// its old contents.
+TEST_F(AtomicFile, EveryEndingRemovesTheTemporaryFile) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
         write("out.csv", "old\n");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            const rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);
             atomic_file f(dir_ + "/out.csv");
             if (::write(f.fd(), "partial", 7) != 7) ::_exit(3);
             ::raise(sig);
@@ -108,6 +110,52 @@ TEST_F(AtomicFile, SignalRemovesTheTemporaryFile) {
             EXPECT_EQ(WTERMSIG(status), sig);
         }
         EXPECT_EQ(read("out.csv"), "old\n");
-        EXPECT_EQ(entries(), std::vector<std::string>{"out.csv"});
+        EXPECT_EQ(entries(), std::vector<std::string>{"out.csv"}) << "signal " << sig;
     }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static atomic_file* f = new atomic_file(dir_ + "/out.csv");
+        if (::write(f->fd(), "partial", 7) != 7) ::_exit(3);
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.csv"});
+}
+
+// A chain of symbolic links, relative ones taken from their own folder, ends at the file
+// replaced; a dangling one names the file made. The links stay as they are.
+TEST_F(AtomicFile, SymbolicLinksNameTheFileReplaced) {
+    ASSERT_EQ(::mkdir((dir_ + "/sub").c_str(), 0755), 0);
+    write("sub/real.csv", "old\n");
+    ASSERT_EQ(::symlink("real.csv", (dir_ + "/sub/inner").c_str()), 0);
+    ASSERT_EQ(::symlink("sub/inner", (dir_ + "/outer").c_str()), 0);
+    ASSERT_EQ(::symlink((dir_ + "/sub/new.csv").c_str(), (dir_ + "/dangling").c_str()), 0);
+    for (const char* link : {"outer", "dangling"}) {
+        atomic_file f(dir_ + "/" + link);
+        ASSERT_GE(f.fd(), 0) << f.error();
+        ASSERT_EQ(::write(f.fd(), "new\n", 4), 4);
+        ASSERT_TRUE(f.commit()) << f.error();
+    }
+    EXPECT_EQ(read("sub/real.csv"), "new\n");
+    EXPECT_EQ(read("sub/new.csv"), "new\n");
+    struct stat st {};
+    for (const char* link : {"outer", "dangling", "sub/inner"}) {
+        ASSERT_EQ(::lstat((dir_ + "/" + link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    ASSERT_EQ(::symlink("loop", (dir_ + "/loop").c_str()), 0);
+    atomic_file loop(dir_ + "/loop");
+    EXPECT_LT(loop.fd(), 0);
+    EXPECT_FALSE(loop.error().empty());
+}
+
+TEST_F(AtomicFile, DirectoryIsRefused) {
+    ASSERT_EQ(::mkdir((dir_ + "/sub").c_str(), 0755), 0);
+    atomic_file f(dir_ + "/sub");
+    EXPECT_LT(f.fd(), 0);
+    EXPECT_EQ(f.error(), "it is a directory");
+    EXPECT_EQ(entries(), std::vector<std::string>{"sub"});
 }

@@ -5,19 +5,19 @@
 // other models agree to a relative 1e-12 (support/tolerant_compare.hpp), so that another
 // compiler, C library or processor does not fail a run whose physics is unchanged.
 //
+// Each run has a fresh empty working folder: @TMP@ in an argument stands for it, and the
+// folder's name in the output is written back as @TMP@. A run that fails leaves it empty.
+//
 // To regenerate the expected files on purpose after a deliberate change of output, run
 //   MLINE_GOLDEN_UPDATE=1 ctest --test-dir build -R Mline/Golden
 // and review the difference with git diff before committing it.
 #include <algorithm>
-#include <cstdlib>
-#include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/golden_files.hpp"
 #include "support/run_program.hpp"
 #include "support/tolerant_compare.hpp"
 
@@ -25,38 +25,21 @@ namespace {
 
 const std::string golden_dir = MLINE_GOLDEN_DIR;
 
-std::vector<std::string> golden_names() {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(golden_dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            const std::string n = e->d_name;
-            if (n.size() > 5 && n.substr(n.size() - 5) == ".args")
-                names.push_back(n.substr(0, n.size() - 5));
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> arguments_of(const std::string& name) {
+std::vector<std::string> arguments_of(const std::string& name, const std::string& work) {
+    std::string text;
+    read_golden_file(golden_dir + "/" + name + ".args", text);
     std::vector<std::string> args;
-    std::istringstream in(slurp(golden_dir + "/" + name + ".args"));
-    for (std::string line; std::getline(in, line);)
-        if (line.empty() || line[0] != '#') args.push_back(line);
+    for (const std::string& line : golden_lines(text))
+        if (line.empty() || line[0] != '#')
+            args.push_back(golden_substitute(line, {{"@TMP@", work}}));
     return args;
 }
 
-std::string transcript(const program_result& r) {
-    return "status " + std::to_string(r.exited() ? r.exit_code() : 128 + r.signal()) +
-           "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
+std::string transcript(const program_result& r, const std::string& work) {
+    return golden_substitute("status " +
+                                 std::to_string(r.exited() ? r.exit_code() : 128 + r.signal()) +
+                                 "\n--- stdout\n" + r.out + "--- stderr\n" + r.err,
+                             {{work, "@TMP@"}});
 }
 
 class Golden : public ::testing::TestWithParam<std::string> {};
@@ -65,15 +48,17 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
     const std::string name = GetParam();
-    const program_result r = run_target_program(MLINE_BIN, {.args = arguments_of(name)});
-    const std::string got = transcript(r);
+    const golden_work_folder work;
+    const std::vector<std::string> args = arguments_of(name, work.path());
+    const program_result r = run_target_program(MLINE_BIN, {.cwd = work.path(), .args = args});
+    const std::string got = transcript(r, work.path());
     const std::string expected_path = golden_dir + "/" + name + ".expected";
-    if (std::getenv("MLINE_GOLDEN_UPDATE")) {
-        std::ofstream(expected_path, std::ios::binary) << got;
+    if (golden_rewrite_requested("MLINE_GOLDEN_UPDATE")) {
+        EXPECT_TRUE(rewrite_golden_file(expected_path, got)) << expected_path;
         return;
     }
-    const std::string expected = slurp(expected_path);
-    const std::vector<std::string> args = arguments_of(name);
+    std::string expected;
+    ASSERT_TRUE(read_golden_file(expected_path, expected)) << expected_path << " is missing";
     if (std::find(args.begin(), args.end(), "classic") != args.end())
         EXPECT_EQ(got, expected);
     else
@@ -82,12 +67,14 @@ TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
     if (r.exit_code() == 2) {
         EXPECT_EQ(r.out, "");
     }
+    // A run that fails writes no file.
+    if (r.exit_code() != 0) {
+        EXPECT_EQ(work.entries(), std::vector<std::string>{});
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Mline, Golden, ::testing::ValuesIn(golden_names()),
+INSTANTIATE_TEST_SUITE_P(Mline, Golden,
+                         ::testing::ValuesIn(golden_case_names(golden_dir, {".args"})),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string n = info.param;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
+                             return golden_test_name(info.param);
                          });

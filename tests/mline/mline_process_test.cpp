@@ -184,7 +184,7 @@ TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
     scratch s;
     const std::string out = s.path("big.csv");
     std::ofstream(out) << "old\n";
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {

@@ -13,7 +13,9 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "support/golden_files.hpp"
 #include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
 #include "tools/mline/plot_axis.hpp"
 #include "tools/mline/png_render.hpp"
 #include "tools/mline/smith_chart.hpp"
@@ -33,16 +35,6 @@ using namespace mline;
     s << in.rdbuf();
     return s.str();
 }
-
-struct scratch_dir {
-    scratch_dir() {
-        char pattern[] = "/tmp/mline_plot_XXXXXX";
-        dir = ::mkdtemp(pattern);
-    }
-    ~scratch_dir() { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    std::string dir;
-};
 
 program_result mline_run(std::vector<std::string> args) {
     return run_target_program(MLINE_BIN, {.args = std::move(args)});
@@ -303,17 +295,7 @@ TEST(MlinePlotFile, KindFollowsTheName) {
 class ReferencePlot : public ::testing::TestWithParam<std::string> {};
 
 std::vector<std::string> reference_plots() {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(MLINE_GOLDEN_DIR "/plots")) {
-        while (dirent* e = ::readdir(dir)) {
-            const std::string n = e->d_name;
-            if (n.size() > 5 && n.substr(n.size() - 5) == ".args")
-                names.push_back(n.substr(0, n.size() - 5));
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return golden_case_names(MLINE_GOLDEN_DIR "/plots", {".args"});
 }
 
 TEST_P(ReferencePlot, RendersLikeItsReference) {
@@ -328,8 +310,8 @@ TEST_P(ReferencePlot, RendersLikeItsReference) {
     const program_result r = mline_run(args);
     ASSERT_EQ(r.exit_code(), 0) << r.err;
     const std::string svg = slurp(out);
-    if (std::getenv("MLINE_GOLDEN_UPDATE")) {
-        std::ofstream(base + ".svg", std::ios::binary) << svg;
+    if (golden_rewrite_requested("MLINE_GOLDEN_UPDATE")) {
+        EXPECT_TRUE(rewrite_golden_file(base + ".svg", svg));
         return;
     }
     const picture got = render_svg(svg, 1), want = render_svg(slurp(base + ".svg"), 1);

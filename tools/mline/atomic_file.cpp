@@ -124,7 +124,8 @@ void install_output_cleanup() {
     for (int s : cleanup_signals) {
         struct sigaction old {};
         sigaction(s, nullptr, &old);
-        if (old.sa_handler == SIG_IGN) continue; // left ignored, as the caller asked
+        // Left ignored as the caller asked, or to the handler of whoever runs this code.
+        if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
         sigaction(s, &sa, nullptr);
     }
 }

@@ -416,7 +416,7 @@ std::optional<run_failure> check_row_count(const run_inputs& in, std::size_t max
 std::optional<run_failure> settings_from(const option_words& w, run_settings& s,
                                          bool is_table_command, bool is_synthesis) {
     s.options.dispersion = static_cast<lines::dispersion_model>(w.dispersion.chosen().value);
-    s.options.roughness = static_cast<lines::roughness_model>(w.roughness.chosen().value);
+    s.roughness = static_cast<lines::roughness_model>(w.roughness.chosen().value);
     s.mixed_mode = w.mixed_mode;
     s.model = w.model.chosen().value == 1 ? line_model::classic : line_model::hj;
     s.format = static_cast<output_format>(w.format.chosen().value);

@@ -32,6 +32,7 @@ struct run_settings {
     std::vector<std::string> plot_keys; // empty: no plot
     std::string metal;                  // the --metal named, for the plot's title
     std::string substrate;              // the --substrate named, for titles and headers
+    lines::roughness_model roughness = lines::roughness_model::hammerstad; // every point's
     // --units: the unit in which lengths are shown (null: each length column's own unit).
     const length_unit* shown_length = nullptr;
     bool complex_zc = false;                   // sparams: the complex Zc from R', L', G', C'

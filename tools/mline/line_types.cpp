@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "lines/coupled_microstrip.hpp"
+#include "lines/cpw.hpp"
 #include "lines/microstrip_solver.hpp"
 
 namespace mline {
@@ -26,20 +28,20 @@ const line_type_entry entries[] = {
      {},
      lines::make_microstrip_solver,
      nullptr},
-    // lines::make_coupled_microstrip_solver (lines/coupled_microstrip.hpp)
     {line_type::coupled_microstrip, "coupled-microstrip", "coupled microstrip line",
-     set_of(input::s), set_of(input::s), thinner_than_gap, nullptr, nullptr},
+     set_of(input::s), set_of(input::s), thinner_than_gap, lines::make_coupled_microstrip_solver,
+     nullptr},
     // lines::make_stripline_solver (lines/stripline.hpp), centred and offset
     {line_type::stripline, "stripline", "stripline", set_of(input::h_above), 0, thinner_than_cover,
      nullptr, nullptr},
     // lines::make_coupled_stripline_solver (lines/coupled_stripline.hpp)
     {line_type::coupled_stripline, "coupled-stripline", "coupled stripline",
      set_of(input::h_above, input::s), set_of(input::s), coupled_stripline_rules, nullptr, nullptr},
-    // lines::make_cpw_solver (lines/cpw.hpp), cpw and gcpw by spec.type
+    // cpw and gcpw by spec.type
     {line_type::cpw, "cpw", "coplanar waveguide", set_of(input::g, input::ground_w),
-     set_of(input::g), thinner_than_ground_gap, nullptr, nullptr},
+     set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver, nullptr},
     {line_type::gcpw, "gcpw", "grounded coplanar waveguide", set_of(input::g, input::ground_w),
-     set_of(input::g), thinner_than_ground_gap, nullptr, nullptr},
+     set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver, nullptr},
 };
 
 bool same_name(std::string_view a, std::string_view b) {

@@ -31,6 +31,7 @@ row start_row(const run_settings& s, const point& p) {
     row r;
     r.p = p;
     r.spec = spec_of(*s.line, p);
+    r.spec.roughness = s.roughness;
     if (s.model == line_model::classic) r.spec.t_m = 0;
     r.f_hz = at(p, input::f);
     r.len_m = at(p, input::len);

@@ -104,7 +104,8 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         p[i] = in.values[i].front();
     const double len = at(p, input::len);
     const double zref = at(p, input::zref);
-    const lines::line_spec g = spec_of(*s.line, p);
+    lines::line_spec g = spec_of(*s.line, p);
+    g.roughness = s.roughness;
     const bool wideband = !classic && in.dielectric == dielectric_model::djordjevic_sarkar;
     std::unique_ptr<lines::line_solver> solver;
     classic_line c{};
@@ -143,7 +144,9 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                     point q = p;
                     q[static_cast<std::size_t>(input::f)] = f;
                     resolve_dielectric(in, q);
-                    solver = make_solver(*s.line, s.solver, spec_of(*s.line, q), s.options);
+                    lines::line_spec at_f = spec_of(*s.line, q);
+                    at_f.roughness = s.roughness;
+                    solver = make_solver(*s.line, s.solver, at_f, s.options);
                 }
                 warn.notes(solver->out_of_range(f));
                 r = solver->at(f);

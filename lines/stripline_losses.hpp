@@ -1,0 +1,19 @@
+// Losses of the striplines, whose field lies wholly in the one dielectric between the planes.
+#pragma once
+
+#include "lines/line_family.hpp"
+#include "lines/roughness_models.hpp"
+
+namespace lines {
+
+// Conductor loss: Wheeler's incremental-inductance rule of incremental_inductance.hpp,
+// with every wall of the strip(s) and both planes receding.
+
+// The surface that a cross-section's roughness fields describe.
+surface_roughness surface_of(const line_spec& spec);
+
+// Dielectric loss of a line whose whole field lies in the dielectric (filling factor 1,
+// εeff = εr): α_d = π √εr tanδ f / c0.
+double filled_dielectric_loss_np_per_m(double er, double tand, double f_hz);
+
+} // namespace lines

@@ -1,0 +1,114 @@
+// Synthesis over the family's solvers, round trip on the exact (t = 0) striplines: what is
+// solved, analysed again, gives the target to 1e-9.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lines/coupled_stripline.hpp"
+#include "lines/family_synthesis.hpp"
+#include "lines/stripline.hpp"
+
+using namespace lines;
+
+namespace {
+
+line_spec stripline(double h, double h_above) {
+    line_spec s;
+    s.type = line_type::stripline;
+    s.er = 3.5;
+    s.h_m = h;
+    s.h_above_m = h_above;
+    return s;
+}
+
+line_spec pair(double h) {
+    line_spec s = stripline(h, h);
+    s.type = line_type::coupled_stripline;
+    return s;
+}
+
+const line_evaluator single = [](const line_spec& s) {
+    return make_stripline_solver(s, {})->at(1e9);
+};
+const line_evaluator coupled = [](const line_spec& s) {
+    return make_coupled_stripline_solver(s, {})->at(1e9);
+};
+
+const dimension_bracket wide_bracket{1e-7, 1e-2};
+
+} // namespace
+
+TEST(FamilySynthesis, SingleStriplineWidthRoundTrips) {
+    for (double h_above : {0.5e-3, 0.2e-3, 1.3e-3}) {
+        for (double z0 : {15.0, 50.0, 90.0}) {
+            const family_solution r = solve_single_z0(single, stripline(0.5e-3, h_above),
+                                                      solved_dimension::w, wide_bracket, z0);
+            ASSERT_EQ(r.status, family_status::solved) << r.message;
+            EXPECT_NEAR(single(r.spec).modes[0].z0_ohm / z0, 1, 1e-9) << h_above << " " << z0;
+        }
+    }
+}
+
+TEST(FamilySynthesis, CoupledStriplineRoundTripsEveryTarget) {
+    line_spec with_gap = pair(0.3e-3);
+    with_gap.s_m = 0.15e-3;
+    const family_solution w =
+        solve_differential(coupled, with_gap, solved_dimension::w, wide_bracket, 100);
+    ASSERT_EQ(w.status, family_status::solved) << w.message;
+    EXPECT_NEAR(2 * coupled(w.spec).modes[1].z0_ohm / 100, 1, 1e-9);
+
+    line_spec with_width = pair(0.3e-3);
+    with_width.w_m = 0.12e-3;
+    const family_solution s =
+        solve_differential(coupled, with_width, solved_dimension::s, wide_bracket, 85);
+    ASSERT_EQ(s.status, family_status::solved) << s.message;
+    EXPECT_NEAR(2 * coupled(s.spec).modes[1].z0_ohm / 85, 1, 1e-9);
+
+    const family_solution eo =
+        solve_even_odd(coupled, pair(0.3e-3), wide_bracket, wide_bracket, 62, 41);
+    ASSERT_EQ(eo.status, family_status::solved) << eo.message;
+    const line_result r = coupled(eo.spec);
+    EXPECT_NEAR(r.modes[0].z0_ohm / 62, 1, 1e-9);
+    EXPECT_NEAR(r.modes[1].z0_ohm / 41, 1, 1e-9);
+
+    const family_solution c =
+        solve_coupler(coupled, pair(0.3e-3), wide_bracket, wide_bracket, -20, 50);
+    ASSERT_EQ(c.status, family_status::solved) << c.message;
+    const line_result rc = coupled(c.spec);
+    const double ze = rc.modes[0].z0_ohm, zo = rc.modes[1].z0_ohm;
+    EXPECT_NEAR(std::sqrt(ze * zo) / 50, 1, 1e-9);
+    EXPECT_NEAR(20 * std::log10((ze - zo) / (ze + zo)), -20, 1e-8);
+}
+
+TEST(FamilySynthesis, UnreachableTargetsNameTheReachableRange) {
+    const family_solution z =
+        solve_single_z0(single, stripline(0.5e-3, 0.5e-3), solved_dimension::w, wide_bracket, 400);
+    EXPECT_EQ(z.status, family_status::out_of_reach);
+    EXPECT_GT(z.value_at_lo, z.value_at_hi); // the narrowest strip has the highest Z0
+    EXPECT_LT(z.value_at_lo, 400);
+    EXPECT_NE(z.message.find("Z0 400 ohm cannot be reached: the line reaches "), std::string::npos)
+        << z.message;
+    // Ze below Zo: no pair of strips has it.
+    const family_solution eo =
+        solve_even_odd(coupled, pair(0.3e-3), wide_bracket, wide_bracket, 40, 60);
+    EXPECT_EQ(eo.status, family_status::out_of_reach);
+    EXPECT_NE(eo.message.find("Ze/Zo 0.666667 cannot be reached"), std::string::npos) << eo.message;
+    EXPECT_EQ(solve_coupler(coupled, pair(0.3e-3), wide_bracket, wide_bracket, 0, 50).status,
+              family_status::out_of_reach);
+}
+
+// A model that gives no value inside the bracket: the solve says so, naming the quantity,
+// and gives no width.
+TEST(FamilySynthesis, ASolveThatCannotConvergeSaysSo) {
+    const line_evaluator broken = [](const line_spec& s) {
+        line_result r = single(s);
+        if (s.w_m > 1e-4 && s.w_m < 1e-3) r.modes[0].z0_ohm = NAN;
+        return r;
+    };
+    const family_solution r =
+        solve_single_z0(broken, stripline(0.5e-3, 0.5e-3), solved_dimension::w, wide_bracket, 50);
+    EXPECT_EQ(r.status, family_status::not_converged);
+    EXPECT_EQ(r.spec.w_m, 0);
+    EXPECT_NE(r.message.find("Z0 50 ohm: w did not converge"), std::string::npos) << r.message;
+}
