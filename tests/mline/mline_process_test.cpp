@@ -35,21 +35,21 @@ std::string dialog_field(const std::string& out, const std::string& label) {
     return out.substr(start, end - start);
 }
 
-// The cells of the table's data row under the given heading.
-std::string table_cell(const std::string& table, const std::string& heading, int row = 0) {
-    std::istringstream in(table);
-    std::string head;
-    std::getline(in, head);
-    std::string line;
-    for (int i = 0; i <= row; ++i)
-        std::getline(in, line);
-    const std::size_t h = head.find(heading);
-    if (h == std::string::npos) return "<no " + heading + ">";
-    // Cells are right-aligned under their headings: the cell ends where the heading ends.
-    const std::size_t end = h + heading.size();
-    std::size_t start = line.rfind(' ', end - 1);
-    start = start == std::string::npos ? 0 : start + 1;
-    return line.substr(start, end - start);
+// The value that the vertical view of one point shows for the quantity of the heading
+// "name [unit]": the line is the name, the value, the unit and the meaning.
+std::string view_value(const std::string& view, const std::string& heading) {
+    const std::size_t open = heading.rfind(" [");
+    const std::string name = heading.substr(0, open);
+    const std::string unit = heading.substr(open + 2, heading.size() - open - 3);
+    std::istringstream in(view);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name + "  ", 0) != 0) continue;
+        std::istringstream fields(line.substr(name.size()));
+        std::string value, shown_unit;
+        fields >> value >> shown_unit;
+        if (shown_unit == unit) return value;
+    }
+    return "<no " + heading + ">";
 }
 
 struct scratch {
@@ -108,7 +108,7 @@ TEST(MlineClassic, AnalysisShowsTheDialogsDigits) {
             mline({"analyze", "--model", "classic", "--er", c.er, "--h", std::string(c.h_mm) + "mm",
                    "--w", std::string(c.w_mm) + "mm"});
         ASSERT_EQ(tool.exit_code(), 0) << tool.err;
-        EXPECT_EQ(table_cell(tool.out, "Z0 [ohm]"), dialog_field(dialog.out, "Zc is:"))
+        EXPECT_EQ(view_value(tool.out, "Z0 [ohm]"), dialog_field(dialog.out, "Zc is:"))
             << c.er << " " << c.h_mm << " " << c.w_mm;
     }
 }
@@ -136,7 +136,7 @@ TEST(MlineClassic, SynthesisShowsTheDialogsDigits) {
                                              {"Z0 error [%]", "Relative error is:"},
                                              {"len [mm]", "Length of the MS Line is:"},
                                              {"wavelength [mm]", "Wavelength of the MS Line is:"}})
-            EXPECT_EQ(table_cell(tool.out, heading), dialog_field(dialog.out, label))
+            EXPECT_EQ(view_value(tool.out, heading), dialog_field(dialog.out, label))
                 << what << ": " << label;
     }
 }
@@ -304,5 +304,23 @@ TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
         ASSERT_EQ(whole.exit_code(), 0) << whole.err;
         EXPECT_TRUE(whole.out == expected_out) << format << ": the long run differs";
         EXPECT_EQ(whole.err, expected_err) << format;
+    }
+}
+
+// Failed rows of a long run made on several threads: the same rows, errors and warnings, in
+// the same order, as on one thread, and status 1.
+TEST(MlineLongRun, FailedRowsMatchOneThread) {
+    for (const char* format : {"csv", "json"}) {
+        auto run = [&](const char* threads) {
+            return mline({"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "1ohm:1000ohm:40000",
+                          "--format", format, "--threads", threads});
+        };
+        const program_result one = run("1");
+        const program_result many = run("4");
+        EXPECT_EQ(one.exit_code(), 1) << format;
+        EXPECT_EQ(many.exit_code(), 1) << format;
+        EXPECT_TRUE(one.out == many.out) << format << ": the rows differ";
+        EXPECT_EQ(one.err, many.err) << format;
+        EXPECT_NE(one.err.find("more rows failed"), std::string::npos) << one.err;
     }
 }

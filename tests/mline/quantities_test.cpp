@@ -34,10 +34,12 @@ TEST(Quantities, KeysNameTheirUnitsAndHeadingsTheirScale) {
     const std::map<std::string_view, std::string_view> suffix = {
         {"ohm", "_ohm"},     {"m", "_m"},         {"Hz", "_hz"},       {"dB/m", "_db_per_m"},
         {"dB", "_db"},       {"s/m", "_s_per_m"}, {"deg", "_deg"},     {"ohm/m", "_ohm_per_m"},
-        {"H/m", "_h_per_m"}, {"S/m", "_s_per_m"}, {"F/m", "_f_per_m"}, {"%", "_percent"}};
+        {"ohm*m", "_ohm_m"}, {"H/m", "_h_per_m"}, {"S/m", "_s_per_m"}, {"F/m", "_f_per_m"},
+        {"%", "_percent"}};
     const std::map<std::pair<std::string_view, double>, std::string_view> shown = {
-        {{"m", 1e3}, "[mm]"},     {{"m", 1e6}, "[um]"},     {{"Hz", 1e-9}, "[GHz]"},
-        {{"s/m", 1e9}, "[ns/m]"}, {{"H/m", 1e9}, "[nH/m]"}, {{"F/m", 1e12}, "[pF/m]"}};
+        {{"m", 1e3}, "[mm]"},         {{"m", 1e6}, "[um]"},     {{"Hz", 1e-9}, "[GHz]"},
+        {{"s/m", 1e9}, "[ns/m]"},     {{"H/m", 1e9}, "[nH/m]"}, {{"F/m", 1e12}, "[pF/m]"},
+        {{"ohm*m", 1e8}, "[uohm*cm]"}};
     std::set<std::string_view> keys;
     for (const quantity& q : all_quantities()) {
         EXPECT_TRUE(keys.insert(q.key).second) << q.key << " twice";
@@ -113,7 +115,7 @@ TEST(LineTypes, NamesAreFoundInAnyCaseAndEntriesAreConsistent) {
         EXPECT_EQ(e.needs & ~e.takes, 0u) << e.name;
         EXPECT_EQ(has(e.needs, input::s), lines::is_coupled(e.type)) << e.name;
         EXPECT_EQ(has(e.needs, input::g), lines::is_coplanar(e.type)) << e.name;
-        EXPECT_EQ(has(e.takes, input::h_above), lines::is_stripline(e.type)) << e.name;
+        EXPECT_EQ(has(e.takes, input::h_above), e.type == lines::line_type::stripline) << e.name;
         EXPECT_NE(line_type_names().find(e.name), std::string::npos);
     }
 }
@@ -127,7 +129,7 @@ TEST(LineTypes, APointBecomesItsTypesCrossSection) {
     p[static_cast<std::size_t>(input::g)] = 0.05e-3;
     p[static_cast<std::size_t>(input::h_above)] = follows_h;
     const lines::line_spec strip = spec_of(line_type_of(lines::line_type::coupled_stripline), p);
-    EXPECT_EQ(strip.h_above_m, 0.2e-3); // a centred strip
+    EXPECT_EQ(strip.h_above_m, 0.2e-3); // a centred pair, whatever --h-above says
     EXPECT_EQ(strip.s_m, 0.15e-3);
     EXPECT_EQ(strip.g_m, 0); // a coplanar option the type does not take
     p[static_cast<std::size_t>(input::h_above)] = 0.3e-3;

@@ -246,3 +246,59 @@ TEST(SynthesisGoals, PlansFollowTheTargetsAndDimensionsGiven) {
         EXPECT_EQ(std::get<synthesis_plan>(plan).solves, k.solves);
     }
 }
+
+namespace {
+
+// A line whose model holds only for 0.01 <= w/h <= 100 (a model error below, impedances that
+// are not finite above), with Z0 = 100 ohm / (1 + w/h).
+class narrow_line final : public lines::line_solver {
+  public:
+    explicit narrow_line(const lines::line_spec& s) : s_(s) {
+        if (s.w_m / s.h_m < 0.01) throw lines::model_error("--w: too narrow for the model");
+    }
+    lines::line_result at(double) const override {
+        lines::line_result r;
+        const double u = s_.w_m / s_.h_m;
+        const double z = u > 100 ? NAN : 100 / (1 + u);
+        r.modes[0] = {z, 1, z, 1, 0, 0};
+        return r;
+    }
+    std::vector<lines::range_note> out_of_range(double) const override { return {}; }
+
+  private:
+    lines::line_spec s_;
+};
+
+std::unique_ptr<lines::line_solver> make_narrow_line(const lines::line_spec& s,
+                                                     const lines::model_options&) {
+    return std::make_unique<narrow_line>(s);
+}
+
+} // namespace
+
+TEST(SynthesisGoals, TheSearchNarrowsToWhereTheModelHolds) {
+    const line_type_entry narrow{lines::line_type::microstrip,
+                                 "microstrip",
+                                 "microstrip line",
+                                 0,
+                                 0,
+                                 {},
+                                 make_narrow_line,
+                                 nullptr};
+    const synthesis_context c{&narrow, solver_kind::closed, {}};
+    lines::line_spec start;
+    start.er = 1;
+    start.h_m = 1e-3;
+    point p{};
+    p[static_cast<std::size_t>(input::z0)] = 50;
+    const auto solved = solve_point({synthesis_goal::z0, set_of(input::w)}, c, start, p, 0);
+    ASSERT_TRUE(std::holds_alternative<lines::line_spec>(solved)) << std::get<std::string>(solved);
+    EXPECT_NEAR(std::get<lines::line_spec>(solved).w_m, 1e-3, 1e-15);
+    // Beyond the ends where the model holds: out of reach, over the narrowed bracket.
+    p[static_cast<std::size_t>(input::z0)] = 99.5;
+    const auto beyond = solve_point({synthesis_goal::z0, set_of(input::w)}, c, start, p, 0);
+    ASSERT_TRUE(std::holds_alternative<std::string>(beyond));
+    const std::string& why = std::get<std::string>(beyond);
+    EXPECT_NE(why.find("--z0 99.5 ohm cannot be reached"), std::string::npos) << why;
+    EXPECT_NE(why.find("(W/h from 0.01 to 100)"), std::string::npos) << why;
+}

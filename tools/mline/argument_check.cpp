@@ -61,7 +61,8 @@ bool is_negative_number(const std::string& a) {
 bool is_unit_alone(const std::string& a) {
     for (quantity_kind k :
          {quantity_kind::thickness, quantity_kind::frequency, quantity_kind::impedance,
-          quantity_kind::angle, quantity_kind::resistivity, quantity_kind::conductivity})
+          quantity_kind::angle, quantity_kind::resistivity, quantity_kind::conductivity,
+          quantity_kind::decibel})
         if (std::holds_alternative<quantity_value>(read_quantity("1" + a, k))) return true;
     return false;
 }

@@ -18,6 +18,7 @@
 #include "tools/mline/commands.hpp"
 #include "tools/mline/destination.hpp"
 #include "tools/mline/input_warnings.hpp"
+#include "tools/mline/keys_listing.hpp"
 #include "tools/mline/line_checks.hpp"
 #include "tools/mline/material_inputs.hpp"
 #include "tools/mline/materials_listing.hpp"
@@ -27,6 +28,7 @@
 #include "tools/mline/plot_file.hpp"
 #include "tools/mline/plot_sparams.hpp"
 #include "tools/mline/sweep.hpp"
+#include "tools/mline/table_view.hpp"
 #include "tools/mline/thread_count.hpp"
 
 #ifndef MLINE_VERSION
@@ -84,6 +86,7 @@ struct option_words {
     std::string plot;
     std::string smith;
     std::string y;
+    std::string columns;
     bool mixed_mode = false;
     std::string shell;       // completion
     bool names_only = false; // materials --names
@@ -238,11 +241,29 @@ void add_table_options(command& c, option_words& w, completion_words& words,
                      std::string("keys to plot, comma separated (default ") + default_key + ")")
         ->type_name("KEY[,KEY]");
     c.app
+        ->add_option("--columns", w.columns,
+                     "the table's keys, comma separated, or all (default: a sweep's swept inputs "
+                     "and main results; one point's every quantity); csv and json write every "
+                     "key; mline keys lists them")
+        ->type_name("KEY[,KEY]|all");
+    c.app
         ->add_option("--threads", w.threads,
                      "threads for a long CSV or JSON run (default: the processors this process "
                      "may use, at most 8); the output is the same for any number")
         ->type_name("N")
         ->check(CLI::Range(1u, max_thread_count));
+}
+
+std::vector<std::string> comma_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return items;
 }
 
 void complain(const std::string& message) {
@@ -424,15 +445,9 @@ std::optional<run_failure> settings_from(const option_words& w, run_settings& s,
     s.touchstone = static_cast<touchstone_format>(w.touchstone.chosen().value);
     if (w.units.given())
         s.shown_length = &length_units()[static_cast<std::size_t>(w.units.chosen().value)];
+    if (!w.columns.empty()) s.columns = comma_list(w.columns);
     if (is_table_command && !w.plot.empty()) {
-        std::string keys = !w.y.empty() ? w.y : is_synthesis ? "w_m" : "z0_ohm";
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t comma = keys.find(',', start);
-            s.plot_keys.push_back(keys.substr(start, comma - start));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
+        s.plot_keys = comma_list(!w.y.empty() ? w.y : is_synthesis ? "w_m" : "z0_ohm");
     } else if (!w.y.empty()) {
         return bad_input("--y " + w.y + ": needs --plot");
     }
@@ -532,6 +547,10 @@ int run_command_line(int argc, char** argv) {
                      "also draw S11 on a Smith chart: SVG, PNG when FILE ends in .png")
         ->type_name("FILE");
 
+    CLI::App* keys = app.add_subcommand("keys", "every output key with its unit and meaning");
+    std::string keys_line;
+    keys->add_option("--line", keys_line, "only the keys of this line type")->type_name("TYPE");
+
     CLI::App* materials = app.add_subcommand(
         "materials", "the substrate presets of --substrate and the metals of --metal");
     materials->add_flag("--names", words.names_only, "only the substrate names, one a line");
@@ -584,6 +603,17 @@ int run_command_line(int argc, char** argv) {
         return print(words.names_only ? substrate_names(list)
                                       : materials_listing(list, user_materials_path()));
     }
+    if (keys->parsed()) {
+        const line_type_entry* only = nullptr;
+        if (!keys_line.empty() && !(only = find_line_type(keys_line))) {
+            complain("keys --line " + keys_line + ": unknown line type; the types are " +
+                     line_type_names());
+            return 2;
+        }
+        const std::string listing = keys_listing(only);
+        std::fwrite(listing.data(), 1, listing.size(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
 
     const command& chosen = analyze.app->parsed()      ? analyze
                             : synthesize.app->parsed() ? synthesize
@@ -628,10 +658,13 @@ int run_command_line(int argc, char** argv) {
     if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
         failure = bad_input("--mixed-mode: only for a coupled line");
-    if (!failure && is_sparams && lines::is_coupled(settings.line->type))
-        failure = bad_input("sparams --line " + std::string(settings.line->name) +
-                            ": the four-port is not available yet");
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
+    if (!failure && !is_sparams) failure = check_columns_request(settings, is_synthesis);
+    if (!failure && !settings.columns.empty() && settings.format != output_format::table)
+        std::fprintf(stderr,
+                     "mline: warning: --columns chooses the table's columns; %s writes "
+                     "every key\n",
+                     std::string(words.format.chosen().name).c_str());
     plot_file_kind plot_kind = plot_file_kind::svg, smith_kind = plot_file_kind::svg;
     if (!failure && !words.plot.empty())
         failure = check_plot_file_name("--plot", words.plot, plot_kind);

@@ -33,10 +33,12 @@ struct run_settings {
     std::string metal;                  // the --metal named, for the plot's title
     std::string substrate;              // the --substrate named, for titles and headers
     lines::roughness_model roughness = lines::roughness_model::hammerstad; // every point's
-    // --units: the unit in which lengths are shown (null: each length column's own unit).
-    const length_unit* shown_length = nullptr;
     bool complex_zc = false;                   // sparams: the complex Zc from R', L', G', C'
     unsigned threads = default_thread_count(); // for a long CSV or JSON run
+    // --columns: the keys the table shows, {"all"} for every one; empty: the default view.
+    std::vector<std::string> columns;
+    // --units: lengths are shown in this unit; null: each in its quantity's own.
+    const length_unit* shown_length = nullptr;
 };
 
 struct sparams_trace;

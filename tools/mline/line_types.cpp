@@ -3,8 +3,10 @@
 #include <cctype>
 
 #include "lines/coupled_microstrip.hpp"
+#include "lines/coupled_stripline.hpp"
 #include "lines/cpw.hpp"
 #include "lines/microstrip_solver.hpp"
+#include "lines/stripline.hpp"
 
 namespace mline {
 
@@ -12,9 +14,8 @@ namespace {
 
 constexpr geometry_rule thinner_than_gap[] = {{input::t, input::s}};
 constexpr geometry_rule thinner_than_ground_gap[] = {{input::t, input::g}};
-constexpr geometry_rule thinner_than_cover[] = {{input::t, input::h_above}};
-constexpr geometry_rule coupled_stripline_rules[] = {{input::t, input::s},
-                                                     {input::t, input::h_above}};
+constexpr geometry_rule stripline_rules[] = {{input::t, input::h}, {input::t, input::h_above}};
+constexpr geometry_rule coupled_stripline_rules[] = {{input::t, input::s}, {input::t, input::h}};
 
 using lines::line_type;
 
@@ -28,15 +29,17 @@ const line_type_entry entries[] = {
      {},
      lines::make_microstrip_solver,
      nullptr},
+    // Far outside its stated range the fitted model loses Ze > Zo: synthesis stays within a
+    // decade of it.
     {line_type::coupled_microstrip, "coupled-microstrip", "coupled microstrip line",
      set_of(input::s), set_of(input::s), thinner_than_gap, lines::make_coupled_microstrip_solver,
-     nullptr},
-    // lines::make_stripline_solver (lines/stripline.hpp), centred and offset
-    {line_type::stripline, "stripline", "stripline", set_of(input::h_above), 0, thinner_than_cover,
-     nullptr, nullptr},
-    // lines::make_coupled_stripline_solver (lines/coupled_stripline.hpp)
-    {line_type::coupled_stripline, "coupled-stripline", "coupled stripline",
-     set_of(input::h_above, input::s), set_of(input::s), coupled_stripline_rules, nullptr, nullptr},
+     nullptr, 0.01, 100},
+    // Centred or offset.
+    {line_type::stripline, "stripline", "stripline", set_of(input::h_above), 0, stripline_rules,
+     lines::make_stripline_solver, nullptr},
+    // Cohn's mapping is of a pair centred between the planes: --h below and above.
+    {line_type::coupled_stripline, "coupled-stripline", "coupled stripline", set_of(input::s),
+     set_of(input::s), coupled_stripline_rules, lines::make_coupled_stripline_solver, nullptr},
     // cpw and gcpw by spec.type
     {line_type::cpw, "cpw", "coplanar waveguide", set_of(input::g, input::ground_w),
      set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver, nullptr},
@@ -90,8 +93,8 @@ lines::line_spec spec_of(const line_type_entry& e, const point& p) {
     s.roughness_rms_m = at(p, input::rough);
     s.nodule_radius_m = at(p, input::huray_radius);
     s.nodule_surface_ratio = at(p, input::huray_ratio);
-    if (has(e.takes, input::h_above)) {
-        const double above = at(p, input::h_above);
+    if (lines::is_stripline(e.type)) {
+        const double above = has(e.takes, input::h_above) ? at(p, input::h_above) : follows_h;
         s.h_above_m = above == follows_h ? s.h_m : above;
     }
     if (has(e.takes, input::s)) s.s_m = at(p, input::s);

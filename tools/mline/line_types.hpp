@@ -37,6 +37,10 @@ struct line_type_entry {
     std::span<const geometry_rule> rules;
     solver_factory closed; // null: not available yet
     solver_factory field;  // --solver field; null: not available yet
+    // The bracket in which synthesis searches a dimension, relative to --h (narrowed to
+    // where the model holds).
+    double search_lo = 1e-4;
+    double search_hi = 1e4;
 };
 
 // The geometry options a type may take or reject, in the order they are named.

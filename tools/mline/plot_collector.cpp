@@ -8,33 +8,19 @@ namespace mline {
 
 namespace {
 
-// A quantity as a plot names it: its name, the unit it is shown in, and the factor from the
-// base unit to that one.
-struct shown_quantity {
-    std::string name, unit;
-    double scale = 1;
-};
-
-// A table heading is "name [unit]".
-shown_quantity from_heading(const quantity& c) {
-    const std::string h(c.heading);
-    const std::size_t open = h.rfind(" [");
-    if (open == std::string::npos || h.back() != ']') return {h, "", c.table_scale};
-    return {h.substr(0, open), h.substr(open + 2, h.size() - open - 3), c.table_scale};
-}
-
 const quantity* find_key(std::span<const quantity* const> keys, std::string_view key) {
     for (const quantity* q : keys)
         if (q->key == key) return q;
     return nullptr;
 }
 
-shown_quantity shown_input(input i) {
+shown_quantity shown_input(input i, const length_unit* lengths) {
     const input_spec& s = spec_of(i);
-    if (const quantity* c = find_quantity(s.column)) return from_heading(*c);
+    if (const quantity* c = find_quantity(s.column)) return shown(*c, lengths);
     const std::string name = s.option + 2;
     switch (s.kind) {
     case quantity_kind::length:
+        if (lengths) return {name, std::string(lengths->name), 1 / lengths->metres};
         return {name, "mm", 1e3};
     case quantity_kind::frequency:
         return {name, "GHz", 1e-9};
@@ -80,17 +66,18 @@ std::vector<input> swept_inputs(const run_inputs& in) {
 } // namespace
 
 std::string plot_title(const char* what, const run_inputs& in, const run_settings& s) {
+    // The model stays on one line of a wrapped title: its words are joined by no-break spaces.
     std::string title =
         std::string(what) + " of a " + std::string(s.line->title) + ": " + describe(in);
     if (!s.metal.empty()) title += ", " + s.metal;
     if (s.model == line_model::classic)
-        title += " (classic model)";
+        title += " (classic\u00a0model)";
     else
         title += s.options.dispersion == lines::dispersion_model::kirschning_jansen
-                     ? " (KJ dispersion)"
+                     ? " (KJ\u00a0dispersion)"
                  : s.options.dispersion == lines::dispersion_model::hammerstad_jensen
-                     ? " (HJ dispersion)"
-                     : " (no dispersion)";
+                     ? " (HJ\u00a0dispersion)"
+                     : " (no\u00a0dispersion)";
     if (s.complex_zc) title += ", complex Zc";
     return title;
 }
@@ -132,7 +119,7 @@ std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
                 known += (known.empty() ? "" : ", ") + std::string(kc->key);
             return run_failure{"--y: unknown key '" + k + "'; the keys are " + known, 2};
         }
-        const std::string unit = from_heading(*c).unit;
+        const std::string unit = shown(*c, nullptr).unit;
         if (std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
     }
     if (units.size() > 2)
@@ -148,7 +135,7 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
     : plot_(plot) {
     if (!plot_) return;
     inputs_ = choose_plot_inputs(in);
-    const shown_quantity xq = shown_input(inputs_.x);
+    const shown_quantity xq = shown_input(inputs_.x, s.shown_length);
     x_scale_ = xq.scale;
     plot_->x_label = xq.name + " [" + (xq.unit.empty() ? "-" : xq.unit) + "]";
     plot_->x_log = in.log_sweep[static_cast<std::size_t>(inputs_.x)];
@@ -160,7 +147,8 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
     for (const std::string& k : s.plot_keys) {
         const quantity* c = find_key(keys, k);
         columns_.push_back(c);
-        const shown_quantity q = from_heading(*c);
+        const shown_quantity q = shown(*c, s.shown_length);
+        y_scales_.push_back(q.scale);
         auto at_unit = std::find(axis_units.begin(), axis_units.end(), q.unit);
         if (at_unit == axis_units.end()) at_unit = axis_units.insert(axis_units.end(), q.unit);
         const int axis = static_cast<int>(at_unit - axis_units.begin());
@@ -174,12 +162,12 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
     std::size_t curves = 1;
     if (inputs_.family) {
         family_values_ = in.of(*inputs_.family);
-        fq = shown_input(*inputs_.family);
+        fq = shown_input(*inputs_.family, s.shown_length);
         curves = family_values_.size();
     }
     for (std::size_t v = 0; v < curves; ++v) {
         for (std::size_t k = 0; k < columns_.size(); ++k) {
-            const std::string key_name = from_heading(*columns_[k]).name;
+            const std::string key_name = shown(*columns_[k], s.shown_length).name;
             plot_series series;
             if (!inputs_.family) {
                 series.name = key_name;
@@ -211,8 +199,7 @@ void plot_collector::add(const row& r, const point& p) {
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         plot_series& s = plot_->series[family * columns_.size() + k];
         s.x.push_back(x);
-        s.y.push_back(columns_[k]->known_in(r) ? columns_[k]->value(r) * columns_[k]->table_scale
-                                               : NAN);
+        s.y.push_back(columns_[k]->known_in(r) ? columns_[k]->value(r) * y_scales_[k] : NAN);
     }
 }
 

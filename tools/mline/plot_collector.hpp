@@ -12,6 +12,7 @@
 #include "tools/mline/quantities.hpp"
 #include "tools/mline/row.hpp"
 #include "tools/mline/run_inputs.hpp"
+#include "tools/mline/shown_quantity.hpp"
 #include "tools/mline/svg_plot.hpp"
 
 namespace mline {
@@ -49,6 +50,7 @@ class plot_collector {
     double x_scale_ = 1;
     std::vector<double> family_values_;
     std::vector<const quantity*> columns_;
+    std::vector<double> y_scales_;
 };
 
 } // namespace mline

@@ -40,6 +40,19 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
     return CAIRO_STATUS_SUCCESS;
 }
 
+// Each channel rounded to one of 16 levels: the antialiased edges keep their look, and the
+// picture has so few distinct colours that it compresses to about half.
+void posterize(cairo_surface_t* s) {
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    for (int y = 0; y < h; ++y) {
+        unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < 4 * w; ++x)
+            row[x] = static_cast<unsigned char>((row[x] + 8) / 17 * 17);
+    }
+}
+
 std::string take_message(GError* e, const char* fallback) {
     std::string m = e && e->message ? e->message : fallback;
     if (e) g_error_free(e);
@@ -78,6 +91,8 @@ std::optional<std::string> render_png(std::string_view svg, double scale, std::s
         return std::nullopt;
     }
     cairo_surface_flush(surface.get());
+    posterize(surface.get());
+    cairo_surface_mark_dirty(surface.get());
     std::string png;
     if (cairo_surface_write_to_png_stream(surface.get(), append_bytes, &png) !=
         CAIRO_STATUS_SUCCESS) {

@@ -23,8 +23,6 @@ inline constexpr type_set coupled_lines =
     type_bit(lines::line_type::coupled_microstrip) | type_bit(lines::line_type::coupled_stripline);
 inline constexpr type_set all_lines = (type_set{1} << 6) - 1;
 inline constexpr type_set single_lines = all_lines & ~coupled_lines;
-inline constexpr type_set stripline_types =
-    type_bit(lines::line_type::stripline) | type_bit(lines::line_type::coupled_stripline);
 inline constexpr type_set coplanar_types =
     type_bit(lines::line_type::cpw) | type_bit(lines::line_type::gcpw);
 
@@ -56,6 +54,10 @@ inline constexpr column_set z_diff_goal = 1u << 5;
 inline constexpr column_set z_even_odd_goal = 1u << 6;
 inline constexpr column_set coupling_goal = 1u << 7;
 inline constexpr column_set classic_error = 1u << 8; // the classic synthesis' table only
+// The main results, which a sweep's table shows beside the swept inputs; with a length,
+// those over it too.
+inline constexpr column_set main = 1u << 9;
+inline constexpr column_set main_with_length = 1u << 10;
 } // namespace columns
 
 struct quantity {

@@ -77,6 +77,9 @@ std::optional<unit_scale> unit_for(std::string_view unit, quantity_kind kind) {
     case quantity_kind::conductivity:
         if (auto e = prefixed(unit, {"S/m"}, false)) return unit_scale{*e};
         return std::nullopt;
+    case quantity_kind::decibel:
+        if (unit == "dB") return unit_scale{0};
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -111,6 +114,8 @@ const char* base_unit_name(quantity_kind kind) {
         return "ohm*m";
     case quantity_kind::conductivity:
         return "S/m";
+    case quantity_kind::decibel:
+        return "dB";
     }
     return "";
 }

@@ -19,6 +19,7 @@ enum class quantity_kind {
     angle,        // degrees; deg, rad
     resistivity,  // ohm metres; ohm*m, ohm.m, ohmm with a prefix on the ohm, or a prefix alone
     conductivity, // siemens per metre; S/m with a prefix on the S
+    decibel,      // dB: a coupling
 };
 
 // The base unit named in the help text of an option of this kind.

@@ -7,13 +7,11 @@
 
 #include "classic/fixed_field.hpp"
 #include "tools/mline/number_text.hpp"
+#include "tools/mline/vertical_view.hpp"
 
 namespace mline {
 
 namespace {
-
-// Wide enough for six significant digits with sign and exponent: -1.23457e-05.
-constexpr std::size_t min_table_width = 12;
 
 void pad_left(std::string& out, std::size_t used, std::size_t width) {
     if (used < width) out.insert(out.size() - used, width - used, ' ');
@@ -57,17 +55,19 @@ void append_json_text(output_sink& sink, std::string_view text) {
 row_writer::row_writer(output_format format, const run_columns& columns, output_sink& sink)
     : format_(format), columns_(columns), sink_(sink), cache_(columns.records.size()) {
     for (const table_column& t : columns_.table)
-        widths_.push_back(std::max(min_table_width, t.q->heading.size()));
+        widths_.push_back(std::max(min_table_cell_width, t.shown.heading().size()));
 }
 
 void row_writer::header() {
     std::string out;
     switch (format_) {
     case output_format::table:
+        if (columns_.vertical) break;
         for (std::size_t i = 0; i < columns_.table.size(); ++i) {
             if (i) out += "  ";
-            out += columns_.table[i].q->heading;
-            pad_left(out, columns_.table[i].q->heading.size(), widths_[i]);
+            const std::string heading = columns_.table[i].shown.heading();
+            out += heading;
+            pad_left(out, heading.size(), widths_[i]);
         }
         out += '\n';
         break;
@@ -96,26 +96,38 @@ void row_writer::append_number(std::size_t key, double value) {
     sink_.advance(p + c.size);
 }
 
+std::string cell_text(const table_column& c, const mline::row& r) {
+    std::string out;
+    // A failed row has no results; a sound one lacks only what has no value there (the
+    // wavelength at f = 0), shown as "-".
+    if (!c.q->known_in(r)) return r.failed() ? out : "-";
+    const double value = c.q->value(r) * c.shown.scale;
+    if (!std::isfinite(value)) return "-";
+    if (const auto& f = c.fixed) {
+        char field[64];
+        const int w = std::min(f->w, 63);
+        classic::edit_fixed(static_cast<float>(value), w, f->d, field);
+        std::string_view text(field, static_cast<std::size_t>(w));
+        text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+        out += text;
+    } else {
+        append_six_digits(out, value);
+    }
+    return out;
+}
+
 void row_writer::table_row(const mline::row& r) {
     std::string out;
+    if (columns_.vertical) {
+        append_vertical_view(out, r, columns_.table);
+        sink_.append(out);
+        return;
+    }
     for (std::size_t i = 0; i < columns_.table.size(); ++i) {
         if (i) out += "  ";
-        const std::size_t before = out.size();
-        const table_column& c = columns_.table[i];
-        if (c.q->known_in(r)) {
-            const double value = c.q->value(r) * c.q->table_scale;
-            if (const auto& f = c.fixed) {
-                char field[64];
-                const int w = std::min(f->w, 63);
-                classic::edit_fixed(static_cast<float>(value), w, f->d, field);
-                std::string_view text(field, static_cast<std::size_t>(w));
-                text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-                out += text;
-            } else {
-                append_six_digits(out, value);
-            }
-        }
-        pad_left(out, out.size() - before, widths_[i]);
+        const std::string cell = cell_text(columns_.table[i], r);
+        out += cell;
+        pad_left(out, cell.size(), widths_[i]);
     }
     if (r.failed()) out += "  error: " + r.error;
     out += '\n';
@@ -126,7 +138,7 @@ std::optional<std::string> row_writer::unwritable(const mline::row& r) const {
     if (format_ == output_format::table) {
         for (const table_column& c : columns_.table) {
             if (!c.q->known_in(r)) continue;
-            const double value = c.q->value(r) * c.q->table_scale;
+            const double value = c.q->value(r) * c.shown.scale;
             if (!std::isfinite(value) || (c.fixed && !std::isfinite(static_cast<float>(value))))
                 return std::string(c.q->key);
         }

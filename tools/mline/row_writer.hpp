@@ -2,13 +2,13 @@
 // quantity of the quantity table. A failed row shows its inputs and its error.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/mline/output_sink.hpp"
 #include "tools/mline/quantities.hpp"
+#include "tools/mline/shown_quantity.hpp"
 
 namespace mline {
 
@@ -23,20 +23,24 @@ struct fixed_field {
 struct table_column {
     const quantity* q;
     std::optional<fixed_field> fixed;
+    shown_quantity shown;     // heading, unit and scale
+    bool group_start = false; // the vertical view leaves a blank line before it
 };
 
-// A quantity shown in another unit than the table's own (--units), with its heading.
-struct shown_quantity_copy {
-    quantity q;
-    std::string heading;
-};
+// Wide enough for six significant digits with sign and exponent: -1.23457e-05.
+inline constexpr std::size_t min_table_cell_width = 12;
 
-// What a run writes: the keys of CSV and JSON, and the columns of the table.
+// What a run writes: the keys of CSV and JSON, and the columns of the table, shown across as
+// a table or, for a single point, down as the vertical view.
 struct run_columns {
     std::vector<const quantity*> records;
     std::vector<table_column> table;
-    std::vector<std::unique_ptr<shown_quantity_copy>> shown; // what table columns point to
+    bool vertical = false;
 };
+
+// The text of a cell: six digits, or the classic field; "-" for a value that a sound row
+// does not have (the wavelength at f = 0); empty for the results of a failed row.
+std::string cell_text(const table_column& c, const mline::row& r);
 
 class row_writer {
   public:

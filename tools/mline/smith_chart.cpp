@@ -12,7 +12,7 @@ namespace mline {
 namespace {
 
 constexpr double font = 13, title_font = 16, title_line = 20, margin = 16;
-constexpr double chart_diameter = 520, rim_room = 30; // the reactance labels sit on the rim
+constexpr double chart_diameter = 440, rim_room = 30; // the reactance labels sit on the rim
 constexpr double legend_row = 18, swatch = 30;
 constexpr double grid_values[] = {0.2, 0.5, 1, 2, 5};
 

@@ -5,6 +5,7 @@
 
 #include "lines/constants.hpp"
 #include "lines/line_section.hpp"
+#include "lines/section.hpp"
 #include "tools/mline/classic.hpp"
 #include "tools/mline/number_text.hpp"
 #include "tools/mline/plot_sparams.hpp"
@@ -74,6 +75,22 @@ touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const poi
             : "Zc = Z0(f) (real, the model's line impedance; the simulator-compatible "
               "default) and gamma = alpha_c + alpha_d + j beta; --zc complex uses the "
               "complex Zc from R', L', G', C'";
+    if (lines::is_coupled(s.line->type)) {
+        f.network = s.complex_zc
+                        ? "each mode the telegrapher's section of X11 + X12 (even) or X11 - X12 "
+                          "(odd) of the pair's R', L', G', C' with its complex Zc (--zc complex), "
+                          "between ports of zref on each strip"
+                        : "each mode a section of its real Zc = Z(f) and gamma = alpha_c + "
+                          "alpha_d + j beta, between ports of zref on each strip; --zc complex "
+                          "uses the pair's R', L', G', C'";
+        if (s.mixed_mode)
+            f.ports = {"mixed mode, in the order d1, d2, c1, c2: the differential port d1 on "
+                       "ports 1 and 2, d2 on 3 and 4, the common ports c1, c2 likewise",
+                       "the differential reference is 2 zref, the common one zref/2"};
+        else
+            f.ports = {"ports: 1 strip 1 near end, 2 strip 2 near end, 3 strip 1 far end, "
+                       "4 strip 2 far end"};
+    }
     return f;
 }
 
@@ -96,6 +113,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                    ": a Touchstone file needs increasing frequencies",
                                2};
     const bool classic = s.model == line_model::classic;
+    const bool coupled = lines::is_coupled(s.line->type);
     if (classic) {
         if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
     }
@@ -132,6 +150,47 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     for (double f : freqs) {
         if (sink.failed()) break; // nothing more is computed after a failed write
         lines::two_port sp;
+        if (wideband) {
+            // The permittivity of this frequency: a cross-section of its own.
+            point q = p;
+            q[static_cast<std::size_t>(input::f)] = f;
+            resolve_dielectric(in, q);
+            lines::line_spec at_f = spec_of(*s.line, q);
+            at_f.roughness = s.roughness;
+            try {
+                solver = make_solver(*s.line, s.solver, at_f, s.options);
+            } catch (const lines::model_error& e) {
+                return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
+            }
+        }
+        if (coupled) {
+            lines::line_result r;
+            try {
+                warn.notes(solver->out_of_range(f));
+                r = solver->at(f);
+            } catch (const lines::model_error& e) {
+                return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
+            }
+            warn_loss_without_thickness(p, warn);
+            const lines::four_port single =
+                s.complex_zc
+                    ? lines::coupled_section_sparams(r.rlgc, f, len, zref)
+                    : lines::coupled_section_sparams(lines::mode_at(r.modes[0], f),
+                                                     lines::mode_at(r.modes[1], f), len, zref);
+            const lines::four_port mixed = lines::mixed_mode_sparams(single);
+            if (!touchstone_line_is_finite(s.mixed_mode ? mixed : single))
+                return run_failure{
+                    "--f " + shortest(f) + " Hz: the models give no finite S-parameters", 1};
+            append_touchstone_line(out, s.touchstone, f, s.mixed_mode ? mixed : single);
+            sink.append(out);
+            out.clear();
+            // The plots show the differential two-port.
+            if (trace) {
+                trace->f_hz.push_back(f);
+                trace->s.push_back({mixed[0][0], mixed[1][0], mixed[0][1], mixed[1][1]});
+            }
+            continue;
+        }
         if (classic) {
             const double beta = 2 * lines::pi * f * std::sqrt(static_cast<double>(c.eeff)) /
                                 classic_speed_of_light_m_per_s;
@@ -139,15 +198,6 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         } else {
             lines::line_result r;
             try {
-                if (wideband) {
-                    // The permittivity of this frequency: a cross-section of its own.
-                    point q = p;
-                    q[static_cast<std::size_t>(input::f)] = f;
-                    resolve_dielectric(in, q);
-                    lines::line_spec at_f = spec_of(*s.line, q);
-                    at_f.roughness = s.roughness;
-                    solver = make_solver(*s.line, s.solver, at_f, s.options);
-                }
                 warn.notes(solver->out_of_range(f));
                 r = solver->at(f);
             } catch (const lines::model_error& e) {

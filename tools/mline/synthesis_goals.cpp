@@ -1,19 +1,14 @@
 #include "tools/mline/synthesis_goals.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <optional>
 
-#include "lines/brent_root.hpp"
+#include "lines/family_synthesis.hpp"
 #include "tools/mline/number_text.hpp"
 
 namespace mline {
 
 namespace {
-
-// The bracket searched for a solved dimension, relative to --h.
-constexpr double min_ratio = 1e-4;
-constexpr double max_ratio = 1e4;
-constexpr const char* bracket_text = "1e-4 to 1e4";
 
 std::string option_name(input i) {
     return spec_of(i).option;
@@ -25,138 +20,80 @@ std::string six_digits(double v) {
     return s;
 }
 
-double& dimension(lines::line_spec& s, input i) {
-    switch (i) {
-    case input::s:
-        return s.s_m;
-    case input::g:
-        return s.g_m;
-    default:
-        return s.w_m;
-    }
+lines::solved_dimension dimension_of(input i) {
+    return i == input::s   ? lines::solved_dimension::s
+           : i == input::g ? lines::solved_dimension::g
+                           : lines::solved_dimension::w;
 }
 
-// The line's result with the dimension x: a model error ends the solve.
-lines::line_result result_with(const synthesis_context& c, lines::line_spec s, input solved,
-                               double x, double f_hz) {
-    dimension(s, solved) = x;
-    return make_solver(*c.line, c.solver, s, c.options)->at(f_hz);
-}
-
-// The lower end of the bracket of a solved dimension: above every value that a geometry
-// rule keeps it above.
-double lower_end(const synthesis_context& c, const lines::line_spec& s, input solved,
-                 const point& p) {
-    double lo = min_ratio * s.h_m;
-    for (const geometry_rule& r : c.line->rules)
-        if (r.larger == solved) lo = std::max(lo, at(p, r.smaller) * (1 + 1e-9));
-    return lo;
-}
-
-// A root of value(x) - target over x in [lo, hi], by Brent's method on ln x: the values of
-// every type follow each dimension monotonically. Empty when the target lies outside the
-// values at the two ends, which it then gives, or when the method did not converge.
-struct log_root {
-    std::optional<double> x;
-    double value_lo, value_hi;
-    bool bracketed = false; // the target lies between the values at the ends
-    int iterations = 0;
+// Where a dimension is searched: the type's bracket relative to --h, above every value a
+// geometry rule keeps it above, and narrowed at either end to where the model holds (a
+// model error or an impedance that is not finite at an end moves that end toward the
+// middle, to the last point that holds).
+struct search {
+    input dimension;
+    lines::dimension_bracket bracket;
+    bool narrowed = false;
 };
-template <class Value>
-log_root root_on_log(Value&& value, double lo, double hi, double target) {
-    const double ln_lo = std::log(lo), ln_hi = std::log(hi);
-    auto residual = [&](double ln_x) { return value(std::exp(ln_x)) - target; };
-    const double f_lo = residual(ln_lo);
-    const double f_hi = residual(ln_hi);
-    log_root r{std::nullopt, f_lo + target, f_hi + target};
-    if (!(f_lo * f_hi <= 0)) return r;
-    r.bracketed = true;
-    // 1e-13 on ln x is a relative tolerance of 1e-13 on the dimension.
-    const std::optional<double> ln_x =
-        lines::brent_root(residual, ln_lo, ln_hi, f_lo, f_hi, 1e-13, r.iterations);
-    if (ln_x) r.x = std::exp(*ln_x);
-    return r;
-}
 
-// Why a bracketed root was not found.
-std::string unconverged_text(input solved, const log_root& r) {
-    return option_name(solved) + " did not converge: Brent's method stopped after " +
-           std::to_string(r.iterations) + " evaluations without meeting its tolerance";
-}
-
-std::string reach_text(const log_root& r, const char* unit) {
-    return six_digits(std::min(r.value_lo, r.value_hi)) + unit + " to " +
-           six_digits(std::max(r.value_lo, r.value_hi)) + unit;
-}
-
-std::string bracket_of(input solved) {
-    return " (" + (solved == input::w ? std::string("W") : option_name(solved).substr(2)) +
-           "/h from " + bracket_text + ")";
-}
-
-// One dimension for one value of the result.
-template <class Value>
-std::variant<lines::line_spec, std::string>
-solve_one(const synthesis_context& c, lines::line_spec s, input solved, input target_input,
-          const char* what, const point& p, double f_hz, Value&& value) {
-    const double target = at(p, target_input);
-    const log_root r =
-        root_on_log([&](double x) { return value(result_with(c, s, solved, x, f_hz)); },
-                    lower_end(c, s, solved, p), max_ratio * s.h_m, target);
-    if (!r.x && r.bracketed)
-        return option_name(target_input) + " " + shortest(target) +
-               " ohm: " + unconverged_text(solved, r);
-    if (!r.x)
-        return option_name(target_input) + " " + shortest(target) +
-               " ohm cannot be reached: " + what + " reaches " + reach_text(r, " ohm") +
-               bracket_of(solved);
-    dimension(s, solved) = *r.x;
-    return s;
-}
-
-// w and s together for an impedance sqrt(Ze Zo) and a ratio Ze/Zo: for each s the width
-// that gives the impedance, and s for the ratio, which falls as the strips part.
-std::variant<lines::line_spec, std::string> solve_pair(const synthesis_context& c,
-                                                       lines::line_spec s, const point& p,
-                                                       double f_hz, double z0_ohm, double ratio,
-                                                       const std::string& targets) {
-    auto z0_of = [](const lines::line_result& r) {
-        return std::sqrt(r.modes[0].z0_ohm * r.modes[1].z0_ohm);
+search search_for(const synthesis_context& c, const lines::line_evaluator& evaluate,
+                  const lines::line_spec& start, input d, const point& p) {
+    search out{d, {c.line->search_lo * start.h_m, c.line->search_hi * start.h_m}};
+    for (const geometry_rule& r : c.line->rules)
+        if (r.larger == d && at(p, r.smaller) * (1 + 1e-9) > out.bracket.lo_m) {
+            out.bracket.lo_m = at(p, r.smaller) * (1 + 1e-9);
+            out.narrowed = true;
+        }
+    auto holds = [&](double x) {
+        lines::line_spec trial = start;
+        lines::dimension_of(trial, dimension_of(d)) = x;
+        try {
+            const lines::line_result r = evaluate(trial);
+            for (int m = 0; m < r.mode_count; ++m)
+                if (!std::isfinite(r.modes[static_cast<std::size_t>(m)].z0_ohm)) return false;
+            return true;
+        } catch (const lines::model_error&) {
+            return false;
+        }
     };
-    std::string inner_failure;
-    auto width_for = [&](double gap) -> std::optional<double> {
-        lines::line_spec g = s;
-        g.s_m = gap;
-        const log_root r =
-            root_on_log([&](double w) { return z0_of(result_with(c, g, input::w, w, f_hz)); },
-                        lower_end(c, g, input::w, p), max_ratio * g.h_m, z0_ohm);
-        if (!r.x && inner_failure.empty())
-            inner_failure = r.bracketed ? targets + ": at --s " + shortest(gap) + " m " +
-                                              unconverged_text(input::w, r)
-                                        : targets + " cannot be reached: at --s " + shortest(gap) +
-                                              " m the pair's sqrt(Ze Zo) reaches " +
-                                              reach_text(r, " ohm") + bracket_of(input::w);
-        return r.x;
-    };
-    auto ratio_at = [&](double gap) -> double {
-        const std::optional<double> w = width_for(gap);
-        if (!w) return NAN;
-        lines::line_spec g = s;
-        g.s_m = gap;
-        const lines::line_result r = result_with(c, g, input::w, *w, f_hz);
-        return r.modes[0].z0_ohm / r.modes[1].z0_ohm;
-    };
-    const log_root r =
-        root_on_log(ratio_at, lower_end(c, s, input::s, p), max_ratio * s.h_m, ratio);
-    if (!r.x) {
-        if (!inner_failure.empty()) return inner_failure;
-        if (r.bracketed) return targets + ": " + unconverged_text(input::s, r);
-        return targets + " cannot be reached: at sqrt(Ze Zo) " + six_digits(z0_ohm) +
-               " ohm the pair's Ze/Zo reaches " + reach_text(r, "") + bracket_of(input::s);
+    const double middle = std::sqrt(out.bracket.lo_m * out.bracket.hi_m);
+    if (!holds(middle)) return out; // the solve itself gives the model's error
+    for (double* end : {&out.bracket.lo_m, &out.bracket.hi_m}) {
+        if (holds(*end)) continue;
+        // Bisection on ln x between the failing end and a point that holds.
+        double bad = std::log(*end), good = std::log(middle);
+        for (int i = 0; i < 60 && std::fabs(bad - good) > 1e-9; ++i) {
+            const double mid = (bad + good) / 2;
+            (holds(std::exp(mid)) ? good : bad) = mid;
+        }
+        *end = std::exp(good);
+        out.narrowed = true;
     }
-    s.s_m = *r.x;
-    s.w_m = *width_for(s.s_m);
-    return s;
+    return out;
+}
+
+std::string bracket_text(const search& s, const line_type_entry& e, double h_m) {
+    const std::string name = s.dimension == input::w ? "W" : option_name(s.dimension).substr(2);
+    if (!s.narrowed && e.search_lo == 1e-4 && e.search_hi == 1e4)
+        return " (" + name + "/h from 1e-4 to 1e4)";
+    return " (" + name + "/h from " + six_digits(s.bracket.lo_m / h_m) + " to " +
+           six_digits(s.bracket.hi_m / h_m) + ")";
+}
+
+// The message of a solve that found no dimension.
+std::string failure_text(const lines::family_solution& r, const std::string& targets,
+                         const char* what, const search& w, const search& s,
+                         const line_type_entry& e, double h_m) {
+    if (r.status == lines::family_status::not_converged || r.quantity == "coupling")
+        return targets + ": " + r.message;
+    const bool ratio = r.quantity == "Ze/Zo";
+    const char* unit = ratio ? "" : " ohm";
+    const double lo = std::min(r.value_at_lo, r.value_at_hi);
+    const double hi = std::max(r.value_at_lo, r.value_at_hi);
+    std::string text = targets + " cannot be reached: " + what;
+    if (r.quantity == "sqrt(Ze Zo)" || ratio) text += "'s " + r.quantity;
+    return text + " reaches " + six_digits(lo) + unit + " to " + six_digits(hi) + unit +
+           bracket_text(ratio ? s : w, e, h_m);
 }
 
 bool given(const run_inputs& in, input i) {
@@ -225,33 +162,64 @@ std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& pl
                                                         const synthesis_context& c,
                                                         lines::line_spec start, const point& p,
                                                         double f_hz) {
+    const lines::line_evaluator evaluate = [&](const lines::line_spec& s) {
+        return make_solver(*c.line, c.solver, s, c.options)->at(f_hz);
+    };
+    const double h = start.h_m;
     try {
+        lines::family_solution r;
+        std::string targets;
+        const char* what = "on this substrate the pair";
+        search w{input::w, {}}, s{input::s, {}};
         switch (plan.goal) {
         case synthesis_goal::z0: {
-            const input solved = has(plan.solves, input::g) ? input::g : input::w;
-            return solve_one(c, start, solved, input::z0, "on this substrate the line", p, f_hz,
-                             [](const lines::line_result& r) { return r.modes[0].z0_ohm; });
+            w = search_for(c, evaluate, start, has(plan.solves, input::g) ? input::g : input::w, p);
+            targets = "--z0 " + shortest(at(p, input::z0)) + " ohm";
+            what = "on this substrate the line";
+            r = lines::solve_single_z0(evaluate, start, dimension_of(w.dimension), w.bracket,
+                                       at(p, input::z0));
+            break;
         }
         case synthesis_goal::z_diff: {
-            const input solved = has(plan.solves, input::s) ? input::s : input::w;
-            return solve_one(c, start, solved, input::zdiff, "on this substrate the pair", p, f_hz,
-                             [](const lines::line_result& r) { return 2 * r.modes[1].z0_ohm; });
+            w = search_for(c, evaluate, start, has(plan.solves, input::s) ? input::s : input::w, p);
+            targets = "--zdiff " + shortest(at(p, input::zdiff)) + " ohm";
+            r = lines::solve_differential(evaluate, start, dimension_of(w.dimension), w.bracket,
+                                          at(p, input::zdiff));
+            break;
         }
-        case synthesis_goal::z_even_odd: {
-            const double ze = at(p, input::z_even), zo = at(p, input::z_odd);
-            const std::string targets =
-                "--z-even " + shortest(ze) + " ohm with --z-odd " + shortest(zo) + " ohm";
-            if (!(ze > zo)) return targets + ": the even-mode impedance must be the higher";
-            return solve_pair(c, start, p, f_hz, std::sqrt(ze * zo), ze / zo, targets);
-        }
+        case synthesis_goal::z_even_odd:
         case synthesis_goal::coupling: {
-            const double k = std::pow(10.0, -std::fabs(at(p, input::coupling)) / 20);
-            return solve_pair(c, start, p, f_hz, at(p, input::z0), (1 + k) / (1 - k),
-                              "--coupling " + shortest(at(p, input::coupling)) + " dB with --z0 " +
-                                  shortest(at(p, input::z0)) + " ohm");
+            // The width's bracket where the model holds at the narrowest and the widest gap
+            // searched, the gap's at the middle width.
+            lines::line_spec middle = start;
+            middle.w_m = std::sqrt(c.line->search_lo * c.line->search_hi) * h;
+            s = search_for(c, evaluate, middle, input::s, p);
+            auto width_search_at = [&](double gap) {
+                lines::line_spec at_gap = start;
+                at_gap.s_m = gap;
+                return search_for(c, evaluate, at_gap, input::w, p);
+            };
+            w = width_search_at(s.bracket.lo_m);
+            const search wide = width_search_at(s.bracket.hi_m);
+            w.bracket.lo_m = std::max(w.bracket.lo_m, wide.bracket.lo_m);
+            w.bracket.hi_m = std::min(w.bracket.hi_m, wide.bracket.hi_m);
+            w.narrowed = w.narrowed || wide.narrowed;
+            if (plan.goal == synthesis_goal::z_even_odd) {
+                const double ze = at(p, input::z_even), zo = at(p, input::z_odd);
+                targets = "--z-even " + shortest(ze) + " ohm with --z-odd " + shortest(zo) + " ohm";
+                if (!(ze > zo)) return targets + ": the even-mode impedance must be the higher";
+                r = lines::solve_even_odd(evaluate, start, w.bracket, s.bracket, ze, zo);
+            } else {
+                targets = "--coupling " + shortest(at(p, input::coupling)) + " dB with --z0 " +
+                          shortest(at(p, input::z0)) + " ohm";
+                r = lines::solve_coupler(evaluate, start, w.bracket, s.bracket,
+                                         at(p, input::coupling), at(p, input::z0));
+            }
+            break;
         }
         }
-        return std::string("no synthesis goal");
+        if (r.status == lines::family_status::solved) return r.spec;
+        return failure_text(r, targets, what, w, s, *c.line, h);
     } catch (const lines::model_error& e) {
         return std::string(e.what());
     }

@@ -61,6 +61,13 @@ void append_touchstone_line(std::string& out, touchstone_format format, double f
     out += '\n';
 }
 
+bool touchstone_line_is_finite(const four_port_matrix& s) {
+    for (const auto& row : s)
+        for (const std::complex<double>& v : row)
+            if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) return false;
+    return true;
+}
+
 void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
                             const four_port_matrix& s) {
     append_shortest(out, f_hz);

@@ -27,6 +27,7 @@ void append_touchstone_line(std::string& out, touchstone_format format, double f
 
 // s[i][j] = S(i+1)(j+1).
 using four_port_matrix = std::array<std::array<std::complex<double>, 4>, 4>;
+bool touchstone_line_is_finite(const four_port_matrix& s);
 void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
                             const four_port_matrix& s);
 

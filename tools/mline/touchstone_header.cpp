@@ -37,6 +37,8 @@ void append_touchstone_header(std::string& out, const touchstone_facts& facts) {
         i = end + 1;
     }
     out += line + "\n";
+    for (const std::string& p : facts.ports)
+        out += "! " + p + "\n";
 }
 
 } // namespace mline

@@ -20,7 +20,8 @@ struct touchstone_facts {
     std::string line_type; // "microstrip"
     std::vector<touchstone_input> inputs;
     std::vector<std::string> models;
-    std::string network; // which Zc and gamma make the S-parameters
+    std::string network;            // which Zc and gamma make the S-parameters
+    std::vector<std::string> ports; // what each port is, when there are more than two
 };
 
 void append_touchstone_header(std::string& out, const touchstone_facts& facts);
