@@ -65,7 +65,10 @@ cross_section line_cross_section(const lines::line_spec& s, const field_options&
         if (opt.cover) {
             if (!(opt.cover->h_m > s.t_m))
                 fail("--cover-h: the cover must be thicker than the strip");
-            cs.layers.push_back({"cover", opt.cover->h_m, opt.cover->material});
+            dielectric m = opt.cover->material;
+            if (m.er < 0) m.er = s.er;
+            if (m.tand < 0) m.tand = s.tand;
+            cs.layers.push_back({"cover", opt.cover->h_m, m});
         }
         if (opt.mask) cs.mask = opt.mask;
     }

@@ -19,6 +19,7 @@ namespace fields {
 
 struct cover_layer {
     double h_m = 0; // above the substrate, burying the strip
+    // A negative er or tand stands for the substrate's.
     dielectric material{};
 };
 

@@ -75,35 +75,42 @@ double coupled_odd_air_impedance_ohm(double u, double g) {
     return mode_air_impedance(u, q10);
 }
 
-coupled_widths coupled_thickness_widths(double u, double g, double t_over_h, double er) {
-    if (!(t_over_h > 0)) return {{u, u}, {u, u}};
+corrected_ratios coupled_thickness_widths(double u, double g, double t_over_h, double er) {
+    if (!(t_over_h > 0)) return {u, u};
     const corrected_ratios single = thickness_corrected_ratios(u, t_over_h, er);
-    struct pair {
-        double even, odd;
-    };
-    auto share = [&](double du, double dt) {
-        const double even = u + du * (1 - 0.5 * std::exp(-0.69 * du / dt));
-        return pair{even, even + dt};
-    };
-    const pair air = share(single.u1 - u, 2 * t_over_h / g);
-    const pair sub = share(single.ur - u, 2 * t_over_h / (g * er));
-    return {{air.even, sub.even}, {air.odd, sub.odd}};
+    const double du = single.ur - u;
+    const double share = 1 - 0.5 * std::exp(-0.69 * du / odd_gap_width(g, t_over_h, er));
+    return {u + share * (single.u1 - u), u + share * du};
+}
+
+double odd_gap_width(double g, double t_over_h, double er) {
+    return odd_gap_capacitance(g, t_over_h) / er;
+}
+
+double odd_gap_capacitance(double g, double t_over_h) {
+    return 2 * t_over_h / g;
 }
 
 coupled_static_modes coupled_quasi_static(double er, double w_m, double h_m, double t_m,
                                           double s_m) {
     const double u = w_m / h_m;
     const double g = s_m / h_m;
-    const coupled_widths widths = coupled_thickness_widths(u, g, t_m / h_m, er);
-    auto mode = [&](corrected_ratios r, double (*eeff_of)(double, double, double),
-                    double (*z_air_of)(double, double)) {
+    const corrected_ratios r = coupled_thickness_widths(u, g, t_m / h_m, er);
+    auto mode = [&](double (*eeff_of)(double, double, double), double (*z_air_of)(double, double)) {
         const double e = eeff_of(r.ur, g, er);
         const double z_ur = z_air_of(r.ur, g);
         const double ratio = r.u1 == r.ur ? 1.0 : z_air_of(r.u1, g) / z_ur;
         return quasi_static_line{z_ur / std::sqrt(e), e * square(ratio)};
     };
-    return {mode(widths.even, coupled_even_eeff, coupled_even_air_impedance_ohm),
-            mode(widths.odd, coupled_odd_eeff, coupled_odd_air_impedance_ohm)};
+    const quasi_static_line even = mode(coupled_even_eeff, coupled_even_air_impedance_ohm);
+    const quasi_static_line odd = mode(coupled_odd_eeff, coupled_odd_air_impedance_ohm);
+    if (!(t_m > 0)) return {even, odd};
+    // The odd mode's capacitances in units of ε0, in air and on the substrate, each with the
+    // side walls' capacitance across the gap.
+    const double gap = odd_gap_capacitance(g, t_m / h_m);
+    const double c_air = eta0_ohm / (odd.z0_ohm * std::sqrt(odd.eeff)) + gap;
+    const double c = eta0_ohm * std::sqrt(odd.eeff) / odd.z0_ohm + gap;
+    return {even, {eta0_ohm / std::sqrt(c * c_air), c / c_air}};
 }
 
 bool coupled_static_in_range(double u, double g, double er) {

@@ -7,6 +7,7 @@
 //
 // Each run has a fresh empty working folder: @TMP@ in an argument stands for it, and the
 // folder's name in the output is written back as @TMP@. A run that fails leaves it empty.
+// @SOURCE@ stands for the source tree likewise (for the files of examples/).
 //
 // To regenerate the expected files on purpose after a deliberate change of output, run
 //   MLINE_GOLDEN_UPDATE=1 ctest --test-dir build -R Mline/Golden
@@ -24,6 +25,7 @@
 namespace {
 
 const std::string golden_dir = MLINE_GOLDEN_DIR;
+const std::string source_dir = golden_dir + "/../..";
 
 std::vector<std::string> arguments_of(const std::string& name, const std::string& work) {
     std::string text;
@@ -31,7 +33,7 @@ std::vector<std::string> arguments_of(const std::string& name, const std::string
     std::vector<std::string> args;
     for (const std::string& line : golden_lines(text))
         if (line.empty() || line[0] != '#')
-            args.push_back(golden_substitute(line, {{"@TMP@", work}}));
+            args.push_back(golden_substitute(line, {{"@TMP@", work}, {"@SOURCE@", source_dir}}));
     return args;
 }
 
@@ -39,7 +41,7 @@ std::string transcript(const program_result& r, const std::string& work) {
     return golden_substitute("status " +
                                  std::to_string(r.exited() ? r.exit_code() : 128 + r.signal()) +
                                  "\n--- stdout\n" + r.out + "--- stderr\n" + r.err,
-                             {{work, "@TMP@"}});
+                             {{work, "@TMP@"}, {source_dir, "@SOURCE@"}});
 }
 
 class Golden : public ::testing::TestWithParam<std::string> {};

@@ -17,6 +17,7 @@
 #include "tools/mline/cli_completion.hpp"
 #include "tools/mline/commands.hpp"
 #include "tools/mline/destination.hpp"
+#include "tools/mline/field_solver_options.hpp"
 #include "tools/mline/input_warnings.hpp"
 #include "tools/mline/keys_listing.hpp"
 #include "tools/mline/line_checks.hpp"
@@ -27,6 +28,7 @@
 #include "tools/mline/plot_collector.hpp"
 #include "tools/mline/plot_file.hpp"
 #include "tools/mline/plot_sparams.hpp"
+#include "tools/mline/stackup_command.hpp"
 #include "tools/mline/sweep.hpp"
 #include "tools/mline/table_view.hpp"
 #include "tools/mline/thread_count.hpp"
@@ -106,6 +108,7 @@ struct option_words {
 struct command {
     CLI::App* app;
     option_texts texts;
+    field_option_texts field{};
 };
 
 // What the completion scripts offer after the options that take words.
@@ -210,6 +213,7 @@ void add_line_options(command& c, option_words& w, completion_words& words, bool
     add_numeric(c, input::huray_radius, "radius of the nodules", "for --roughness huray");
     add_numeric(c, input::huray_ratio, "surface of the nodules over the flat area",
                 "for --roughness huray");
+    add_field_solver_options(*c.app, c.field);
     add_word(c, w.dispersion, words);
     add_word(c, w.conductor_loss, words,
              "microstrip conductor loss: hammerstad (default) or wheeler");
@@ -476,6 +480,55 @@ int print(const std::string& text) {
     return 1;
 }
 
+// analyze --stackup FILE: only the frequencies, the format, the output and the solver's
+// accuracy apply; the file gives the rest.
+int run_stackup_command(const std::string& file, const run_inputs& in, const CLI::App& app,
+                        const field_option_texts& field, const option_words& w) {
+    std::optional<run_failure> failure;
+    for (std::size_t i = 0; i < input_count && !failure; ++i) {
+        const input k = static_cast<input>(i);
+        if (k != input::f && in.given(k))
+            failure = run_failure{std::string(spec_of(k).option) +
+                                      ": not an option with --stackup (the file gives the "
+                                      "cross-section)",
+                                  2};
+    }
+    for (const char* o : {"--line", "--solver", "--metal", "--dispersion", "--conductor-loss",
+                          "--model", "--plot", "--y"}) {
+        const CLI::Option* opt = app.get_option_no_throw(o);
+        if (!failure && opt && opt->count() > 0)
+            failure = run_failure{std::string(o) + ": not an option with --stackup", 2};
+    }
+    run_settings s;
+    s.solver = solver_kind::field;
+    if (!failure) failure = field_solver_settings(app, field, s);
+    if (!failure && (s.field.mask || s.field.cover || s.field.top_width_m ||
+                     s.field.etch_angle_deg || s.field.enclosure_m))
+        failure = run_failure{"--stackup: the file gives the mask, cover, etch and walls", 2};
+    if (failure) {
+        complain(failure->message);
+        return failure->status;
+    }
+    stackup_request r;
+    r.file = file;
+    r.f_hz = in.of(input::f);
+    r.format = static_cast<output_format>(w.format.chosen().value);
+    r.solver = s.field.solver;
+    destination out(w.output);
+    if (auto f = out.opening_failure()) {
+        complain(f->message);
+        return f->status;
+    }
+    failure = run_stackup(r, out.sink());
+    if (auto f = out.write_failure()) failure = f;
+    if (!failure) failure = out.finish();
+    if (failure) {
+        complain(failure->message);
+        return failure->status;
+    }
+    return 0;
+}
+
 } // namespace
 
 int run_command_line(int argc, char** argv) {
@@ -505,6 +558,20 @@ int run_command_line(int argc, char** argv) {
                 "gives the physical length");
     option_of(analyze, input::phase)->excludes(option_of(analyze, input::len));
     add_table_options(analyze, words, lists, "z0_ohm");
+    std::string stackup;
+    analyze.app
+        ->add_option("--stackup", stackup,
+                     "the field solver on the cross-section of a TOML file (see mline(1)): N x N "
+                     "matrices and modes keyed by the conductors' names")
+        ->type_name("FILE.toml");
+    // With a stackup the file gives the cross-section: --er and --h are not needed.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--stackup" || a.starts_with("--stackup=")) {
+            for (input k : {input::er, input::h, input::w})
+                analyze.texts.option[static_cast<std::size_t>(k)]->required(false);
+        }
+    }
 
     command synthesize{app.add_subcommand("synthesize", "the width for a target impedance"), {}};
     add_line_options(synthesize, words, lists, true);
@@ -629,6 +696,8 @@ int run_command_line(int argc, char** argv) {
         words.units.given() ? &length_units()[static_cast<std::size_t>(words.units.chosen().value)]
                             : nullptr;
     if (!failure) failure = collect_inputs(chosen, bare_length, in, notes);
+    if (!failure && !stackup.empty())
+        return run_stackup_command(stackup, in, *analyze.app, analyze.field, words);
     if (!failure) failure = length_as_phase(in, is_sparams);
     const bool classic = words.model.chosen().value == 1;
     material_choice material;
@@ -654,6 +723,7 @@ int run_command_line(int argc, char** argv) {
                              : is_sparams ? command_kind::sparams
                                           : command_kind::analyze,
                              settings);
+    if (!failure) failure = field_solver_settings(*chosen.app, chosen.field, settings);
     if (!failure) failure = check_row_count(in, words.max_rows);
     if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))

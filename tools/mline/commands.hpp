@@ -24,6 +24,7 @@ struct run_settings {
     const line_type_entry* line = &line_type_of(lines::line_type::microstrip);
     solver_kind solver = solver_kind::closed;
     lines::model_options options;
+    fields::field_options field; // --solver field: what it adds to the cross-section
     line_model model = line_model::hj;
     synthesis_plan synthesis; // synthesize only
     output_format format = output_format::table;

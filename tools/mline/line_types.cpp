@@ -28,23 +28,26 @@ const line_type_entry entries[] = {
      0,
      {},
      lines::make_microstrip_solver,
-     nullptr},
+     fields::make_field_line_solver},
     // Far outside its stated range the fitted model loses Ze > Zo: synthesis stays within a
     // decade of it.
     {line_type::coupled_microstrip, "coupled-microstrip", "coupled microstrip line",
      set_of(input::s), set_of(input::s), thinner_than_gap, lines::make_coupled_microstrip_solver,
-     nullptr, 0.01, 100},
+     fields::make_field_line_solver, 0.01, 100},
     // Centred or offset.
     {line_type::stripline, "stripline", "stripline", set_of(input::h_above), 0, stripline_rules,
-     lines::make_stripline_solver, nullptr},
+     lines::make_stripline_solver, fields::make_field_line_solver},
     // Cohn's mapping is of a pair centred between the planes: --h below and above.
     {line_type::coupled_stripline, "coupled-stripline", "coupled stripline", set_of(input::s),
-     set_of(input::s), coupled_stripline_rules, lines::make_coupled_stripline_solver, nullptr},
+     set_of(input::s), coupled_stripline_rules, lines::make_coupled_stripline_solver,
+     fields::make_field_line_solver},
     // cpw and gcpw by spec.type
     {line_type::cpw, "cpw", "coplanar waveguide", set_of(input::g, input::ground_w),
-     set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver, nullptr},
+     set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver,
+     fields::make_field_line_solver},
     {line_type::gcpw, "gcpw", "grounded coplanar waveguide", set_of(input::g, input::ground_w),
-     set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver, nullptr},
+     set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver,
+     fields::make_field_line_solver},
 };
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -105,8 +108,10 @@ lines::line_spec spec_of(const line_type_entry& e, const point& p) {
 
 std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver_kind kind,
                                                 const lines::line_spec& spec,
-                                                const lines::model_options& options) {
-    const solver_factory make = kind == solver_kind::field ? e.field : e.closed;
+                                                const lines::model_options& options,
+                                                const fields::field_options& field) {
+    if (kind == solver_kind::field && e.field) return e.field(spec, options, field);
+    const solver_factory make = kind == solver_kind::field ? nullptr : e.closed;
     if (!make)
         throw lines::model_error("--line " + std::string(e.name) +
                                  (kind == solver_kind::field ? " --solver field" : "") +

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fields/line_adapter.hpp"
 #include "lines/line_family.hpp"
 #include "tools/mline/run_inputs.hpp"
 
@@ -15,6 +16,10 @@ namespace mline {
 
 using solver_factory = std::unique_ptr<lines::line_solver> (*)(const lines::line_spec&,
                                                                const lines::model_options&);
+// The field solver takes the options that add to the cross-section (fields/line_adapter.hpp).
+using field_solver_factory = std::unique_ptr<lines::line_solver> (*)(const lines::line_spec&,
+                                                                     const lines::model_options&,
+                                                                     const fields::field_options&);
 
 enum class solver_kind { closed, field };
 
@@ -35,8 +40,8 @@ struct line_type_entry {
     input_set takes;
     input_set needs;
     std::span<const geometry_rule> rules;
-    solver_factory closed; // null: not available yet
-    solver_factory field;  // --solver field; null: not available yet
+    solver_factory closed;      // null: not available yet
+    field_solver_factory field; // --solver field; null: not available yet
     // The bracket in which synthesis searches a dimension, relative to --h (narrowed to
     // where the model holds).
     double search_lo = 1e-4;
@@ -61,6 +66,7 @@ lines::line_spec spec_of(const line_type_entry& e, const point& p);
 // cannot hold the cross-section.
 std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver_kind kind,
                                                 const lines::line_spec& spec,
-                                                const lines::model_options& options);
+                                                const lines::model_options& options,
+                                                const fields::field_options& field = {});
 
 } // namespace mline

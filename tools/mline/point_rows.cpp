@@ -72,7 +72,7 @@ const lines::line_solver& solver_cache::get(const run_settings& s, const lines::
         error_.clear();
         spec_ = spec;
         try {
-            solver_ = make_solver(*s.line, s.solver, spec, s.options);
+            solver_ = make_solver(*s.line, s.solver, spec, s.options, s.field);
         } catch (const lines::model_error& e) {
             error_ = e.what();
         }
@@ -114,7 +114,7 @@ row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_
 row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w) {
     row r = start_row(s, p);
     if (s.model == line_model::classic) return classic_synthesis_row(p, std::move(r));
-    const synthesis_context context{s.line, s.solver, s.options};
+    const synthesis_context context{s.line, s.solver, s.options, s.field};
     auto solved = solve_point(s.synthesis, context, r.spec, p, r.f_hz);
     if (auto* why = std::get_if<std::string>(&solved)) {
         // The solved dimensions are unknown.

@@ -163,7 +163,7 @@ std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& pl
                                                         lines::line_spec start, const point& p,
                                                         double f_hz) {
     const lines::line_evaluator evaluate = [&](const lines::line_spec& s) {
-        return make_solver(*c.line, c.solver, s, c.options)->at(f_hz);
+        return make_solver(*c.line, c.solver, s, c.options, c.field)->at(f_hz);
     };
     const double h = start.h_m;
     try {

@@ -35,6 +35,7 @@ struct synthesis_context {
     const line_type_entry* line;
     solver_kind solver;
     lines::model_options options;
+    fields::field_options field;
 };
 
 // The point's cross-section with the solved dimensions, or why it has none (a target out

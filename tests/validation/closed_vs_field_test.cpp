@@ -1,0 +1,110 @@
+// The closed forms against the field solver over a grid of each line type's geometries: the
+// static impedance and effective permittivity of every mode agree within the closed form's
+// stated accuracy (mline.1, MODELS) plus the field solver's own error estimate. h is 0.5 mm
+// throughout, so t = 35 um is t/h = 0.07.
+#include "comparison.hpp"
+
+#include <vector>
+
+namespace {
+
+using namespace validation;
+
+// One point of a table and the closed form's stated accuracy there (relative).
+struct row {
+    geometry g;
+    double z0_tol, eeff_tol;
+};
+
+void check_table(line_type type, const std::vector<row>& rows) {
+    worst_case worst;
+    for (const row& r : rows) {
+        const line_spec s = spec_of(type, r.g);
+        const fields::field_line_solver field = field_solver(s);
+        const double own = field.solution().error_estimate();
+        expect_static_agree(s, closed_solver(s)->at(1e9), field.at(1e9), r.z0_tol + own,
+                            r.eeff_tol + own, &worst);
+    }
+    worst.print(type_name(type));
+}
+
+constexpr double t35 = 35e-6;
+
+// Hammerstad and Jensen: 0.03 % for the air impedance and 0.2 % for eeff of a thin strip; with
+// their thickness correction 0.6 % for t up to 0.35 w.
+TEST(ClosedVsField, Microstrip) {
+    check_table(line_type::microstrip, {
+                                           {{0.2, 2.2, 0}, 0.0013, 0.002},
+                                           {{1, 4.4, 0}, 0.0013, 0.002},
+                                           {{4, 9.8, 0}, 0.0013, 0.002},
+                                           {{0.2, 9.8, t35}, 0.006, 0.006},
+                                           {{1, 2.2, t35}, 0.006, 0.006},
+                                           {{4, 4.4, t35}, 0.006, 0.006},
+                                       });
+}
+
+// Kirschning and Jansen: about 1 % for the static values of a thin pair; with the thickness,
+// 2.5 % for t up to 0.35 w and s down to 2.9 t.
+TEST(ClosedVsField, CoupledMicrostrip) {
+    check_table(line_type::coupled_microstrip, {
+                                                   {{0.2, 2.2, 0, 0.2}, 0.01, 0.01},
+                                                   {{1, 9.8, 0, 1}, 0.01, 0.01},
+                                                   {{4, 4.4, 0, 4}, 0.01, 0.01},
+                                                   {{1, 4.4, t35, 0.2}, 0.025, 0.025},
+                                                   {{0.2, 9.8, t35, 1}, 0.025, 0.025},
+                                                   {{4, 2.2, t35, 4}, 0.025, 0.025},
+                                               });
+}
+
+// Cohn's centred strip and the offset mapping are exact for t = 0 (the field solver's own
+// error is the whole tolerance); Wheeler's thickness correction is about 0.5 %.
+TEST(ClosedVsField, Stripline) {
+    check_table(line_type::stripline, {
+                                          {{0.2, 2.2, 0}, 0, 0},
+                                          {{4, 9.8, 0}, 0, 0},
+                                          {{1, 4.4, 0, 0, 2}, 0, 0},
+                                          {{0.2, 4.4, 0, 0, 0.5}, 0, 0},
+                                          {{0.2, 9.8, t35}, 0.005, 0},
+                                          {{1, 4.4, t35}, 0.005, 0},
+                                          {{4, 2.2, t35, 0, 2}, 0.005, 0},
+                                          {{0.2, 4.4, t35, 0, 0.5}, 0.006, 0},
+                                      });
+}
+
+// Cohn (1955): exact for t = 0; his thick-strip correction within 1.4 % for t/b <= 0.1,
+// s/t >= 5 and strips wide enough that their edges do not interact (w >= b/3; at w = b/10
+// it is 2 % off).
+TEST(ClosedVsField, CoupledStripline) {
+    check_table(line_type::coupled_stripline, {
+                                                  {{0.2, 2.2, 0, 0.2}, 0, 0},
+                                                  {{1, 4.4, 0, 1}, 0, 0},
+                                                  {{4, 9.8, 0, 4}, 0, 0},
+                                                  {{1, 4.4, t35, 1}, 0.014, 0},
+                                                  {{4, 2.2, t35, 0.4}, 0.014, 0},
+                                                  {{1, 9.8, t35, 4}, 0.014, 0},
+                                              });
+}
+
+// The partial capacitances of Ghione and Naldi: about 1 % where the slots are no wider than
+// the substrate is thick (w + 2g <= 2h); Gupta et al.'s thickness correction 3 % for
+// t <= 0.07 g.
+TEST(ClosedVsField, Cpw) {
+    check_table(line_type::cpw, {
+                                    {{0.2, 9.8, 0, 0.2}, 0.01, 0.01},
+                                    {{1, 2.2, 0, 0.2, 1, 2}, 0.01, 0.01},
+                                    {{1, 4.4, t35, 1}, 0.03, 0.03},
+                                });
+}
+
+// With finite coplanar grounds the closed form bounds the air above by them alone, where the
+// ground plane below draws the field as well: 1.4 % high at ground-w = 3 h (2.9 % at 1 h).
+TEST(ClosedVsField, Gcpw) {
+    check_table(line_type::gcpw, {
+                                     {{0.2, 2.2, 0, 0.2}, 0.01, 0.01},
+                                     {{4, 9.8, 0, 0.2}, 0.01, 0.01},
+                                     {{1, 4.4, 0, 1, 1, 3}, 0.015, 0.015},
+                                     {{1, 9.8, t35, 1}, 0.03, 0.03},
+                                 });
+}
+
+} // namespace

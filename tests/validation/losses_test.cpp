@@ -1,0 +1,60 @@
+// Losses of the closed forms against the field solver, per mode, for 35 um copper at 1 and
+// 10 GHz (t is 17 and 53 skin depths): the conductor loss of the incremental-inductance rule
+// against the resistance of the field solver's current distribution, and the dielectric loss
+// of the filling factor against the field solver's G.
+//
+// Found: the rule lies 0 to 12 % above (the coplanar lines the most) the field solver's R at its
+// default accuracy, and 1 to 6 % above it where the field solver is refined to 3e-5, since the
+// field solver's R converges from below more slowly than C and L, which its error estimate bounds.
+// The filling-factor loss lies within 1.5 % of G: the filling factor q = (eeff - 1)/(er - 1) stands
+// for er d(eeff)/d(er), which is what G holds, and q itself grows with er.
+#include "comparison.hpp"
+
+#include <vector>
+
+namespace {
+
+using namespace validation;
+
+constexpr double t35 = 35e-6;
+
+struct row {
+    line_type type;
+    geometry g;
+};
+
+TEST(Losses, ClosedFormsAgainstTheFieldSolverPerMode) {
+    const std::vector<row> rows{
+        {line_type::microstrip, {1, 4.4, t35}},
+        {line_type::microstrip, {0.2, 9.8, t35}},
+        {line_type::coupled_microstrip, {1, 4.4, t35, 1}},
+        {line_type::coupled_microstrip, {4, 2.2, t35, 0.2}},
+        {line_type::stripline, {1, 4.4, t35}},
+        {line_type::stripline, {1, 4.4, t35, 0, 2}},
+        {line_type::coupled_stripline, {1, 4.4, t35, 1}},
+        {line_type::cpw, {1, 4.4, t35, 1}},
+        {line_type::gcpw, {1, 9.8, t35, 1}},
+    };
+    for (const row& r : rows) {
+        const line_spec s = spec_of(r.type, r.g);
+        const auto closed = closed_solver(s);
+        const fields::field_line_solver field = field_solver(s);
+        for (double f : {1e9, 10e9}) {
+            const lines::line_result c = closed->at(f), e = field.at(f);
+            for (int m = 0; m < c.mode_count; ++m) {
+                const double dc =
+                    relative(c.modes[m].alpha_c_np_per_m, e.modes[m].alpha_c_np_per_m);
+                const double dd =
+                    relative(c.modes[m].alpha_d_np_per_m, e.modes[m].alpha_d_np_per_m);
+                std::printf("[ losses ] %-60s mode %d, %5.1f GHz: alpha_c %+6.2f %%, alpha_d "
+                            "%+6.2f %%\n",
+                            describe(s).c_str(), m, f / 1e9, 100 * dc, 100 * dd);
+                EXPECT_GT(dc, -0.01) << describe(s) << ", mode " << m << ", f " << f;
+                EXPECT_LT(dc, 0.12) << describe(s) << ", mode " << m << ", f " << f;
+                EXPECT_LT(std::fabs(dd), 0.02) << describe(s) << ", mode " << m << ", f " << f;
+            }
+        }
+    }
+}
+
+} // namespace

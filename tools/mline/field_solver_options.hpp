@@ -1,0 +1,49 @@
+// The options that add to a line's cross-section what only the field solver can hold: a
+// solder mask, a cover layer, a trapezoidal etch, an enclosure, and the solver's accuracy.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "fields/line_adapter.hpp"
+
+namespace CLI {
+class App;
+class Option;
+} // namespace CLI
+
+namespace mline {
+
+struct run_settings;
+struct run_failure;
+
+enum class field_option {
+    mask_t,
+    mask_t_trace,
+    mask_er,
+    mask_tand,
+    cover_h,
+    cover_er,
+    cover_tand,
+    w_top,
+    etch_angle,
+    enclosure,
+    accuracy,
+    count
+};
+inline constexpr std::size_t field_option_count = static_cast<std::size_t>(field_option::count);
+
+struct field_option_texts {
+    std::array<std::string, field_option_count> text;
+    std::array<CLI::Option*, field_option_count> option{};
+};
+
+void add_field_solver_options(CLI::App& app, field_option_texts& t);
+
+// The field options of the run into s.field (after s.solver is known); with --solver field
+// the dispersion is none unless --dispersion asks for one. Bad values are status 2.
+std::optional<run_failure> field_solver_settings(const CLI::App& app, const field_option_texts& t,
+                                                 run_settings& s);
+
+} // namespace mline
