@@ -285,6 +285,32 @@ TEST(MlinePlotFile, KindFollowsTheName) {
     ASSERT_EQ(r.exit_code(), 0) << r.err;
     EXPECT_GT(read_png(d.path("s.png")).width, 0);
     EXPECT_NE(slurp(d.path("smith.svg")).find("clipPath"), std::string::npos);
+
+    // A pair's plots show its differential two-port, normalised to 2 Zr.
+    r = mline_run({"sparams",
+                   "--line",
+                   "coupled-microstrip",
+                   "--er",
+                   "4.4",
+                   "--h",
+                   "1.6mm",
+                   "--w",
+                   "1mm",
+                   "--s",
+                   "0.2mm",
+                   "--len",
+                   "50mm",
+                   "--f",
+                   "0.1GHz:5GHz:20",
+                   "--plot",
+                   d.path("sdd.svg"),
+                   "--smith",
+                   d.path("sdd_smith.svg"),
+                   "-o",
+                   d.path("pair.s4p")});
+    ASSERT_EQ(r.exit_code(), 0) << r.err;
+    EXPECT_NE(slurp(d.path("sdd.svg")).find("|Sdd21|"), std::string::npos);
+    EXPECT_NE(slurp(d.path("sdd_smith.svg")).find("normalised to 100 ohm"), std::string::npos);
 }
 
 // The fixed plots in tests/mline/plots: NAME.args is a command line (one argument a line,

@@ -3,11 +3,15 @@
 // against the resistance of the field solver's current distribution, and the dielectric loss
 // of the filling factor against the field solver's G.
 //
-// Found: the rule lies 0 to 12 % above (the coplanar lines the most) the field solver's R at its
-// default accuracy, and 1 to 6 % above it where the field solver is refined to 3e-5, since the
-// field solver's R converges from below more slowly than C and L, which its error estimate bounds.
-// The filling-factor loss lies within 1.5 % of G: the filling factor q = (eeff - 1)/(er - 1) stands
-// for er d(eeff)/d(er), which is what G holds, and q itself grows with er.
+// Found: the rule lies 0 to 12 % above the field solver's R at its default accuracy (the
+// coplanar lines the most), and 1 to 6 % above it where the field solver is refined to 3e-5,
+// since the field solver's R converges from below more slowly than C and L, which its error
+// estimate bounds. On a centred stripline (w = h = 0.5 mm) the rule equals the field solver's
+// own incremental inductance (its L with every wall receded) to 0.05 %, while its surface
+// integral of the current lacks 4.6 % on the strip, from the panels at the strip's corners,
+// whose share of the integral of sigma^2 shrinks only as the cube root of their size.
+// The filling-factor loss lies within 1.5 % of G: the filling factor q = (eeff - 1)/(er - 1)
+// stands for er d(eeff)/d(er), which is what G holds, and q itself grows with er.
 #include "comparison.hpp"
 
 #include <vector>

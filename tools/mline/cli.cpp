@@ -17,6 +17,7 @@
 #include "tools/mline/cli_completion.hpp"
 #include "tools/mline/commands.hpp"
 #include "tools/mline/destination.hpp"
+#include "tools/mline/field_picture.hpp"
 #include "tools/mline/field_solver_options.hpp"
 #include "tools/mline/input_warnings.hpp"
 #include "tools/mline/keys_listing.hpp"
@@ -480,10 +481,26 @@ int print(const std::string& text) {
     return 1;
 }
 
+// --picture of an analysis: the cross-section of its first point.
+std::optional<run_failure> draw_first_point(const run_inputs& in, const run_settings& s,
+                                            const std::string& path) {
+    point p{};
+    for (std::size_t i = 0; i < input_count; ++i)
+        p[i] = in.values[i].front();
+    try {
+        const fields::cross_section cs = fields::line_cross_section(spec_of(*s.line, p), s.field);
+        const fields::field_solution solved(cs, s.field.solver);
+        return write_field_picture(path, cs, solved);
+    } catch (const lines::model_error& e) {
+        return run_failure{std::string("--picture: ") + e.what(), 1};
+    }
+}
+
 // analyze --stackup FILE: only the frequencies, the format, the output and the solver's
 // accuracy apply; the file gives the rest.
-int run_stackup_command(const std::string& file, const run_inputs& in, const CLI::App& app,
-                        const field_option_texts& field, const option_words& w) {
+int run_stackup_command(const std::string& file, const std::string& picture, const run_inputs& in,
+                        const CLI::App& app, const field_option_texts& field,
+                        const option_words& w) {
     std::optional<run_failure> failure;
     for (std::size_t i = 0; i < input_count && !failure; ++i) {
         const input k = static_cast<input>(i);
@@ -514,6 +531,14 @@ int run_stackup_command(const std::string& file, const run_inputs& in, const CLI
     r.f_hz = in.of(input::f);
     r.format = static_cast<output_format>(w.format.chosen().value);
     r.solver = s.field.solver;
+    r.picture = picture;
+    plot_file_kind kind = plot_file_kind::svg;
+    if (!picture.empty()) {
+        if (auto f = check_plot_file_name("--picture", picture, kind)) {
+            complain(f->message);
+            return f->status;
+        }
+    }
     destination out(w.output);
     if (auto f = out.opening_failure()) {
         complain(f->message);
@@ -557,8 +582,13 @@ int run_command_line(int argc, char** argv) {
     add_numeric(analyze, input::phase, "electrical length wanted at --f",
                 "gives the physical length");
     option_of(analyze, input::phase)->excludes(option_of(analyze, input::len));
-    add_table_options(analyze, words, lists, "z0_ohm");
-    std::string stackup;
+    add_table_options(analyze, words, lists, "z0_ohm; a pair: z_even_ohm,z_odd_ohm");
+    std::string stackup, picture;
+    analyze.app
+        ->add_option("--picture", picture,
+                     "field solver: draw the cross-section of the first point with its field "
+                     "(SVG, PNG when FILE ends in .png)")
+        ->type_name("FILE.svg");
     analyze.app
         ->add_option("--stackup", stackup,
                      "the field solver on the cross-section of a TOML file (see mline(1)): N x N "
@@ -697,7 +727,7 @@ int run_command_line(int argc, char** argv) {
                             : nullptr;
     if (!failure) failure = collect_inputs(chosen, bare_length, in, notes);
     if (!failure && !stackup.empty())
-        return run_stackup_command(stackup, in, *analyze.app, analyze.field, words);
+        return run_stackup_command(stackup, picture, in, *analyze.app, analyze.field, words);
     if (!failure) failure = length_as_phase(in, is_sparams);
     const bool classic = words.model.chosen().value == 1;
     material_choice material;
@@ -724,10 +754,20 @@ int run_command_line(int argc, char** argv) {
                                           : command_kind::analyze,
                              settings);
     if (!failure) failure = field_solver_settings(*chosen.app, chosen.field, settings);
+    if (!failure && !picture.empty() && settings.solver != solver_kind::field)
+        failure = run_failure{"--picture: needs --solver field or --stackup", 2};
+    if (!failure && !picture.empty()) {
+        plot_file_kind kind = plot_file_kind::svg;
+        failure = check_plot_file_name("--picture", picture, kind);
+    }
     if (!failure) failure = check_row_count(in, words.max_rows);
     if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
         failure = bad_input("--mixed-mode: only for a coupled line");
+    // A pair has no single Z0: its plot shows the two modes' impedances.
+    if (!failure && !is_sparams && !is_synthesis && words.y.empty() &&
+        !settings.plot_keys.empty() && lines::is_coupled(settings.line->type))
+        settings.plot_keys = {"z_even_ohm", "z_odd_ohm"};
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
     if (!failure && !is_sparams) failure = check_columns_request(settings, is_synthesis);
     if (!failure && !settings.columns.empty() && settings.format != output_format::table)
@@ -770,6 +810,7 @@ int run_command_line(int argc, char** argv) {
         failure = run_synthesize(in, settings, sink, warn, want_plot);
     } else {
         failure = run_analyze(in, settings, sink, warn, want_plot);
+        if (!failure && !picture.empty()) failure = draw_first_point(in, settings, picture);
     }
     // A failed write ends the run where it happened and is the run's failure.
     if (auto f = out.write_failure()) failure = f;

@@ -9,8 +9,9 @@ plot_data sparams_magnitude_plot(const sparams_trace& t) {
     p.title = t.title;
     p.x_label = "f [GHz]";
     p.x_log = t.log_f;
-    p.y_label[0] = "|S11|, |S21| [dB]";
-    p.series = {{"|S11|", {}, {}, 0, 0, 0}, {"|S21|", {}, {}, 0, 1, 0}};
+    const std::string r = "|" + t.reflection + "|", x = "|" + t.transmission + "|";
+    p.y_label[0] = r + ", " + x + " [dB]";
+    p.series = {{r, {}, {}, 0, 0, 0}, {x, {}, {}, 0, 1, 0}};
     for (std::size_t i = 0; i < t.f_hz.size(); ++i) {
         const double f_ghz = t.f_hz[i] * 1e-9;
         // A perfect match has no finite level in dB: the curve has a gap there.
@@ -25,7 +26,7 @@ plot_data sparams_magnitude_plot(const sparams_trace& t) {
 smith_data sparams_smith_chart(const sparams_trace& t) {
     smith_data c;
     c.title = t.title;
-    c.name = "S11";
+    c.name = t.reflection;
     c.zref_ohm = t.zref_ohm;
     c.f_hz = t.f_hz;
     for (const lines::two_port& s : t.s)

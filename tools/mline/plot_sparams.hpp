@@ -13,6 +13,9 @@ namespace mline {
 
 struct sparams_trace {
     std::string title;
+    // The two-port drawn: a single line's, or a pair's differential one (Sdd11, Sdd21 with
+    // the differential reference 2 Zr).
+    std::string reflection = "S11", transmission = "S21";
     double zref_ohm = 50;
     bool log_f = false;
     std::vector<double> f_hz;

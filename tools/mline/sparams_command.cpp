@@ -140,7 +140,8 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         }
     }
     if (trace) {
-        trace->zref_ohm = zref;
+        trace->zref_ohm = coupled ? 2 * zref : zref;
+        if (coupled) trace->reflection = "Sdd11", trace->transmission = "Sdd21";
         trace->log_f = in.log_sweep[static_cast<std::size_t>(input::f)];
     }
 

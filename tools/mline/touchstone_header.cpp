@@ -4,6 +4,33 @@
 
 namespace mline {
 
+namespace {
+
+constexpr std::size_t comment_width = 90;
+
+// "! " + head + text, wrapped at blanks into comment lines of at most comment_width
+// characters, the later ones indented.
+void append_wrapped(std::string& out, const std::string& head, const std::string& text) {
+    std::string line = "! " + head;
+    bool first_word = true;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(i, end - i);
+        if (!first_word && line.size() + 1 + word.size() > comment_width) {
+            out += line + "\n";
+            line = "!  ";
+        }
+        if (!word.empty()) line += (first_word && head.empty() ? "" : " ") + word;
+        first_word = false;
+        i = end + 1;
+    }
+    out += line + "\n";
+}
+
+} // namespace
+
 void append_touchstone_header(std::string& out, const touchstone_facts& facts) {
     out += "! " + facts.tool + ": S-parameters of a " + facts.line_type + " line section\n";
     out += "! line type: " + facts.line_type + "\n";
@@ -20,25 +47,10 @@ void append_touchstone_header(std::string& out, const touchstone_facts& facts) {
         out += line + "\n";
     }
     for (const std::string& m : facts.models)
-        out += "! model: " + m + "\n";
-    // The network's sentence, wrapped to keep the comment lines short.
-    std::string line = "! network:";
-    std::size_t i = 0;
-    const std::string& n = facts.network;
-    while (i < n.size()) {
-        std::size_t end = n.find(' ', i);
-        if (end == std::string::npos) end = n.size();
-        const std::string word = n.substr(i, end - i);
-        if (line.size() + 1 + word.size() > 90) {
-            out += line + "\n";
-            line = "!  ";
-        }
-        line += " " + word;
-        i = end + 1;
-    }
-    out += line + "\n";
+        append_wrapped(out, "model:", m);
+    append_wrapped(out, "network:", facts.network);
     for (const std::string& p : facts.ports)
-        out += "! " + p + "\n";
+        append_wrapped(out, "", p);
 }
 
 } // namespace mline
