@@ -169,6 +169,7 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
     const system_solver lu(a, np, mirror);
     const Eigen::MatrixXd x = lu.solve(rhs);
     out.sigma = x.topRows(np);
+    out.potential_offset = floating ? Eigen::RowVectorXd(x.row(np)) : Eigen::RowVectorXd::Zero(ns);
 
     // Free charge on each signal: er times the total charge next to a thick face; on a thin
     // strip the flux on both sides, (e+ + e-)/2 s + (e+ - e-) En.

@@ -29,6 +29,8 @@ struct level_solution {
     // Total charge densities (epsilon0 = 1) per excitation: columns are signals.
     Eigen::MatrixXd sigma;  // every panel, with the dielectrics
     Eigen::MatrixXd sigma0; // conductor panels, in vacuum
+    // Without a plane: the potential of the charges' far field (volts) per excitation.
+    Eigen::RowVectorXd potential_offset;
 };
 
 level_solution solve_level(const cross_section& cs, discretisation mesh);

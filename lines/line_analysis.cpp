@@ -36,7 +36,8 @@ range_flags prepared_line::out_of_range(double f_hz) const {
     const double u = g_.w_m / g_.h_m;
     range_flags r;
     r.quasi_static = !quasi_static_in_range(u, g_.er);
-    r.kirschning_jansen = d_ == dispersion_model::kirschning_jansen &&
+    // At f = 0 no dispersion model is used: the values are the quasi-static ones.
+    r.kirschning_jansen = d_ == dispersion_model::kirschning_jansen && f_hz > 0 &&
                           !kirschning_jansen_in_range(u, g_.er, f_hz, g_.h_m);
     r.conductor_thickness =
         g_.t_m > 0 && m_.rho_ohm_m > 0 && !conductor_loss_in_range(g_.t_m, m_.rho_ohm_m, f_hz);

@@ -41,7 +41,8 @@ struct line_spec {
     double ground_w_m = 0; // cpw, gcpw: the width of each coplanar ground; 0 is semi-infinite
     double rho_ohm_m = 0;  // conductor resistivity; 0 is a perfect conductor
     double roughness_rms_m = 0;
-    // The roughness model, and the nodules that the Huray model reads.
+    // The roughness model, and the nodules that the Huray model reads: their radius, and
+    // their total surface over the flat area they sit on.
     roughness_model roughness = roughness_model::hammerstad;
     double nodule_radius_m = 0;
     double nodule_surface_ratio = 0;

@@ -55,13 +55,15 @@ class microstrip_solver final : public line_solver {
         const std::string er = note_number(spec_.er);
         if (flags.quasi_static)
             notes.push_back({"Hammerstad-Jensen quasi-static", "0.01 <= W/h <= 100, er <= 128",
-                             "W/h " + u + ", er " + er});
+                             "W/h " + u + ", er " + er,
+                             "Z0 and eeff (static and at f) are less accurate"});
         if (flags.kirschning_jansen)
             notes.push_back({"Kirschning-Jansen dispersion",
                              "0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm",
                              "W/h " + u + ", er " + er + ", f*h " +
                                  note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) +
-                                 " GHz*mm"});
+                                 " GHz*mm",
+                             "Z0 and eeff at f are less accurate"});
         if (flags.conductor_thickness)
             notes.push_back({wheeler_ ? "Wheeler incremental-inductance conductor loss"
                                       : "Hammerstad-Bekkadal conductor loss",
@@ -82,10 +84,11 @@ class microstrip_solver final : public line_solver {
         return {"impedance and effective permittivity: Hammerstad and Jensen (1980), with the "
                 "strip thickness",
                 std::string("dispersion: ") + dispersion,
-                wheeler_ ? "conductor loss: Wheeler's incremental-inductance rule (1942) on the "
-                           "Hammerstad-Jensen line, ground plane included"
-                         : "conductor loss: Hammerstad and Bekkadal, roughness factor after "
-                           "Hammerstad",
+                std::string(wheeler_ ? "conductor loss: Wheeler's incremental-inductance rule "
+                                       "(1942) on the Hammerstad-Jensen line, ground plane "
+                                       "included"
+                                     : "conductor loss: Hammerstad and Bekkadal") +
+                    "; roughness factor: " + roughness_model_source(spec_.roughness),
                 "dielectric loss: the filling-factor formula"};
     }
 

@@ -35,6 +35,18 @@ double roughness_factor(const surface_roughness& s, double skin_depth_m) {
     return 1;
 }
 
+const char* roughness_model_source(roughness_model m) {
+    switch (m) {
+    case roughness_model::hammerstad:
+        return "Hammerstad and Bekkadal (1975)";
+    case roughness_model::groiss:
+        return "Groiss et al. (1996)";
+    case roughness_model::huray:
+        return "Huray et al. (2010), snowball model";
+    }
+    return "";
+}
+
 double roughness_high_frequency_limit(const surface_roughness& s) {
     switch (s.model) {
     case roughness_model::hammerstad:

@@ -39,6 +39,9 @@ double huray_roughness_factor(double nodule_radius_m, double surface_ratio, doub
 // The factor of the surface's model; 1 for a smooth surface.
 double roughness_factor(const surface_roughness& s, double skin_depth_m);
 
+// The authors and year of the model, for file headers: "Hammerstad and Bekkadal (1975)".
+const char* roughness_model_source(roughness_model m);
+
 // The model's factor as the skin depth goes to zero.
 double roughness_high_frequency_limit(const surface_roughness& s);
 

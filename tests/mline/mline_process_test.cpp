@@ -264,7 +264,7 @@ TEST(MlinePlot, RendersToANonEmptyPicture) {
 // A long CSV or JSON run is made on several threads: its rows, their order and its warnings
 // are those of the same rows made in short runs one after the other.
 TEST(MlineLongRun, RowsAndWarningsMatchShortRunsInOrder) {
-    const std::vector<std::string> widths = {"3mm", "0.01mm", "1mm", "200mm"};
+    const std::vector<std::string> widths = {"3mm", "0.01mm", "1mm", "99mm"};
     for (const char* format : {"csv", "json"}) {
         auto args = [&](const std::string& w) {
             return std::vector<std::string>{"analyze",

@@ -19,7 +19,6 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
     plot_collector collect(plot, in, plottable_quantities(s, false), s, "Analysis");
     if (s.model == line_model::classic) {
         if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
-        warn_classic_ignores(in, warn);
     }
     out.header();
     auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {

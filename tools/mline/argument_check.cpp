@@ -122,9 +122,12 @@ checked_arguments check_arguments(const CLI::App& app, const std::vector<std::st
                 out.args.push_back(a);
                 continue;
             }
-            if (is_unit_alone(a))
-                return fail("unexpected '" + a + "': a unit is written with its number, as 1.6" +
-                            a);
+            if (is_unit_alone(a)) {
+                const std::string number =
+                    i > 1 && args[i - 1][0] != '-' ? args[i - 1] : std::string("1.6");
+                return fail("unexpected '" + a + "': a unit is written with its number, as " +
+                            number + a);
+            }
             return fail("unexpected '" + a + "'; options start with --, as in --w " + a);
         }
         const std::size_t eq = a.find('=');
@@ -141,7 +144,7 @@ checked_arguments check_arguments(const CLI::App& app, const std::vector<std::st
         }
         if (!seen.insert(o).second)
             return fail(name + " is given twice; give it once (a list of values is a,b,c)");
-        const bool takes_value = o->get_type_size_min() > 0;
+        const bool takes_value = o->get_items_expected_min() > 0;
         if (!takes_value) {
             if (eq != std::string::npos) return fail(name + " takes no value");
             out.args.push_back(a);
@@ -186,6 +189,21 @@ std::string parse_error_text(const CLI::App& app, const CLI::Error& e) {
                     if (x->count() > 0)
                         return names_of(o).back() + " and " + names_of(x).back() +
                                " cannot be given together: give one";
+    }
+    // A value that the option's own check refused (--threads 0, --max-rows x).
+    if (dynamic_cast<const CLI::ValidationError*>(&e) ||
+        dynamic_cast<const CLI::ConversionError*>(&e)) {
+        const std::string what = e.what();
+        for (const CLI::Option* o : command->get_options())
+            for (const std::string& n : names_of(o))
+                if (what.compare(0, n.size() + 1, n + ":") == 0 ||
+                    what.find("--" + o->get_name(false, false)) != std::string::npos) {
+                    std::string value;
+                    for (const std::string& r : o->results())
+                        value += (value.empty() ? "" : ",") + r;
+                    return n + (value.empty() ? "" : " " + value) +
+                           ": not a value this option takes (" + o->get_description() + ")";
+                }
     }
     return "cannot read the command line; mline " + command->get_name() +
            " --help lists the options";

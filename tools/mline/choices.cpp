@@ -61,6 +61,23 @@ constexpr choice roughness[] = {
      static_cast<int>(lines::roughness_model::huray)},
 };
 
+constexpr choice solver[] = {
+    {"closed", "", "closed-form", "the closed forms", 0},
+    {"field", "", "field", "the field solver", 1},
+};
+
+constexpr choice conductor_loss[] = {
+    {"hammerstad", "", "Hammerstad-Bekkadal", "Hammerstad and Bekkadal",
+     static_cast<int>(lines::conductor_loss_model::hammerstad)},
+    {"wheeler", "", "Wheeler", "Wheeler's incremental-inductance rule",
+     static_cast<int>(lines::conductor_loss_model::wheeler)},
+};
+
+constexpr choice zc[] = {
+    {"real", "", "real", "the model's Z0(f), as circuit simulators use it", 0},
+    {"complex", "", "complex", "from R', L', G', C'", 1},
+};
+
 bool names(const choice& c, std::string_view lower) {
     if (lower_case(c.name) == lower) return true;
     std::string_view a = c.aliases;
@@ -105,9 +122,30 @@ std::variant<const choice*, parse_error> find_choice(const choice_table& t, std:
     const std::string lower = lower_case(text);
     for (const choice& c : t.choices)
         if (names(c, lower)) return &c;
+    // The nearest of the names and the old spellings, told by its name.
+    std::vector<std::string> spellings;
+    std::vector<const choice*> of;
+    for (const choice& c : t.choices) {
+        spellings.emplace_back(c.name);
+        of.push_back(&c);
+        std::string_view a = c.aliases;
+        while (!a.empty()) {
+            const std::size_t space = a.find(' ');
+            spellings.emplace_back(a.substr(0, space));
+            of.push_back(&c);
+            if (space == std::string_view::npos) break;
+            a.remove_prefix(space + 1);
+        }
+    }
+    std::string hint;
+    if (const auto n = nearest_name(text, spellings))
+        for (std::size_t i = 0; i < spellings.size(); ++i)
+            if (spellings[i] == *n) {
+                hint = " (did you mean " + std::string(of[i]->name) + "?)";
+                break;
+            }
     return parse_error{std::string(t.option) + " " + std::string(text) + ": unknown " +
-                       std::string(t.what) + "; choose " + t.names_text() +
-                       did_you_mean(text, t.names())};
+                       std::string(t.what) + "; choose " + t.names_text() + hint};
 }
 
 const choice_table& dispersion_choices() {
@@ -136,6 +174,19 @@ const choice_table& dielectric_choices() {
 }
 const choice_table& roughness_choices() {
     static const choice_table t{"--roughness", "roughness model", roughness};
+    return t;
+}
+
+const choice_table& solver_choices() {
+    static const choice_table t{"--solver", "solver", solver};
+    return t;
+}
+const choice_table& conductor_loss_choices() {
+    static const choice_table t{"--conductor-loss", "conductor loss model", conductor_loss};
+    return t;
+}
+const choice_table& zc_choices() {
+    static const choice_table t{"--zc", "Zc", zc};
     return t;
 }
 

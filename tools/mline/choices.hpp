@@ -12,6 +12,7 @@
 #include "lines/line_family.hpp"
 #include "lines/roughness_models.hpp"
 #include "tools/mline/quantity.hpp"
+#include "tools/mline/run_inputs.hpp"
 
 namespace mline {
 
@@ -39,8 +40,6 @@ struct choice_table {
 // The choice that text names, or an error naming the option, the choices and the nearest.
 std::variant<const choice*, parse_error> find_choice(const choice_table& t, std::string_view text);
 
-enum class dielectric_model { constant, djordjevic_sarkar };
-
 const choice_table& dispersion_choices();
 const choice_table& model_choices();
 const choice_table& format_choices();
@@ -48,6 +47,9 @@ const choice_table& touchstone_choices();
 const choice_table& units_choices();
 const choice_table& dielectric_choices();
 const choice_table& roughness_choices();
+const choice_table& solver_choices();
+const choice_table& conductor_loss_choices();
+const choice_table& zc_choices();
 
 // The entry of an enumerator in its table.
 const choice& dispersion_choice(lines::dispersion_model d);

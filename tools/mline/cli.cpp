@@ -1,21 +1,30 @@
 #include "tools/mline/cli.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <map>
 #include <memory>
 #include <unistd.h>
 
+#include "tools/mline/argument_check.hpp"
 #include "tools/mline/atomic_file.hpp"
+#include "tools/mline/choices.hpp"
+#include "tools/mline/classic.hpp"
+#include "tools/mline/cli_completion.hpp"
 #include "tools/mline/commands.hpp"
 #include "tools/mline/destination.hpp"
+#include "tools/mline/field_picture.hpp"
 #include "tools/mline/field_solver_options.hpp"
+#include "tools/mline/input_warnings.hpp"
 #include "tools/mline/keys_listing.hpp"
 #include "tools/mline/line_checks.hpp"
+#include "tools/mline/material_inputs.hpp"
+#include "tools/mline/materials_listing.hpp"
+#include "tools/mline/metals.hpp"
 #include "tools/mline/number_text.hpp"
 #include "tools/mline/plot_collector.hpp"
 #include "tools/mline/plot_file.hpp"
@@ -37,31 +46,62 @@ namespace {
 // once, not run for hours.
 constexpr std::size_t default_max_rows = 10'000'000;
 
-// Resistivities of the named metals, ohm metres, at room temperature.
-const std::map<std::string, double> metals = {
-    {"copper", 1.72e-8}, {"gold", 2.44e-8}, {"silver", 1.59e-8}, {"aluminium", 2.65e-8}};
-
 // Text values of the numeric options, as CLI11 fills them.
 struct option_texts {
     std::array<std::string, input_count> text;
     std::array<CLI::Option*, input_count> option{};
 };
 
+// A word option: its text, and the table of the words it takes.
+struct word_option {
+    std::string text;
+    const choice_table* table;
+    std::vector<CLI::Option*> options; // one per command that takes it
+
+    bool given() const {
+        for (const CLI::Option* o : options)
+            if (o->count() > 0) return true;
+        return false;
+    }
+    // The choice named, or the table's default when the option is not given.
+    const choice& chosen() const {
+        return given() ? *std::get<const choice*>(find_choice(*table, text))
+                       : table->choices[table->default_index];
+    }
+};
+
 // The settings and files that the options name.
 struct option_words {
-    std::string dispersion = "kj";
-    std::string model = "hj";
-    std::string format = "table";
+    word_option dispersion{"", &dispersion_choices(), {}};
+    word_option model{"", &model_choices(), {}};
+    word_option format{"", &format_choices(), {}};
+    word_option touchstone{"", &touchstone_choices(), {}};
+    word_option units{"", &units_choices(), {}};
+    word_option dielectric{"", &dielectric_choices(), {}};
+    word_option roughness{"", &roughness_choices(), {}};
+    word_option solver{"", &solver_choices(), {}};
+    word_option conductor_loss{"", &conductor_loss_choices(), {}};
+    word_option zc{"", &zc_choices(), {}};
     std::string metal;
-    std::string touchstone = "ri";
+    std::string substrate;
+    std::string line = "microstrip";
     std::string output;
     std::string plot;
     std::string smith;
     std::string y;
     std::string columns;
-    std::string zc = "real";
-    line_words line;
     bool mixed_mode = false;
+    std::string shell;       // completion
+    bool names_only = false; // materials --names
+
+    std::vector<word_option*> all() {
+        return {&dispersion, &model,     &format, &touchstone,     &units,
+                &dielectric, &roughness, &solver, &conductor_loss, &zc};
+    }
+    std::vector<const word_option*> all() const {
+        return {&dispersion, &model,     &format, &touchstone,     &units,
+                &dielectric, &roughness, &solver, &conductor_loss, &zc};
+    }
     std::size_t max_rows = default_max_rows;
     unsigned threads = 0; // 0: default_thread_count()
 };
@@ -72,13 +112,32 @@ struct command {
     field_option_texts field{};
 };
 
-// The help is the subject, its base unit in brackets, then the note.
+// What the completion scripts offer after the options that take words.
+struct completion_words {
+    std::vector<option_words_list> lists;
+};
+
+// The help is the subject, the kind of value in brackets, then the note.
 void add_numeric(command& c, input i, const std::string& subject, const std::string& note = "",
                  bool required = false) {
     const input_spec& s = spec_of(i);
     std::string full = subject;
-    const std::string unit = base_unit_name(s.kind);
-    if (!unit.empty()) full += " [" + unit + "]";
+    switch (s.kind) {
+    case quantity_kind::plain:
+        break;
+    case quantity_kind::length:
+        full += " [length]";
+        break;
+    case quantity_kind::thickness:
+        full += " [length or oz]";
+        break;
+    case quantity_kind::frequency:
+        full += " [frequency]";
+        break;
+    default:
+        full += std::string(" [") + base_unit_name(s.kind) + "]";
+        break;
+    }
     if (!note.empty()) full += ", " + note;
     CLI::Option* o = c.app->add_option(s.option, c.texts.text[static_cast<std::size_t>(i)], full);
     o->type_name(s.kind == quantity_kind::plain ? "NUMBER" : "VALUE");
@@ -86,21 +145,42 @@ void add_numeric(command& c, input i, const std::string& subject, const std::str
     c.texts.option[static_cast<std::size_t>(i)] = o;
 }
 
+CLI::Option* option_of(const command& c, input i) {
+    return c.texts.option[static_cast<std::size_t>(i)];
+}
+
+void add_word(command& c, word_option& w, completion_words& words, const std::string& help = "") {
+    const std::string name(w.table->option);
+    CLI::Option* o = c.app->add_option(name, w.text, help.empty() ? w.table->help() : help);
+    // The kind of word: "MODEL" for a "dispersion model", "FORMAT" for a "format".
+    std::string kind(w.table->what.substr(w.table->what.rfind(' ') + 1));
+    for (char& ch : kind)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    o->type_name(kind);
+    w.options.push_back(o);
+    words.lists.push_back({o, w.table->names(), ""});
+}
+
 // The options every command shares. Synthesis solves some of the dimensions, so none of
 // them is required there.
-void add_line_options(command& c, option_words& w, bool synthesis) {
-    c.app
-        ->add_option("--line", w.line.line,
-                     "line type: " + line_type_names() +
-                         " (default "
-                         "microstrip)")
-        ->type_name("TYPE");
-    c.app
-        ->add_option("--solver", w.line.solver,
-                     "closed: the closed forms (default); field: the "
-                     "field solver")
-        ->check(CLI::IsMember({"closed", "field"}));
-    add_numeric(c, input::er, "relative permittivity of the substrate", "", true);
+void add_line_options(command& c, option_words& w, completion_words& words, bool synthesis) {
+    CLI::Option* line = c.app->add_option("--line", w.line,
+                                          "line type: " + line_type_names() +
+                                              " (default "
+                                              "microstrip)");
+    line->type_name("TYPE");
+    std::vector<std::string> types;
+    for (const line_type_entry& e : line_types())
+        types.emplace_back(e.name);
+    words.lists.push_back({line, types, ""});
+    add_word(c, w.solver, words);
+    CLI::Option* substrate = c.app->add_option(
+        "--substrate", w.substrate,
+        "a laminate preset, for --er, --tand and --f-spec (mline materials lists them)");
+    substrate->type_name("NAME");
+    words.lists.push_back({substrate, {}, "materials --names"});
+    add_numeric(c, input::er, "relative permittivity of the substrate",
+                "required unless --substrate gives it");
     add_numeric(c, input::h, "substrate height", "stripline: below the strip", true);
     add_numeric(c, input::h_above, "stripline: the dielectric above the strip",
                 "default --h, a centred strip");
@@ -109,27 +189,39 @@ void add_line_options(command& c, option_words& w, bool synthesis) {
     add_numeric(c, input::g, "cpw, gcpw: the gap from the strip to the coplanar grounds");
     add_numeric(c, input::ground_w, "cpw, gcpw: the width of each coplanar ground",
                 "default 0: semi-infinite");
-    add_numeric(c, input::t, "strip thickness", "default 0: a thin strip");
+    add_numeric(c, input::t, "strip thickness", "1oz = 35um; default 0: a thin strip");
     add_numeric(c, input::tand, "loss tangent of the substrate", "default 0: no dielectric loss");
-    CLI::Option* rho = nullptr;
+    add_word(c, w.dielectric, words);
+    add_numeric(c, input::f_spec, "the frequency at which --er and --tand hold",
+                "for --dielectric ds");
+    add_numeric(c, input::ds_f_low, "lower corner of the Djordjevic-Sarkar band", "default 1kHz");
+    add_numeric(c, input::ds_f_high, "upper corner of the Djordjevic-Sarkar band", "default 1THz");
     add_numeric(c, input::rho, "resistivity of the strip metal", "default 0: no conductor loss");
-    rho = c.texts.option[static_cast<std::size_t>(input::rho)];
-    CLI::Option* metal = c.app->add_option("--metal", w.metal, "strip metal, for its resistivity")
-                             ->check(CLI::IsMember({"copper", "gold", "silver", "aluminium"}));
+    add_numeric(c, input::sigma, "conductivity of the strip metal", "instead of --rho");
+    CLI::Option* metal = c.app->add_option("--metal", w.metal,
+                                           "strip metal, for its resistivity: copper, gold, "
+                                           "silver or aluminium");
+    metal->type_name("NAME");
+    words.lists.push_back({metal, metal_names(), ""});
+    CLI::Option* rho = option_of(c, input::rho);
+    CLI::Option* sigma = option_of(c, input::sigma);
     metal->excludes(rho);
-    add_numeric(c, input::rough, "RMS surface roughness of the strip", "default 0");
+    metal->excludes(sigma);
+    sigma->excludes(rho);
+    add_numeric(c, input::rough, "RMS surface roughness of the strip",
+                "for --roughness hammerstad or groiss; default 0");
+    add_word(c, w.roughness, words);
+    add_numeric(c, input::huray_radius, "radius of the nodules", "for --roughness huray");
+    add_numeric(c, input::huray_ratio, "surface of the nodules over the flat area",
+                "for --roughness huray");
     add_field_solver_options(*c.app, c.field);
-    c.app->add_option("--dispersion", w.dispersion, "dispersion model (default kj)")
-        ->check(CLI::IsMember({"kj", "hj", "none"}));
-    c.app
-        ->add_option("--conductor-loss", w.line.conductor_loss,
-                     "microstrip conductor loss: hammerstad (default) or wheeler")
-        ->check(CLI::IsMember({"hammerstad", "wheeler"}));
-    c.app
-        ->add_option("--model", w.model,
-                     "hj: the models with thickness, dispersion and loss (default); classic: "
-                     "the dialog's closed forms")
-        ->check(CLI::IsMember({"hj", "classic"}));
+    add_word(c, w.dispersion, words);
+    add_word(c, w.conductor_loss, words,
+             "microstrip conductor loss: hammerstad (default) or wheeler");
+    add_word(c, w.model, words);
+    add_word(c, w.units, words,
+             "the unit of lengths written without one, and of the lengths shown: mm, um, mil, "
+             "in or m");
     c.app
         ->add_option("-o,--output", w.output,
                      "write to FILE (replaced whole) instead of standard output")
@@ -142,9 +234,9 @@ void add_line_options(command& c, option_words& w, bool synthesis) {
         ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()));
 }
 
-void add_table_options(command& c, option_words& w, const char* default_key) {
-    c.app->add_option("--format", w.format, "table (default), csv or json")
-        ->check(CLI::IsMember({"table", "csv", "json"}));
+void add_table_options(command& c, option_words& w, completion_words& words,
+                       const char* default_key) {
+    add_word(c, w.format, words);
     c.app
         ->add_option("--plot", w.plot,
                      "also draw the swept quantities: an SVG line plot, PNG when FILE ends in .png")
@@ -183,9 +275,25 @@ void complain(const std::string& message) {
     std::fprintf(stderr, "mline: %s\n", message.c_str());
 }
 
+void warn_now(const std::string& message) {
+    std::fprintf(stderr, "mline: warning: %s\n", message.c_str());
+}
+
+run_failure bad_input(std::string message) {
+    return run_failure{std::move(message), 2};
+}
+
+// A --len written as an angle ("90deg") is the electrical length, --phase.
+bool is_angle_text(const std::string& text) {
+    if (text.find("deg") == std::string::npos && text.find("rad") == std::string::npos)
+        return false;
+    return std::holds_alternative<sweep_values>(parse_sweep(text, quantity_kind::angle));
+}
+
 // The numeric inputs of the chosen command, checked against their rules, in the order they
-// were written.
-std::optional<run_failure> collect_inputs(const command& c, run_inputs& in) {
+// were written; warnings about implausible values are added to notes.
+std::optional<run_failure> collect_inputs(const command& c, const length_unit* bare_length,
+                                          run_inputs& in, std::vector<std::string>& notes) {
     for (std::size_t i = 0; i < input_count; ++i) {
         const input_spec& s = spec_of(static_cast<input>(i));
         CLI::Option* o = c.texts.option[i];
@@ -194,10 +302,12 @@ std::optional<run_failure> collect_inputs(const command& c, run_inputs& in) {
             continue;
         }
         const std::string& text = c.texts.text[i];
-        if (text.empty()) return run_failure{std::string(s.option) + ": missing value", 2};
-        auto parsed = parse_sweep(text, s.kind);
+        if (text.empty()) return bad_input(std::string(s.option) + ": missing value");
+        quantity_kind kind = s.kind;
+        if (static_cast<input>(i) == input::len && is_angle_text(text)) kind = quantity_kind::angle;
+        auto parsed = parse_sweep(text, kind, {s.option, bare_length});
         if (auto* e = std::get_if<parse_error>(&parsed))
-            return run_failure{std::string(s.option) + " " + text + ": " + e->message, 2};
+            return bad_input(std::string(s.option) + " " + text + ": " + e->message);
         sweep_values& v = std::get<sweep_values>(parsed);
         for (double x : v.values) {
             const char* need = nullptr;
@@ -218,9 +328,10 @@ std::optional<run_failure> collect_inputs(const command& c, run_inputs& in) {
             if (need) {
                 std::string msg = std::string(s.option) + " " + text + ": " + s.what + " " + need;
                 if (v.values.size() > 1) msg += " (" + shortest(x) + ")";
-                return run_failure{msg, 2};
+                return bad_input(msg);
             }
         }
+        if (auto w = implausible_value_warning(s.option, text, v.values)) notes.push_back(*w);
         in.values[i] = std::move(v.values);
         in.texts[i] = text;
         in.log_sweep[i] = v.logarithmic;
@@ -237,6 +348,73 @@ std::optional<run_failure> collect_inputs(const command& c, run_inputs& in) {
     }
     for (std::size_t i = 0; i < input_count; ++i)
         if (!placed[i]) in.order.push_back(static_cast<input>(i));
+    return std::nullopt;
+}
+
+// --len 90deg becomes --phase 90deg, in --len's place among the swept options.
+std::optional<run_failure> length_as_phase(run_inputs& in, bool sparams) {
+    const auto len = static_cast<std::size_t>(input::len);
+    const auto phase = static_cast<std::size_t>(input::phase);
+    if (!in.given(input::len) || !is_angle_text(in.texts[len])) return std::nullopt;
+    if (sparams)
+        return bad_input("--len " + in.texts[len] +
+                         ": sparams needs a physical length (an electrical length holds at one "
+                         "frequency only)");
+    if (in.given(input::phase))
+        return bad_input("--len " + in.texts[len] + " and --phase " + in.texts[phase] +
+                         ": both give the electrical length; give one");
+    in.values[phase] = std::move(in.values[len]);
+    in.texts[phase] = std::move(in.texts[len]);
+    in.log_sweep[phase] = in.log_sweep[len];
+    in.values[len] = {0};
+    in.texts[len].clear();
+    in.log_sweep[len] = false;
+    auto l = std::find(in.order.begin(), in.order.end(), input::len);
+    auto p = std::find(in.order.begin(), in.order.end(), input::phase);
+    std::iter_swap(l, p);
+    return std::nullopt;
+}
+
+std::optional<run_failure> check_phase(const run_inputs& in) {
+    if (!in.given(input::phase)) return std::nullopt;
+    const std::string phase = in.texts[static_cast<std::size_t>(input::phase)];
+    if (!in.given(input::f))
+        return bad_input("--phase " + phase +
+                         ": an electrical length needs --f, the frequency "
+                         "at which it holds");
+    for (double f : in.of(input::f))
+        if (f == 0)
+            return bad_input("--phase " + phase + " with --f " +
+                             in.texts[static_cast<std::size_t>(input::f)] +
+                             ": a phase needs a frequency above zero");
+    return std::nullopt;
+}
+
+std::optional<run_failure> check_words(option_words& w) {
+    for (word_option* o : w.all()) {
+        if (!o->given()) continue;
+        auto c = find_choice(*o->table, o->text);
+        if (auto* e = std::get_if<parse_error>(&c)) return bad_input(e->message);
+    }
+    return std::nullopt;
+}
+
+// The surface that --roughness reads must be given, and what it does not read is said.
+std::optional<run_failure> check_roughness(const option_words& w, const run_inputs& in,
+                                           std::vector<std::string>& notes) {
+    const auto model = static_cast<lines::roughness_model>(w.roughness.chosen().value);
+    const bool huray = model == lines::roughness_model::huray;
+    if (huray && (!in.given(input::huray_radius) || !in.given(input::huray_ratio)))
+        return bad_input("--roughness huray needs --huray-radius (the nodule radius) and "
+                         "--huray-ratio (their surface over the flat area)");
+    if (!huray)
+        for (input i : {input::huray_radius, input::huray_ratio})
+            if (in.given(i))
+                return bad_input(std::string(spec_of(i).option) + ": only with --roughness huray");
+    if (huray && in.given(input::rough))
+        notes.push_back("--rough " + in.texts[static_cast<std::size_t>(input::rough)] +
+                        ": ignored: the Huray roughness model reads --huray-radius and "
+                        "--huray-ratio");
     return std::nullopt;
 }
 
@@ -263,32 +441,66 @@ std::optional<run_failure> check_row_count(const run_inputs& in, std::size_t max
 
 std::optional<run_failure> settings_from(const option_words& w, run_settings& s,
                                          bool is_table_command, bool is_synthesis) {
-    s.options.dispersion = w.dispersion == "hj"     ? lines::dispersion_model::hammerstad_jensen
-                           : w.dispersion == "none" ? lines::dispersion_model::none
-                                                    : lines::dispersion_model::kirschning_jansen;
+    s.options.dispersion = static_cast<lines::dispersion_model>(w.dispersion.chosen().value);
+    s.roughness = static_cast<lines::roughness_model>(w.roughness.chosen().value);
     s.mixed_mode = w.mixed_mode;
-    s.model = w.model == "classic" ? line_model::classic : line_model::hj;
-    s.format = w.format == "csv"    ? output_format::csv
-               : w.format == "json" ? output_format::json
-                                    : output_format::table;
-    s.metal = w.metal;
-    s.complex_zc = w.zc == "complex";
+    s.model = w.model.chosen().value == 1 ? line_model::classic : line_model::hj;
+    s.format = static_cast<output_format>(w.format.chosen().value);
+    s.complex_zc = w.zc.chosen().value == 1;
+    s.touchstone = static_cast<touchstone_format>(w.touchstone.chosen().value);
+    if (w.units.given())
+        s.shown_length = &length_units()[static_cast<std::size_t>(w.units.chosen().value)];
     if (!w.columns.empty()) s.columns = comma_list(w.columns);
-    s.touchstone = w.touchstone == "ma"   ? touchstone_format::ma
-                   : w.touchstone == "db" ? touchstone_format::db
-                                          : touchstone_format::ri;
     if (is_table_command && !w.plot.empty()) {
         s.plot_keys = comma_list(!w.y.empty() ? w.y : is_synthesis ? "w_m" : "z0_ohm");
     } else if (!w.y.empty()) {
-        return run_failure{"--y " + w.y + ": needs --plot", 2};
+        return bad_input("--y " + w.y + ": needs --plot");
     }
     return std::nullopt;
 }
 
+// Every option given, as written, for the warnings of the classic model.
+std::vector<std::pair<std::string, std::string>> given_options(const command& c,
+                                                               const option_words& w) {
+    std::vector<std::pair<std::string, std::string>> given;
+    for (std::size_t i = 0; i < input_count; ++i)
+        if (c.texts.option[i] && c.texts.option[i]->count() > 0)
+            given.emplace_back(spec_of(static_cast<input>(i)).option, c.texts.text[i]);
+    for (const word_option* o : w.all())
+        if (o->given()) given.emplace_back(std::string(o->table->option), o->text);
+    if (!w.metal.empty()) given.emplace_back("--metal", w.metal);
+    return given;
+}
+
+// Text for standard output, with the status of its writing.
+int print(const std::string& text) {
+    output_sink sink(STDOUT_FILENO);
+    sink.append(text);
+    if (sink.flush()) return 0;
+    complain(std::string("cannot write standard output: ") + std::strerror(sink.errno_value()));
+    return 1;
+}
+
+// --picture of an analysis: the cross-section of its first point.
+std::optional<run_failure> draw_first_point(const run_inputs& in, const run_settings& s,
+                                            const std::string& path) {
+    point p{};
+    for (std::size_t i = 0; i < input_count; ++i)
+        p[i] = in.values[i].front();
+    try {
+        const fields::cross_section cs = fields::line_cross_section(spec_of(*s.line, p), s.field);
+        const fields::field_solution solved(cs, s.field.solver);
+        return write_field_picture(path, cs, solved);
+    } catch (const lines::model_error& e) {
+        return run_failure{std::string("--picture: ") + e.what(), 1};
+    }
+}
+
 // analyze --stackup FILE: only the frequencies, the format, the output and the solver's
 // accuracy apply; the file gives the rest.
-int run_stackup_command(const std::string& file, const run_inputs& in, const CLI::App& app,
-                        const field_option_texts& field, const option_words& w) {
+int run_stackup_command(const std::string& file, const std::string& picture, const run_inputs& in,
+                        const CLI::App& app, const field_option_texts& field,
+                        const option_words& w) {
     std::optional<run_failure> failure;
     for (std::size_t i = 0; i < input_count && !failure; ++i) {
         const input k = static_cast<input>(i);
@@ -317,10 +529,16 @@ int run_stackup_command(const std::string& file, const run_inputs& in, const CLI
     stackup_request r;
     r.file = file;
     r.f_hz = in.of(input::f);
-    r.format = w.format == "csv"    ? output_format::csv
-               : w.format == "json" ? output_format::json
-                                    : output_format::table;
+    r.format = static_cast<output_format>(w.format.chosen().value);
     r.solver = s.field.solver;
+    r.picture = picture;
+    plot_file_kind kind = plot_file_kind::svg;
+    if (!picture.empty()) {
+        if (auto f = check_plot_file_name("--picture", picture, kind)) {
+            complain(f->message);
+            return f->status;
+        }
+    }
     destination out(w.output);
     if (auto f = out.opening_failure()) {
         complain(f->message);
@@ -340,25 +558,37 @@ int run_stackup_command(const std::string& file, const run_inputs& in, const CLI
 
 int run_command_line(int argc, char** argv) {
     install_output_cleanup();
-    CLI::App app{"mline: microstrip line models with thickness, dispersion and loss; width "
+    CLI::App app{"mline: board transmission lines with thickness, dispersion and loss; width "
                  "synthesis; sweeps; Touchstone files; plots.",
                  "mline"};
     app.set_version_flag("--version", "mline " MLINE_VERSION);
     app.require_subcommand(1);
-    app.footer("Numbers take SI prefixes and units: 1.6mm, 35um, 10mil, 0.062in, 2.4GHz, 50ohm,\n"
-               "90deg. Any numeric option may be a list a,b,c, a range START:STOP:COUNT or\n"
-               "START:STOP:COUNT:log; several give every combination, the last written fastest.\n"
-               "Run mline COMMAND --help for a command's options; see mline(1).");
+    app.footer("Lengths and frequencies carry their unit: 1.6mm, 35um, 10mil, 0.062in, 1oz,\n"
+               "2.4GHz (a bare number is an error, zero excepted; --units mm makes bare lengths\n"
+               "millimetres). Any numeric option may be a list a,b,c, a range START:STOP:COUNT,\n"
+               "START:STOP:step=STEP or START:STOP:COUNT:log; several give every combination,\n"
+               "the last written fastest. Run mline COMMAND --help for a command's options;\n"
+               "see mline(1).");
 
     option_words words;
+    completion_words lists;
     command analyze{app.add_subcommand("analyze", "impedance, permittivity, losses and "
                                                   "propagation of a line"),
                     {}};
-    add_line_options(analyze, words, false);
+    add_line_options(analyze, words, lists, false);
     add_numeric(analyze, input::f, "frequency", "default 0: the quasi-static values");
-    add_numeric(analyze, input::len, "line length", "for its phase and loss; default 0");
-    add_table_options(analyze, words, "z0_ohm; a pair: z_even_ohm,z_odd_ohm");
-    std::string stackup;
+    add_numeric(analyze, input::len, "line length",
+                "for its phase and loss, or an electrical length (90deg) at --f; default 0");
+    add_numeric(analyze, input::phase, "electrical length wanted at --f",
+                "gives the physical length");
+    option_of(analyze, input::phase)->excludes(option_of(analyze, input::len));
+    add_table_options(analyze, words, lists, "z0_ohm; a pair: z_even_ohm,z_odd_ohm");
+    std::string stackup, picture;
+    analyze.app
+        ->add_option("--picture", picture,
+                     "field solver: draw the cross-section of the first point with its field "
+                     "(SVG, PNG when FILE ends in .png)")
+        ->type_name("FILE.svg");
     analyze.app
         ->add_option("--stackup", stackup,
                      "the field solver on the cross-section of a TOML file (see mline(1)): N x N "
@@ -374,7 +604,7 @@ int run_command_line(int argc, char** argv) {
     }
 
     command synthesize{app.add_subcommand("synthesize", "the width for a target impedance"), {}};
-    add_line_options(synthesize, words, true);
+    add_line_options(synthesize, words, lists, true);
     add_numeric(synthesize, input::z0, "target impedance", "a coupler's with --coupling");
     add_numeric(synthesize, input::zdiff, "coupled lines: target differential impedance",
                 "with one of --w and --s");
@@ -386,28 +616,24 @@ int run_command_line(int argc, char** argv) {
     add_numeric(synthesize, input::f, "frequency of the target", "default 0: quasi-static");
     add_numeric(synthesize, input::phase, "electrical length wanted at --f",
                 "gives the physical length");
-    add_numeric(synthesize, input::len, "line length", "for its phase and loss; default 0");
-    synthesize.texts.option[static_cast<std::size_t>(input::phase)]->excludes(
-        synthesize.texts.option[static_cast<std::size_t>(input::len)]);
-    add_table_options(synthesize, words, "w_m");
+    add_numeric(synthesize, input::len, "line length",
+                "for its phase and loss, or an electrical length (90deg) at --f; default 0");
+    option_of(synthesize, input::phase)->excludes(option_of(synthesize, input::len));
+    add_table_options(synthesize, words, lists, "w_m");
 
     command sparams{app.add_subcommand("sparams", "Touchstone 1.1 S-parameters of a line "
                                                   "section"),
                     {}};
-    add_line_options(sparams, words, false);
+    add_line_options(sparams, words, lists, false);
     add_numeric(sparams, input::len, "line length", "", true);
     add_numeric(sparams, input::f, "frequencies", "", true);
     add_numeric(sparams, input::zref, "reference impedance of both ports", "default 50");
-    sparams.app
-        ->add_option("--touchstone", words.touchstone, "number format: ri (default), ma or db")
-        ->check(CLI::IsMember({"ri", "ma", "db"}));
+    add_word(sparams, words.touchstone, lists);
     sparams.app->add_flag("--mixed-mode", words.mixed_mode,
                           "coupled lines: the differential and common-mode S-parameters");
-    sparams.app
-        ->add_option("--zc", words.zc,
-                     "the Zc of the network: real (default, the model's Z0(f), as circuit "
-                     "simulators use it) or complex (from R', L', G', C')")
-        ->check(CLI::IsMember({"real", "complex"}));
+    add_word(sparams, words.zc, lists,
+             "the Zc of the network: real (default, the model's Z0(f), as circuit simulators "
+             "use it) or complex (from R', L', G', C')");
     sparams.app
         ->add_option("--plot", words.plot,
                      "also draw |S11| and |S21| in dB against frequency: SVG, PNG when FILE "
@@ -422,8 +648,25 @@ int run_command_line(int argc, char** argv) {
     std::string keys_line;
     keys->add_option("--line", keys_line, "only the keys of this line type")->type_name("TYPE");
 
+    CLI::App* materials = app.add_subcommand(
+        "materials", "the substrate presets of --substrate and the metals of --metal");
+    materials->add_flag("--names", words.names_only, "only the substrate names, one a line");
+    CLI::App* completion =
+        app.add_subcommand("completion", "a shell completion script: bash, zsh or fish");
+    CLI::Option* shell_option =
+        completion->add_option("shell", words.shell, "bash, zsh or fish")->type_name("SHELL");
+    lists.lists.push_back({shell_option, {"bash", "zsh", "fish"}, ""});
+
+    // The words are checked first, so that every mistake is told in the tool's words.
+    const checked_arguments checked =
+        check_arguments(app, std::vector<std::string>(argv + 1, argv + argc));
+    if (checked.error) {
+        complain(*checked.error);
+        return 2;
+    }
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> reversed(checked.args.rbegin(), checked.args.rend());
+        app.parse(reversed);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -431,10 +674,32 @@ int run_command_line(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        complain(e.what());
+        complain(parse_error_text(app, e));
         return 2;
     }
 
+    if (completion->parsed()) {
+        if (words.shell.empty()) {
+            complain("completion needs the shell: bash, zsh or fish");
+            return 2;
+        }
+        const std::optional<shell> sh = find_shell(words.shell);
+        if (!sh) {
+            complain("completion " + words.shell + ": unknown shell; choose bash, zsh or fish");
+            return 2;
+        }
+        return print(completion_script(completion_spec_of(app, lists.lists), *sh));
+    }
+    if (materials->parsed()) {
+        auto all = load_substrates();
+        if (auto* e = std::get_if<parse_error>(&all)) {
+            complain(e->message);
+            return 2;
+        }
+        const auto& list = std::get<std::vector<substrate>>(all);
+        return print(words.names_only ? substrate_names(list)
+                                      : materials_listing(list, user_materials_path()));
+    }
     if (keys->parsed()) {
         const line_type_entry* only = nullptr;
         if (!keys_line.empty() && !(only = find_line_type(keys_line))) {
@@ -455,33 +720,50 @@ int run_command_line(int argc, char** argv) {
 
     run_inputs in;
     run_settings settings;
-    std::optional<run_failure> failure = collect_inputs(chosen, in);
-    if (!stackup.empty())
-        return run_stackup_command(stackup, in, *analyze.app, analyze.field, words);
-    if (!failure && !words.metal.empty())
-        in.values[static_cast<std::size_t>(input::rho)] = {metals.at(words.metal)};
-    if (!failure && is_synthesis && in.given(input::phase)) {
-        if (!in.given(input::f)) failure = run_failure{"--phase needs --f", 2};
-        for (double f : in.of(input::f))
-            if (!failure && f == 0)
-                failure =
-                    run_failure{"--phase " + in.texts[static_cast<std::size_t>(input::phase)] +
-                                    " with --f " + in.texts[static_cast<std::size_t>(input::f)] +
-                                    ": a phase needs a frequency above zero",
-                                2};
+    std::vector<std::string> notes; // warnings about the inputs, said when they all pass
+    std::optional<run_failure> failure = check_words(words);
+    const length_unit* bare_length =
+        words.units.given() ? &length_units()[static_cast<std::size_t>(words.units.chosen().value)]
+                            : nullptr;
+    if (!failure) failure = collect_inputs(chosen, bare_length, in, notes);
+    if (!failure && !stackup.empty())
+        return run_stackup_command(stackup, picture, in, *analyze.app, analyze.field, words);
+    if (!failure) failure = length_as_phase(in, is_sparams);
+    const bool classic = words.model.chosen().value == 1;
+    material_choice material;
+    if (!failure) {
+        const auto dielectric =
+            classic ? dielectric_model::constant
+                    : static_cast<dielectric_model>(words.dielectric.chosen().value);
+        if (auto e = apply_materials({words.substrate, words.metal, dielectric}, in, material))
+            failure = bad_input(*e);
     }
+    if (!failure && !is_sparams) failure = check_phase(in);
+    if (!failure && !classic) failure = check_roughness(words, in, notes);
     if (!failure) failure = settings_from(words, settings, !is_sparams, is_synthesis);
+    settings.metal = material.metal;
+    if (material.preset) settings.substrate = material.preset->name;
     if (!failure)
-        failure = check_line(words.line, in,
+        failure = check_line({words.line, std::string(words.solver.chosen().name),
+                              words.conductor_loss.given()
+                                  ? std::string(words.conductor_loss.chosen().name)
+                                  : std::string()},
+                             in,
                              is_synthesis ? command_kind::synthesize
                              : is_sparams ? command_kind::sparams
                                           : command_kind::analyze,
                              settings);
     if (!failure) failure = field_solver_settings(*chosen.app, chosen.field, settings);
+    if (!failure && !picture.empty() && settings.solver != solver_kind::field)
+        failure = run_failure{"--picture: needs --solver field or --stackup", 2};
+    if (!failure && !picture.empty()) {
+        plot_file_kind kind = plot_file_kind::svg;
+        failure = check_plot_file_name("--picture", picture, kind);
+    }
     if (!failure) failure = check_row_count(in, words.max_rows);
     if (words.threads != 0) settings.threads = words.threads;
     if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
-        failure = run_failure{"--mixed-mode: only for a coupled line", 2};
+        failure = bad_input("--mixed-mode: only for a coupled line");
     // A pair has no single Z0: its plot shows the two modes' impedances.
     if (!failure && !is_sparams && !is_synthesis && words.y.empty() &&
         !settings.plot_keys.empty() && lines::is_coupled(settings.line->type))
@@ -492,16 +774,23 @@ int run_command_line(int argc, char** argv) {
         std::fprintf(stderr,
                      "mline: warning: --columns chooses the table's columns; %s writes "
                      "every key\n",
-                     words.format.c_str());
+                     std::string(words.format.chosen().name).c_str());
     plot_file_kind plot_kind = plot_file_kind::svg, smith_kind = plot_file_kind::svg;
     if (!failure && !words.plot.empty())
         failure = check_plot_file_name("--plot", words.plot, plot_kind);
     if (!failure && !words.smith.empty())
         failure = check_plot_file_name("--smith", words.smith, smith_kind);
+    if (!failure && classic)
+        if (auto r = classic_value_refusal(in)) failure = run_failure{r->message, r->status};
     if (failure) {
         complain(failure->message);
         return failure->status;
     }
+    if (classic)
+        for (const std::string& w : classic_ignored_warnings(given_options(chosen, words)))
+            notes.push_back(w);
+    for (const std::string& n : notes)
+        warn_now(n);
 
     destination out(words.output);
     if (auto f = out.opening_failure()) {
@@ -521,6 +810,7 @@ int run_command_line(int argc, char** argv) {
         failure = run_synthesize(in, settings, sink, warn, want_plot);
     } else {
         failure = run_analyze(in, settings, sink, warn, want_plot);
+        if (!failure && !picture.empty()) failure = draw_first_point(in, settings, picture);
     }
     // A failed write ends the run where it happened and is the run's failure.
     if (auto f = out.write_failure()) failure = f;

@@ -29,9 +29,11 @@ struct run_settings {
     synthesis_plan synthesis; // synthesize only
     output_format format = output_format::table;
     touchstone_format touchstone = touchstone_format::ri;
-    bool mixed_mode = false;                   // sparams of a coupled line
-    std::vector<std::string> plot_keys;        // empty: no plot
-    std::string metal;                         // the --metal named, for the plot's title
+    bool mixed_mode = false;            // sparams of a coupled line
+    std::vector<std::string> plot_keys; // empty: no plot
+    std::string metal;                  // the --metal named, for the plot's title
+    std::string substrate;              // the --substrate named, for titles and headers
+    lines::roughness_model roughness = lines::roughness_model::hammerstad; // every point's
     bool complex_zc = false;                   // sparams: the complex Zc from R', L', G', C'
     unsigned threads = default_thread_count(); // for a long CSV or JSON run
     // --columns: the keys the table shows, {"all"} for every one; empty: the default view.

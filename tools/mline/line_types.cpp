@@ -94,6 +94,8 @@ lines::line_spec spec_of(const line_type_entry& e, const point& p) {
     s.t_m = at(p, input::t);
     s.rho_ohm_m = at(p, input::rho);
     s.roughness_rms_m = at(p, input::rough);
+    s.nodule_radius_m = at(p, input::huray_radius);
+    s.nodule_surface_ratio = at(p, input::huray_ratio);
     if (lines::is_stripline(e.type)) {
         const double above = has(e.takes, input::h_above) ? at(p, input::h_above) : follows_h;
         s.h_above_m = above == follows_h ? s.h_m : above;

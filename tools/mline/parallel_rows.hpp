@@ -86,8 +86,11 @@ void write_rows_in_parallel(output_format format, const run_columns& columns, st
             warn.replay(w);
         sink.append(result.text);
         {
+            // A failed write stops the workers in the same step that frees a slot, so that
+            // none of them begins another block.
             std::lock_guard lock(mutex);
             ++written;
+            stopped = sink.failed();
         }
         changed.notify_all();
     }

@@ -31,6 +31,7 @@ row start_row(const run_settings& s, const point& p) {
     row r;
     r.p = p;
     r.spec = spec_of(*s.line, p);
+    r.spec.roughness = s.roughness;
     if (s.model == line_model::classic) r.spec.t_m = 0;
     r.f_hz = at(p, input::f);
     r.len_m = at(p, input::len);
@@ -82,12 +83,16 @@ const lines::line_solver& solver_cache::get(const run_settings& s, const lines::
 
 row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w) {
     row r = start_row(s, p);
+    const double phase_deg = at(p, input::phase);
     if (s.model == line_model::classic) {
         const auto line = classic_analysis(r.spec.er, r.spec.h_m, r.spec.w_m);
-        if (const auto* why = std::get_if<classic_refusal>(&line))
+        if (const auto* why = std::get_if<classic_refusal>(&line)) {
             r.error = why->message;
-        else
-            fill_classic_values(r, std::get<classic_line>(line));
+        } else {
+            const classic_line& c = std::get<classic_line>(line);
+            if (phase_deg > 0) r.len_m = classic_phase_length(c.eeff, r.f_hz, phase_deg).len_m;
+            fill_classic_values(r, c);
+        }
         return r;
     }
     try {
@@ -99,6 +104,9 @@ row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_
         return r;
     }
     warn_loss_without_thickness(p, w);
+    // --phase (or --len 90deg): the length with that electrical length at f.
+    if (phase_deg > 0)
+        r.len_m = phase_deg * (lines::pi / 180) / phase_constant_rad_per_m(r.result, r.f_hz);
     fill_propagation(r);
     return r;
 }
@@ -132,18 +140,6 @@ row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, r
     fill_residuals(s.synthesis.goal, p, r.result, r.residuals);
     fill_propagation(r);
     return r;
-}
-
-void warn_classic_ignores(const run_inputs& in, run_warnings& warn) {
-    std::string ignored;
-    for (input i : {input::t, input::tand, input::rho, input::rough}) {
-        if (!in.given(i)) continue;
-        if (!ignored.empty()) ignored += ", ";
-        ignored += spec_of(i).option;
-    }
-    if (!ignored.empty())
-        warn.once(run_warnings::classic_ignores,
-                  "--model classic has no thickness, dispersion or loss: " + ignored + " ignored");
 }
 
 void warn_loss_without_thickness(const point& p, run_warnings& warn) {

@@ -28,8 +28,6 @@ class solver_cache {
 row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w);
 row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w);
 
-// The options that the classic model has no use for, named once.
-void warn_classic_ignores(const run_inputs& in, run_warnings& warn);
 // A resistivity without a thickness gives no conductor loss: said once.
 void warn_loss_without_thickness(const point& p, run_warnings& warn);
 

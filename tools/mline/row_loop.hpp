@@ -4,11 +4,14 @@
 #pragma once
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tools/mline/commands.hpp"
 #include "tools/mline/parallel_rows.hpp"
 #include "tools/mline/plot_collector.hpp"
 #include "tools/mline/point_rows.hpp"
+#include "tools/mline/progress_bar.hpp"
 
 namespace mline {
 
@@ -29,6 +32,44 @@ void write_all_rows(const run_inputs& in, const run_settings& s, const run_colum
         if (r.failed()) w.row_failed("row " + std::to_string(i + 1) + " has no values: " + r.error);
         return r;
     };
+    if (s.solver == solver_kind::field && total > 1) {
+        // A field-solver point takes milliseconds to seconds: the points are solved on all
+        // the threads, each a contiguous share (a frequency sweep of one cross-section
+        // solves it once per thread), and written in order with their warnings, as one
+        // thread would write them.
+        struct done_row {
+            row r;
+            std::vector<recorded_warning> warnings;
+        };
+        std::vector<done_row> rows(total);
+        progress_bar bar(total);
+        const std::size_t threads =
+            std::max<std::size_t>(1, std::min<std::size_t>(s.threads, total));
+        auto share = [&](std::size_t t) {
+            solver_cache cache;
+            point p{};
+            for (std::size_t i = total * t / threads; i < total * (t + 1) / threads; ++i) {
+                run_warnings rec(&rows[i].warnings);
+                rows[i].r = one_row(i, p, cache, out, rec);
+                bar.advance();
+            }
+        };
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < threads; ++t)
+            pool.emplace_back(share, t);
+        share(0);
+        for (std::thread& t : pool)
+            t.join();
+        point p{};
+        for (std::size_t i = 0; i < total && !sink.failed(); ++i) {
+            for (const recorded_warning& w : rows[i].warnings)
+                warn.replay(w);
+            point_at(in, i, p);
+            out.row(rows[i].r);
+            collect.add(rows[i].r, p);
+        }
+        return;
+    }
     if (s.format == output_format::table || plotting || s.threads <= 1 ||
         total < 4 * rows_per_block) {
         solver_cache cache;

@@ -1,5 +1,8 @@
 #include "tools/mline/run_inputs.hpp"
 
+#include "lines/dielectric_models.hpp"
+#include "lines/line_family.hpp"
+
 namespace mline {
 
 namespace {
@@ -15,7 +18,7 @@ constexpr input_spec specs[input_count] = {
      "g_m"},
     {"--ground-w", quantity_kind::length, value_rule::non_negative,
      "the width of the coplanar grounds", 0, "ground_w_m"},
-    {"--t", quantity_kind::length, value_rule::non_negative, "the strip thickness", 0, "t_m"},
+    {"--t", quantity_kind::thickness, value_rule::non_negative, "the strip thickness", 0, "t_m"},
     {"--f", quantity_kind::frequency, value_rule::non_negative, "the frequency", 0, "f_hz"},
     {"--tand", quantity_kind::plain, value_rule::non_negative, "the loss tangent", 0, "tand"},
     {"--rho", quantity_kind::resistivity, value_rule::non_negative, "the resistivity", 0,
@@ -35,6 +38,18 @@ constexpr input_spec specs[input_count] = {
      "coupling_target_db"},
     {"--phase", quantity_kind::angle, value_rule::non_negative, "the electrical length", 0, ""},
     {"--zref", quantity_kind::impedance, value_rule::positive, "the reference impedance", 50, ""},
+    {"--sigma", quantity_kind::conductivity, value_rule::positive, "the conductivity", 0, ""},
+    {"--huray-radius", quantity_kind::length, value_rule::positive, "the nodule radius", 0, ""},
+    {"--huray-ratio", quantity_kind::plain, value_rule::non_negative, "the nodule surface ratio", 0,
+     ""},
+    {"--f-spec", quantity_kind::frequency, value_rule::positive,
+     "the frequency of the permittivity and loss tangent", 0, ""},
+    {"--ds-f-low", quantity_kind::frequency, value_rule::positive,
+     "the lower corner of the Djordjevic-Sarkar band", lines::djordjevic_sarkar_default_f_low_hz,
+     ""},
+    {"--ds-f-high", quantity_kind::frequency, value_rule::positive,
+     "the upper corner of the Djordjevic-Sarkar band", lines::djordjevic_sarkar_default_f_high_hz,
+     ""},
 };
 
 } // namespace
@@ -59,6 +74,7 @@ void point_at(const run_inputs& in, std::size_t i, point& p) {
         p[static_cast<std::size_t>(in.order[k])] = v[i % v.size()];
         i /= v.size();
     }
+    resolve_dielectric(in, p);
 }
 
 int run_inputs::single_swept() const {
@@ -69,6 +85,25 @@ int run_inputs::single_swept() const {
         found = static_cast<int>(i);
     }
     return found;
+}
+
+} // namespace mline
+
+namespace mline {
+
+void resolve_dielectric(const run_inputs& in, point& p) {
+    if (in.dielectric != dielectric_model::djordjevic_sarkar) return;
+    auto& er = p[static_cast<std::size_t>(input::er)];
+    auto& tand = p[static_cast<std::size_t>(input::tand)];
+    try {
+        const lines::djordjevic_sarkar m = lines::fit_djordjevic_sarkar(
+            er, tand, at(p, input::f_spec), at(p, input::ds_f_low), at(p, input::ds_f_high));
+        const lines::permittivity e = lines::permittivity_at(m, at(p, input::f));
+        er = e.er;
+        tand = e.tand;
+    } catch (const lines::model_error&) {
+        // Not reached: every fit of the run is checked before its first row.
+    }
 }
 
 } // namespace mline

@@ -33,9 +33,19 @@ enum class input : std::size_t {
     coupling,
     phase,
     zref,
+    sigma,        // the metal's conductivity; becomes rho
+    huray_radius, // the nodules of the Huray roughness model
+    huray_ratio,
+    f_spec,   // the frequency of er and tand, for a wideband dielectric
+    ds_f_low, // the band of the Djordjevic-Sarkar model
+    ds_f_high,
     count
 };
 inline constexpr std::size_t input_count = static_cast<std::size_t>(input::count);
+
+// The substrate's permittivity against frequency: --er and --tand at every frequency, or the
+// Djordjevic-Sarkar model that holds them at --f-spec.
+enum class dielectric_model { constant, djordjevic_sarkar };
 
 // A set of inputs, one bit each.
 using input_set = std::uint32_t;
@@ -74,6 +84,7 @@ struct run_inputs {
     std::array<std::string, input_count> texts; // as typed; empty when not given
     std::array<bool, input_count> log_sweep{};  // made by a logarithmic range
     std::vector<input> order;                   // every input, outermost first
+    dielectric_model dielectric = dielectric_model::constant;
 
     const std::vector<double>& of(input i) const { return values[static_cast<std::size_t>(i)]; }
     bool given(input i) const { return !texts[static_cast<std::size_t>(i)].empty(); }
@@ -92,5 +103,9 @@ inline double at(const point& p, input i) {
 // The point of the combination with linear index i: the first written option outermost,
 // the last fastest.
 void point_at(const run_inputs& in, std::size_t i, point& p);
+
+// A point as the line models see it: with a wideband dielectric, --er and --tand become the
+// model's values at the point's frequency (the model's fit was checked before the run).
+void resolve_dielectric(const run_inputs& in, point& p);
 
 } // namespace mline

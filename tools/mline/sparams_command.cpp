@@ -60,6 +60,14 @@ touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const poi
         return f;
     }
     if (solver) f.models = solver->models();
+    if (in.dielectric == dielectric_model::djordjevic_sarkar)
+        f.models.push_back("dielectric: Djordjevic and Sarkar (2001), wideband and causal, er " +
+                           shortest(at(p, input::er)) + " and tand " +
+                           shortest(at(p, input::tand)) + " at " +
+                           with_unit(at(p, input::f_spec), "Hz") + ", band " +
+                           with_unit(at(p, input::ds_f_low), "Hz") + " to " +
+                           with_unit(at(p, input::ds_f_high), "Hz"));
+    if (!s.substrate.empty()) f.inputs.push_back({"substrate", s.substrate, "the laminate preset"});
     f.network =
         s.complex_zc
             ? "Zc = sqrt((R'+jwL')/(G'+jwC')) (complex) and gamma = sqrt((R'+jwL')(G'+jwC')) "
@@ -108,14 +116,15 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     const bool coupled = lines::is_coupled(s.line->type);
     if (classic) {
         if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
-        warn_classic_ignores(in, warn);
     }
     point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
     const double len = at(p, input::len);
     const double zref = at(p, input::zref);
-    const lines::line_spec g = spec_of(*s.line, p);
+    lines::line_spec g = spec_of(*s.line, p);
+    g.roughness = s.roughness;
+    const bool wideband = !classic && in.dielectric == dielectric_model::djordjevic_sarkar;
     std::unique_ptr<lines::line_solver> solver;
     classic_line c{};
     if (classic) {
@@ -142,6 +151,19 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     for (double f : freqs) {
         if (sink.failed()) break; // nothing more is computed after a failed write
         lines::two_port sp;
+        if (wideband) {
+            // The permittivity of this frequency: a cross-section of its own.
+            point q = p;
+            q[static_cast<std::size_t>(input::f)] = f;
+            resolve_dielectric(in, q);
+            lines::line_spec at_f = spec_of(*s.line, q);
+            at_f.roughness = s.roughness;
+            try {
+                solver = make_solver(*s.line, s.solver, at_f, s.options);
+            } catch (const lines::model_error& e) {
+                return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
+            }
+        }
         if (coupled) {
             lines::line_result r;
             try {

@@ -7,6 +7,7 @@
 
 #include "fields/modes.hpp"
 #include "lines/constants.hpp"
+#include "tools/mline/field_picture.hpp"
 #include "tools/mline/number_text.hpp"
 #include "tools/mline/stackup_file.hpp"
 
@@ -151,6 +152,7 @@ std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& si
         first = false;
     }
     sink.append(out);
+    if (!r.picture.empty()) return write_field_picture(r.picture, cs, *s);
     return std::nullopt;
 }
 

@@ -257,7 +257,10 @@ std::variant<fields::cross_section, parse_error> read_stackup(std::string_view t
             span_hi = std::max(span_hi, c.x_left_m + c.width_m);
         }
         const double reach = 100 * std::max({span_hi - span_lo, cs.stack_height_m(), 1e-6});
-        for (auto& [bottom, p] : planes) {
+        // Named members, not a structured binding: clang 14 lets no lambda capture one.
+        for (auto& plane : planes) {
+            const bool bottom = plane.first;
+            const auto& p = plane.second;
             if (p.cutouts.empty()) {
                 (bottom ? cs.bottom_plane : cs.top_plane) = p.metal;
                 continue;

@@ -32,16 +32,19 @@ std::string lower_case(std::string_view s) {
 std::optional<std::string> nearest_name(std::string_view word,
                                         std::span<const std::string> candidates) {
     const std::string w = lower_case(word);
-    const std::size_t limit = std::max<std::size_t>(1, w.size() / 3);
+    const double limit = std::max<std::size_t>(1, w.size() / 3);
     std::optional<std::string> best;
-    std::size_t best_distance = limit + 1;
+    double best_score = limit + 1;
     for (const std::string& c : candidates) {
         const std::string lc = lower_case(c);
-        std::size_t d = edit_distance(w, lc);
-        // A prefix of a longer name ("--diel" for "--dielectric") is as good as near.
-        if (w.size() >= 3 && lc.compare(0, w.size(), w) == 0) d = std::min<std::size_t>(d, 1);
-        if (d < best_distance) {
-            best_distance = d;
+        double score = static_cast<double>(edit_distance(w, lc));
+        // A word that begins a longer name ("--diel" for "--dielectric") is nearly it; a
+        // name that begins the word ("--width" for "--w") is close, the longer name closer.
+        if (w.size() >= 3 && lc.compare(0, w.size(), w) == 0) score = std::min(score, 1.0);
+        if (lc.size() >= 3 && w.compare(0, lc.size(), lc) == 0)
+            score = std::min(score, 2 - static_cast<double>(lc.size()) / 1000);
+        if (score < best_score) {
+            best_score = score;
             best = c;
         }
     }

@@ -13,7 +13,6 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
     plot_collector collect(plot, in, plottable_quantities(s, true), s, "Synthesis");
     if (s.model == line_model::classic) {
         if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
-        warn_classic_ignores(in, warn);
     }
     out.header();
     auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {

@@ -22,8 +22,9 @@ bool is_input(const quantity& q) {
     return q.source == quantity_source::input || q.source == quantity_source::target;
 }
 
-bool with_length(const run_inputs& in, bool synthesis) {
-    return in.given(input::len) || (synthesis && in.given(input::phase));
+// --phase (or --len 90deg) gives the length in analyze and synthesize alike.
+bool with_length(const run_inputs& in) {
+    return in.given(input::len) || in.given(input::phase);
 }
 
 // The classic model has no loss: its views leave the losses out.
@@ -85,7 +86,7 @@ void sweep_columns(column_builder& b, const run_inputs& in, lines::line_type t) 
     const bool classic = b.s.model == line_model::classic;
     std::vector<column_set> sets = {columns::main};
     if (b.synthesis && classic) sets.push_back(columns::classic_error);
-    if (with_length(in, b.synthesis)) sets.push_back(columns::main_with_length);
+    if (with_length(in)) sets.push_back(columns::main_with_length);
     for (column_set set : sets)
         for (const quantity* q : quantities_for(t, set))
             if (!(classic && is_loss(*q))) b.add(q);
@@ -96,7 +97,7 @@ void sweep_columns(column_builder& b, const run_inputs& in, lines::line_type t) 
 
 // One point: its inputs, then what synthesis solved and every result.
 void vertical_rows(column_builder& b, const run_inputs& in) {
-    const bool length = with_length(in, b.synthesis);
+    const bool length = with_length(in);
     const bool classic = b.s.model == line_model::classic;
     const std::vector<const quantity*> keys = run_keys(b.s, b.synthesis);
     const std::vector<const quantity*> solved = solved_inputs(b.s, in, b.synthesis);

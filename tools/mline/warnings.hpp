@@ -35,7 +35,6 @@ class run_warnings {
 
     // Keys of the warnings that are not about a model's range.
     static constexpr const char* loss_without_thickness = "loss without thickness";
-    static constexpr const char* classic_ignores = "classic ignores";
 
   private:
     std::vector<std::string> said_;

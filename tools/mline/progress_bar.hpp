@@ -1,0 +1,29 @@
+// A progress bar on standard error for runs whose points take long (field-solver sweeps):
+// drawn only when standard error is a terminal, so that nothing reaches a file or a pipe.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+namespace mline {
+
+class progress_bar {
+  public:
+    // Shows nothing unless standard error is a terminal and the run has several points.
+    explicit progress_bar(std::size_t total);
+    ~progress_bar(); // clears the bar's line
+    progress_bar(const progress_bar&) = delete;
+    progress_bar& operator=(const progress_bar&) = delete;
+
+    // One more point done; thread-safe. Redraws at most once per percent.
+    void advance();
+
+  private:
+    void draw(std::size_t done);
+    std::size_t total_;
+    bool shown_;
+    std::atomic<std::size_t> done_{0};
+    std::atomic<int> drawn_percent_{-1};
+};
+
+} // namespace mline
