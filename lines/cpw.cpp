@@ -133,6 +133,13 @@ class cpw_solver final : public line_solver {
                              "w/2 + g + ground-w >= 2 h",
                              "w/2 + g + ground-w " + note_number(s.w_m / 2 + s.g_m + s.ground_w_m) +
                                  " m, h " + note_number(s.h_m) + " m"});
+        // The thickness correction narrows each gap by about 2.5 t: measured against the
+        // field solver it holds to a few per cent up to t = 0.1 g, and Z0 is about 25 % low
+        // at t = 0.35 g (tests/validation).
+        if (s.t_m > 0.1 * s.g_m)
+            notes.push_back({"Gupta et al. coplanar thickness correction", "t <= 0.1 g",
+                             "t/g " + note_number(s.t_m / s.g_m),
+                             "Z0 is underestimated and eeff is uncertain"});
         if (s.t_m > 0 && s.rho_ohm_m > 0 && !conductor_loss_in_range(s.t_m, s.rho_ohm_m, f_hz))
             notes.push_back({"Owyang-Wu conductor loss", "t >= 3 skin depths",
                              note_number(f_hz) + " Hz, where the skin depth is " +
