@@ -52,7 +52,10 @@ TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
     const std::string name = GetParam();
     const golden_work_folder work;
     const std::vector<std::string> args = arguments_of(name, work.path());
-    const program_result r = run_target_program(MLINE_BIN, {.cwd = work.path(), .args = args});
+    // The field-solver cases take seconds in a Debug build and under the emulator: the limit
+    // only catches a hang.
+    const program_result r =
+        run_target_program(MLINE_BIN, {.cwd = work.path(), .args = args, .timeout_seconds = 300});
     const std::string got = transcript(r, work.path());
     const std::string expected_path = golden_dir + "/" + name + ".expected";
     if (golden_rewrite_requested("MLINE_GOLDEN_UPDATE")) {
