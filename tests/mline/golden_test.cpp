@@ -7,12 +7,15 @@
 //
 // Each run has a fresh empty working folder: @TMP@ in an argument stands for it, and the
 // folder's name in the output is written back as @TMP@. A run that fails leaves it empty.
-// @SOURCE@ stands for the source tree likewise (for the files of examples/).
+// @SOURCE@ stands for the source tree likewise (for the files of examples/). The user's
+// configuration folder (XDG_CONFIG_HOME) is tests/mline/config, so that a developer's own
+// files change nothing; a line "#env NAME=VALUE" sets a variable of that case's run.
 //
 // To regenerate the expected files on purpose after a deliberate change of output, run
 //   MLINE_GOLDEN_UPDATE=1 ctest --test-dir build -R Mline/Golden
 // and review the difference with git diff before committing it.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,13 +30,23 @@ namespace {
 const std::string golden_dir = MLINE_GOLDEN_DIR;
 const std::string source_dir = golden_dir + "/../..";
 
-std::vector<std::string> arguments_of(const std::string& name, const std::string& work) {
+std::vector<std::string> arguments_of(const std::string& name, const std::string& work,
+                                      std::map<std::string, std::string>& env) {
     std::string text;
     read_golden_file(golden_dir + "/" + name + ".args", text);
     std::vector<std::string> args;
-    for (const std::string& line : golden_lines(text))
-        if (line.empty() || line[0] != '#')
-            args.push_back(golden_substitute(line, {{"@TMP@", work}, {"@SOURCE@", source_dir}}));
+    // The user's own files are those of tests/mline/config unless a case names others.
+    env["XDG_CONFIG_HOME"] = source_dir + "/tests/mline/config";
+    for (const std::string& line : golden_lines(text)) {
+        const std::string value =
+            golden_substitute(line, {{"@TMP@", work}, {"@SOURCE@", source_dir}});
+        if (value.rfind("#env ", 0) == 0) {
+            const std::size_t eq = value.find('=');
+            env[value.substr(5, eq - 5)] = value.substr(eq + 1);
+        } else if (value.empty() || value[0] != '#') {
+            args.push_back(value);
+        }
+    }
     return args;
 }
 
@@ -51,11 +64,12 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
     const std::string name = GetParam();
     const golden_work_folder work;
-    const std::vector<std::string> args = arguments_of(name, work.path());
+    std::map<std::string, std::string> env;
+    const std::vector<std::string> args = arguments_of(name, work.path(), env);
     // The field-solver cases take seconds in a Debug build and under the emulator: the limit
     // only catches a hang.
-    const program_result r =
-        run_target_program(MLINE_BIN, {.cwd = work.path(), .args = args, .timeout_seconds = 300});
+    const program_result r = run_target_program(
+        MLINE_BIN, {.env = env, .cwd = work.path(), .args = args, .timeout_seconds = 300});
     const std::string got = transcript(r, work.path());
     const std::string expected_path = golden_dir + "/" + name + ".expected";
     if (golden_rewrite_requested("MLINE_GOLDEN_UPDATE")) {

@@ -14,7 +14,7 @@ completion_option option_of(const CLI::Option* o, const std::vector<option_words
         c.names.push_back("--" + l);
     c.help = o->get_description();
     c.takes_value = o->get_items_expected_min() > 0;
-    c.file = o->get_type_name() == "FILE";
+    c.file = o->get_type_name().rfind("FILE", 0) == 0; // FILE, FILE.svg, FILE.toml
     for (const option_words_list& w : words)
         if (w.option == o) {
             c.choices = w.words;

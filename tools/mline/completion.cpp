@@ -103,26 +103,37 @@ std::string bash_script(const completion_spec& spec) {
     s += "        COMPREPLY=($(compgen -W " + quoted(joined(top)) + " -- \"$cur\"))\n";
     s += "        return\n";
     s += "    fi\n";
+    // The options grouped by what follows them.
+    std::map<std::string, std::vector<std::string>> by_action;
+    for (const auto& [name, action] : after)
+        by_action[action].push_back(name);
     s += "    case $prev in\n";
-    for (const auto& [name, action] : after) {
-        s += "    " + name + ")\n";
+    for (const auto& [action, names] : by_action) {
+        s += "    " + joined(names, "|") + ")\n";
         s += "        " + action + "\n";
         s += "        return\n";
         s += "        ;;\n";
     }
     s += "    esac\n";
-    s += "    local words=\n";
+    // A word that begins with '-' is an option; any other is the command's argument, where
+    // it takes one.
+    s += "    local options= arguments=\n";
     s += "    case $cmd in\n";
     for (const completion_command& c : spec.commands) {
-        std::vector<std::string> words = c.arguments;
+        std::vector<std::string> options;
         for (const completion_option& o : c.options)
-            words.insert(words.end(), o.names.begin(), o.names.end());
+            options.insert(options.end(), o.names.begin(), o.names.end());
         s += "    " + c.name + ")\n";
-        s += "        words=" + quoted(joined(words)) + "\n";
+        s += "        options=" + quoted(joined(options)) + "\n";
+        if (!c.arguments.empty()) s += "        arguments=" + quoted(joined(c.arguments)) + "\n";
         s += "        ;;\n";
     }
     s += "    esac\n";
-    s += "    COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n";
+    s += "    if [[ $cur == -* || -z $arguments ]]; then\n";
+    s += "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n";
+    s += "    else\n";
+    s += "        COMPREPLY=($(compgen -W \"$arguments\" -- \"$cur\"))\n";
+    s += "    fi\n";
     s += "}\n";
     s += "complete -F " + fn + " " + spec.program + "\n";
     return s;
@@ -163,8 +174,8 @@ std::string zsh_script(const completion_spec& spec) {
                 else if (!o.choices.empty())
                     action = ":value:(" + joined(o.choices) + ")";
                 else if (!o.choices_command.empty())
-                    action =
-                        ":value:($(" + spec.program + " " + o.choices_command + " 2>/dev/null))";
+                    action = ":value:{compadd -- $(" + spec.program + " " + o.choices_command +
+                             " 2>/dev/null)}";
                 else
                     action = ":value: ";
             }

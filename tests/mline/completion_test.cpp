@@ -1,0 +1,101 @@
+// The completion scripts of `mline completion`: each parses in its shell, and the bash one
+// offers the commands, the options of a command and the words of a word option.
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/golden_files.hpp"
+#include "support/run_program.hpp"
+
+namespace {
+
+std::string script_of(const std::string& shell, const golden_work_folder& work) {
+    const program_result r = run_target_program(MLINE_BIN, {.args = {"completion", shell}});
+    EXPECT_EQ(r.exit_code(), 0) << r.err;
+    const std::string path = work.path() + "/mline." + shell;
+    std::ofstream(path) << r.out;
+    return path;
+}
+
+// What the bash function offers for the words typed, the last one being completed.
+std::vector<std::string> bash_offers(const std::string& script,
+                                     const std::vector<std::string>& words) {
+    std::string list;
+    for (const std::string& w : words)
+        list += " '" + w + "'";
+    const std::string program = "source '" + script + "'; COMP_WORDS=(" + list +
+                                "); COMP_CWORD=" + std::to_string(words.size() - 1) +
+                                "; _mline; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    const program_result r = run_program(MLINE_BASH, {.args = {"-c", program}});
+    EXPECT_EQ(r.exit_code(), 0) << r.err;
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = r.out.find('\n', start)) != std::string::npos; start = nl + 1)
+        if (nl > start) out.push_back(r.out.substr(start, nl - start));
+    return out;
+}
+
+void expect_syntax_accepted(const char* shell_path, const std::vector<std::string>& check_args,
+                            const std::string& script) {
+    std::vector<std::string> args = check_args;
+    args.push_back(script);
+    const program_result r = run_program(shell_path, {.args = args});
+    EXPECT_EQ(r.exit_code(), 0) << shell_path << ": " << r.err;
+}
+
+} // namespace
+
+TEST(Completion, BashScriptParsesAndOffersCommandsOptionsAndWords) {
+    const golden_work_folder work;
+    const std::string script = script_of("bash", work);
+    expect_syntax_accepted(MLINE_BASH, {"-n"}, script);
+    const std::vector<std::string> commands = {"analyze", "synthesize", "sparams",
+                                               "keys",    "materials",  "completion"};
+    const auto top = bash_offers(script, {"mline", ""});
+    for (const std::string& c : commands)
+        EXPECT_NE(std::find(top.begin(), top.end(), c), top.end()) << c;
+    EXPECT_EQ(bash_offers(script, {"mline", "analyze", "--disp"}),
+              std::vector<std::string>{"--dispersion"});
+    EXPECT_EQ(bash_offers(script, {"mline", "analyze", "--dispersion", ""}),
+              (std::vector<std::string>{"kirschning-jansen", "hammerstad-jensen", "none"}));
+    EXPECT_EQ(bash_offers(script, {"mline", "sparams", "--touchstone", "d"}),
+              std::vector<std::string>{"db"});
+    EXPECT_EQ(bash_offers(script, {"mline", "completion", ""}),
+              (std::vector<std::string>{"bash", "zsh", "fish"}));
+    // --z0 is synthesize's, not analyze's.
+    EXPECT_EQ(bash_offers(script, {"mline", "analyze", "--z0"}), std::vector<std::string>{});
+    EXPECT_EQ(bash_offers(script, {"mline", "synthesize", "--z0"}),
+              std::vector<std::string>{"--z0"});
+}
+
+#ifdef MLINE_ZSH
+TEST(Completion, ZshScriptParsesAndRegistersItself) {
+    const golden_work_folder work;
+    const std::string script = script_of("zsh", work);
+    expect_syntax_accepted(MLINE_ZSH, {"-n"}, script);
+    const program_result r = run_program(
+        MLINE_ZSH, {.args = {"-fc", "autoload -Uz compinit && compinit -u -D && source '" + script +
+                                        "' && (( ${+_comps[mline]} ))"}});
+    EXPECT_EQ(r.exit_code(), 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+#endif
+
+#ifdef MLINE_FISH
+TEST(Completion, FishScriptParsesAndOffersWords) {
+    const golden_work_folder work;
+    const std::string script = script_of("fish", work);
+    expect_syntax_accepted(MLINE_FISH, {"--no-execute"}, script);
+    const program_result r =
+        run_program(MLINE_FISH, {.args = {"-c", "source '" + script +
+                                                    "'; complete -C 'mline analyze --dispersion '; "
+                                                    "complete -C 'mline completion '"}});
+    EXPECT_EQ(r.exit_code(), 0) << r.err;
+    for (const char* word :
+         {"kirschning-jansen\t", "hammerstad-jensen\t", "none\t", "bash\n", "zsh\n", "fish\n"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word << " in " << r.out;
+}
+#endif
