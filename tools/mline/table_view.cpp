@@ -129,6 +129,7 @@ std::vector<const quantity*> run_keys(const run_settings& s, bool synthesis) {
     column_set sets = columns::inputs | columns::results | columns::length_loss | columns::extra;
     if (synthesis) sets |= goal_columns(s.synthesis.goal);
     if (synthesis && s.model == line_model::classic) sets |= columns::classic_error;
+    if (s.solver == solver_kind::field) sets |= columns::field_solver;
     return quantities_for(s.line->type, sets);
 }
 
