@@ -66,8 +66,10 @@ TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
     const golden_work_folder work;
     std::map<std::string, std::string> env;
     const std::vector<std::string> args = arguments_of(name, work.path(), env);
-    const program_result r =
-        run_target_program(MLINE_BIN, {.env = env, .cwd = work.path(), .args = args});
+    // The field-solver cases take seconds in a Debug build and under the emulator: the limit
+    // only catches a hang.
+    const program_result r = run_target_program(
+        MLINE_BIN, {.env = env, .cwd = work.path(), .args = args, .timeout_seconds = 300});
     const std::string got = transcript(r, work.path());
     const std::string expected_path = golden_dir + "/" + name + ".expected";
     if (golden_rewrite_requested("MLINE_GOLDEN_UPDATE")) {
