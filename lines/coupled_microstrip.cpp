@@ -31,7 +31,8 @@ class coupled_microstrip_solver final : public line_solver {
         if (dispersion_ == dispersion_model::kirschning_jansen)
             kj_.emplace(s.w_m / s.h_m, s.s_m / s.h_m, s.er, s.h_m, statics_,
                         quasi_static(s.er, s.w_m, s.h_m, s.t_m));
-        if (s.t_m > 0 && s.rho_ohm_m > 0) {
+        // Computed for every thick pair, lossy or not: its sign tells whether the fit holds.
+        if (s.t_m > 0) {
             auto air = [&s](double n) {
                 return coupled_quasi_static(1, s.w_m - 2 * n, s.h_m + 2 * n, s.t_m - 2 * n,
                                             s.s_m + 2 * n);
@@ -45,16 +46,15 @@ class coupled_microstrip_solver final : public line_solver {
     }
 
     line_result at(double f_hz) const override {
-        coupled_dispersed_modes d{{statics_.even.z0_ohm, statics_.even.eeff},
-                                  {statics_.odd.z0_ohm, statics_.odd.eeff}};
-        if (kj_)
-            d = kj_->at(f_hz);
-        else if (dispersion_ == dispersion_model::hammerstad_jensen)
-            d = coupled_hammerstad_jensen(spec_.er, spec_.h_m, statics_, f_hz);
+        const coupled_dispersed_modes d = dispersed(f_hz);
         if (!(d.even.z0_ohm > 0 && d.odd.z0_ohm > 0 && std::isfinite(d.even.z0_ohm) &&
               std::isfinite(d.odd.z0_ohm)))
-            throw model_error("--er: the coupled-microstrip dispersion gives no impedance for "
-                              "this permittivity; --dispersion none gives the static values");
+            refuse_dispersed(f_hz, "no impedance");
+        for (const dispersed_line& m : {d.even, d.odd})
+            if (!(m.eeff >= 1 && m.eeff <= spec_.er))
+                refuse_dispersed(f_hz, "an effective permittivity outside 1 to er");
+        if (!roughly_ordered(d.even.z0_ohm, d.odd.z0_ohm))
+            refuse_dispersed(f_hz, "an even-mode impedance below the odd mode's");
         line_result r;
         r.mode_count = 2;
         const double rs = rough_surface_resistance_ohm(spec_.rho_ohm_m, surface_of(spec_), f_hz);
@@ -90,6 +90,15 @@ class coupled_microstrip_solver final : public line_solver {
                              "0.1 <= W/h <= 10, 0.1 <= s/h <= 10, 1 <= er <= 18",
                              "W/h " + note_number(u) + ", s/h " + note_number(g) + ", er " +
                                  note_number(spec_.er)});
+        if (spec_.s_m > 10 * spec_.h_m) {
+            const coupled_dispersed_modes d = dispersed(f_hz);
+            if (!ordered(statics_.even.z0_ohm, statics_.odd.z0_ohm) ||
+                !ordered(d.even.z0_ohm, d.odd.z0_ohm))
+                notes.push_back({"Kirschning-Jansen coupled microstrip coupling", "s/h <= 10",
+                                 "s/h " + note_number(g),
+                                 "the strips are two single lines within the fit's accuracy; "
+                                 "its coupling there has the wrong sign (Ze < Zo)"});
+        }
         if (kj_ && !coupled_dispersion_in_range(f_hz, spec_.h_m))
             notes.push_back(
                 {"Kirschning-Jansen coupled dispersion", "f*h <= 15 GHz*mm",
@@ -118,18 +127,76 @@ class coupled_microstrip_solver final : public line_solver {
                 "dielectric loss per mode: the filling-factor formula"};
     }
 
-    // Far outside the stated range the fitted permittivities leave [1, er].
-    void check_permittivity_bounds() const {
-        for (const quasi_static_line& m : {statics_.even, statics_.odd})
+    // Far outside the stated range the fit gives modes no pair of strips has: a permittivity
+    // outside [1, er], an even-mode impedance below the odd mode's (the even mode's
+    // capacitances are the smaller, C_e = C11 + C12 <= C_o = C11 - C12 with C12 <= 0, in air
+    // and on the substrate alike), or an impedance that falls as the walls recede into the
+    // metal (a negative conductor loss by Wheeler's rule).
+    void check_modes() const {
+        const quasi_static_line& e = statics_.even;
+        const quasi_static_line& o = statics_.odd;
+        for (const quasi_static_line& m : {e, o})
             if (!(m.eeff >= 1 && m.eeff <= spec_.er && m.z0_ohm > 0 && std::isfinite(m.z0_ohm)))
-                throw model_error(
-                    "the Kirschning-Jansen coupled-microstrip model does not hold at W/h " +
-                    note_number(spec_.w_m / spec_.h_m) + ", s/h " +
-                    note_number(spec_.s_m / spec_.h_m) +
-                    " (its stated range is 0.1 <= W/h <= 10, 0.1 <= s/h <= 10)");
+                refuse("an effective permittivity outside 1 to er");
+        if (!roughly_ordered(e.z0_ohm, o.z0_ohm))
+            refuse("an even-mode impedance below the odd mode's");
+        if (!(dz_even_ >= 0 && dz_odd_ >= 0)) refuse("a negative conductor loss");
     }
 
   private:
+    coupled_dispersed_modes dispersed(double f_hz) const {
+        if (kj_) return kj_->at(f_hz);
+        if (dispersion_ == dispersion_model::hammerstad_jensen)
+            return coupled_hammerstad_jensen(spec_.er, spec_.h_m, statics_, f_hz);
+        return {{statics_.even.z0_ohm, statics_.even.eeff},
+                {statics_.odd.z0_ohm, statics_.odd.eeff}};
+    }
+
+    [[noreturn]] void refuse_dispersed(double f_hz, const std::string& what) const {
+        const bool kj = dispersion_ == dispersion_model::kirschning_jansen;
+        throw model_error(std::string("--dispersion ") +
+                          (kj ? "kirschning-jansen" : "hammerstad-jensen") + ": the coupled " +
+                          "dispersion gives " + what + " at W/h " +
+                          note_number(spec_.w_m / spec_.h_m) + ", s/h " +
+                          note_number(spec_.s_m / spec_.h_m) + ", er " + note_number(spec_.er) +
+                          ", f*h " + note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) +
+                          " GHz*mm" + (kj ? " (its stated range is f*h <= 15 GHz*mm)" : "") +
+                          "; --dispersion none gives the static values");
+    }
+
+    // The even-mode impedance is at least the odd mode's, within the rounding of the two
+    // fits' arithmetic.
+    static bool ordered(double z_even, double z_odd) { return z_even >= z_odd * (1 - 1e-12); }
+
+    // Beyond s/h = 10, the stated range, the fit's coupling falls below its accuracy, and from
+    // s/h of a few hundred its static modes take the wrong order by up to 3e-7 of Zo (over
+    // W/h >= 0.01, er <= 100): the modes are the single line's within that, which is not
+    // refused (out_of_range says so); a reversal larger than 1e-6 is.
+    bool roughly_ordered(double z_even, double z_odd) const {
+        if (spec_.s_m <= 10 * spec_.h_m) return ordered(z_even, z_odd);
+        return z_even >= z_odd * (1 - 1e-6);
+    }
+
+    // The options whose ratios lie outside the stated range (both dimensions when neither
+    // does), the values and the range.
+    [[noreturn]] void refuse(const std::string& what) const {
+        const double u = spec_.w_m / spec_.h_m;
+        const double g = spec_.s_m / spec_.h_m;
+        std::string options;
+        auto name = [&options](const char* option) {
+            options += options.empty() ? option : std::string(", ") + option;
+        };
+        if (!(u >= 0.1 && u <= 10)) name("--w");
+        if (!(g >= 0.1 && g <= 10)) name("--s");
+        if (!(spec_.er <= 18)) name("--er");
+        if (options.empty()) options = "--w, --s";
+        throw model_error(options + ": the Kirschning-Jansen coupled-microstrip fit gives " + what +
+                          " at W/h " + note_number(u) + ", s/h " + note_number(g) + ", er " +
+                          note_number(spec_.er) +
+                          " (its stated range is 0.1 <= W/h <= 10, 0.1 <= s/h <= 10, 1 <= er <= "
+                          "18)");
+    }
+
     line_spec spec_;
     dispersion_model dispersion_;
     coupled_static_modes statics_;
@@ -154,7 +221,7 @@ std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_spec& spe
         throw model_error("--t: the strip is thicker than the substrate; the thickness "
                           "correction holds for a strip thinner than its substrate");
     auto solver = std::make_unique<coupled_microstrip_solver>(spec, options);
-    solver->check_permittivity_bounds();
+    solver->check_modes();
     return solver;
 }
 

@@ -45,7 +45,9 @@ class coupled_stripline_solver final : public line_solver {
         z0_[1] = z.odd / root;
         // Every wall recedes by n: each strip loses 2n of width and thickness, the gap and
         // each gap to a plane gain 2n.
-        if (s.t_m > 0 && s.rho_ohm_m > 0) {
+        // Computed for every thick pair, lossy or not: its sign tells whether the thickness
+        // correction holds.
+        if (s.t_m > 0) {
             const double step = 1e-4 * std::min({s.w_m, s.t_m, s.h_m, s.s_m});
             auto receded = [&](double n) {
                 return coupled_air_impedances(s.w_m - 2 * n, s.s_m + 2 * n, s.t_m - 2 * n,
@@ -59,6 +61,13 @@ class coupled_stripline_solver final : public line_solver {
                     },
                     step);
             }
+            if (!(dz_dn_[0] >= 0 && dz_dn_[1] >= 0))
+                throw model_error(
+                    "--t: Cohn's thickness correction of the coupled stripline does not hold for "
+                    "strips this narrow beside their thickness (w " +
+                    note_number(s.w_m) + " m, t " + note_number(s.t_m) +
+                    " m): a mode's impedance falls as the walls recede into the metal, a negative "
+                    "conductor loss (the correction is stated for t/b <= 0.1, s/t >= 5)");
         }
     }
 

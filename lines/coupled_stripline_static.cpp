@@ -17,12 +17,13 @@ double log_add(double a, double b) {
 }
 
 // ln(tanh y − tanh x) for y > x ≥ 0: tanh y − tanh x = 4 sinh(y − x) e^(−x−y) /
-// ((1 + e^−2x)(1 + e^−2y)).
+// ((1 + e^−2x)(1 + e^−2y)), with sinh d e^(−x−y) = e^(−2x) (1 − e^(−2d))/2 (d = y − x), so
+// that no sum of large terms cancels when both strips' edges lie far out (x, y ≫ 1).
 double log_tanh_difference(double y, double x) {
     const double d = y - x;
-    const double log_sinh =
-        d < 20 ? std::log(std::sinh(d)) : d - std::log(2.0) + std::log1p(-std::exp(-2 * d));
-    return std::log(4.0) + log_sinh - x - y - std::log1p(std::exp(-2 * x)) -
+    const double log_one_minus =
+        d > 0.35 ? std::log1p(-std::exp(-2 * d)) : std::log(-std::expm1(-2 * d));
+    return std::log(2.0) - 2 * x + log_one_minus - std::log1p(std::exp(-2 * x)) -
            std::log1p(std::exp(-2 * y));
 }
 

@@ -192,6 +192,13 @@ std::unique_ptr<line_solver> make_cpw_solver(const line_spec& spec, const model_
     if (!(spec.t_m >= 0)) throw model_error("--t: the strip thickness cannot be negative");
     if (!(spec.t_m < spec.g_m))
         throw model_error("--t: the strip thickness must be smaller than the gap --g");
+    // Δ = (1.25 t/π)(1 + ln(4π w/t)) grows with t only while t < 4π w; beyond, it shrinks
+    // and turns negative (a strip narrower than drawn), which no thick strip is.
+    if (!(spec.t_m < 4 * pi * spec.w_m))
+        throw model_error("--t: the strip (t " + note_number(spec.t_m) +
+                          " m) is too thick beside its width (w " + note_number(spec.w_m) +
+                          " m): the coplanar thickness correction of Gupta et al. holds while "
+                          "t < 4 pi w");
     if (!(coplanar_thickness_delta(spec.w_m, spec.t_m) < spec.g_m))
         throw model_error("--t: the strip is too thick for the gap --g: its thickness correction "
                           "would close the gap");

@@ -25,6 +25,7 @@ class microstrip_solver final : public line_solver {
 
     line_result at(double f_hz) const override {
         line_values v = line_.at(f_hz);
+        check_dispersed(v.at_f, f_hz);
         if (wheeler_) {
             v.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
                 dz_air_, v.qs.z0_ohm,
@@ -99,13 +100,27 @@ class microstrip_solver final : public line_solver {
         if (eeff >= 1 && eeff <= spec_.er) return;
         const std::string value =
             std::isfinite(eeff) ? note_number(eeff) + " lies outside" : "is unbounded, not within";
-        throw model_error("the Hammerstad-Jensen quasi-static model does not hold at W/h " +
+        throw model_error("--w: the Hammerstad-Jensen quasi-static model does not hold at W/h " +
                           note_number(spec_.w_m / spec_.h_m) + ": its effective permittivity " +
                           value + " 1 to er " + note_number(spec_.er) +
                           " (its stated range is 0.01 <= W/h <= 100)");
     }
 
   private:
+    // Far outside the stated range of the dispersion models (er and f*h many times their
+    // bounds) Jansen and Kirschning's impedance takes the power of a negative ratio R13/R14,
+    // and Hammerstad and Jensen's can change sign: no value is given then.
+    void check_dispersed(const dispersed_line& d, double f_hz) const {
+        if (std::isfinite(d.z0_ohm) && d.z0_ohm > 0 && d.eeff >= 1 && d.eeff <= spec_.er) return;
+        const bool kj = dispersion_ == dispersion_model::kirschning_jansen;
+        throw model_error(
+            std::string("--dispersion ") + (kj ? "kirschning-jansen" : "hammerstad-jensen") +
+            ": the dispersive impedance does not hold at er " + note_number(spec_.er) + ", f*h " +
+            note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) + " GHz*mm" +
+            (kj ? " (its stated range is 1 <= er <= 20, f*h <= 25 GHz*mm)" : "") +
+            "; --dispersion none gives the quasi-static values");
+    }
+
     line_spec spec_;
     prepared_line line_;
     dispersion_model dispersion_;
