@@ -11,9 +11,9 @@ namespace {
 constexpr choice dispersion[] = {
     {"kirschning-jansen", "kj", "Kirschning-Jansen",
      "Kirschning and Jansen (1982) for eeff, Jansen and Kirschning (1983) for Z0",
-     static_cast<int>(lines::dispersion_model::kirschning_jansen)},
+     static_cast<int>(lines::dispersion_model::kirschning_jansen), "KJ"},
     {"hammerstad-jensen", "hj", "Hammerstad-Jensen", "Hammerstad and Jensen (1980)",
-     static_cast<int>(lines::dispersion_model::hammerstad_jensen)},
+     static_cast<int>(lines::dispersion_model::hammerstad_jensen), "HJ"},
     {"none", "", "no", "the quasi-static values at every frequency",
      static_cast<int>(lines::dispersion_model::none)},
 };

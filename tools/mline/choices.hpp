@@ -17,11 +17,14 @@
 namespace mline {
 
 struct choice {
-    std::string_view name;    // as typed: "kirschning-jansen"
-    std::string_view aliases; // older spellings, space separated: "kj"
-    std::string_view label;   // in messages and headers: "Kirschning-Jansen"
-    std::string_view meaning; // in the help
-    int value;                // the enumerator it stands for
+    std::string_view name;             // as typed: "kirschning-jansen"
+    std::string_view aliases;          // older spellings, space separated: "kj"
+    std::string_view label;            // in messages and headers: "Kirschning-Jansen"
+    std::string_view meaning;          // in the help
+    int value;                         // the enumerator it stands for
+    std::string_view short_label = {}; // in plot titles: "KJ"; empty: the label
+
+    std::string_view title_label() const { return short_label.empty() ? label : short_label; }
 };
 
 struct choice_table {

@@ -3,10 +3,19 @@
 #include <algorithm>
 
 #include "tools/mline/number_text.hpp"
+#include "tools/mline/suggest.hpp"
 
 namespace mline {
 
 namespace {
+
+// " (did you mean stripline?)" for a mistyped type, or nothing.
+std::string nearest_line_type(const std::string& typed) {
+    std::vector<std::string> names;
+    for (const line_type_entry& e : line_types())
+        names.emplace_back(e.name);
+    return did_you_mean(typed, names);
+}
 
 run_failure bad(std::string message) {
     return run_failure{std::move(message), 2};
@@ -42,7 +51,8 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
                                       command_kind command, run_settings& s) {
     const line_type_entry* e = find_line_type(w.line);
     if (!e)
-        return bad("--line " + w.line + ": unknown line type; the types are " + line_type_names());
+        return bad("--line " + w.line + ": unknown line type" + nearest_line_type(w.line) +
+                   "; the types are " + line_type_names());
     s.line = e;
     const std::string line = "--line " + std::string(e->name);
     s.solver = w.solver == "field" ? solver_kind::field : solver_kind::closed;

@@ -28,17 +28,22 @@ std::vector<std::string> metal_names() {
     return out;
 }
 
+std::string metal_names_text(const char* last_joint) {
+    std::string list;
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        if (i) list += i + 1 == std::size(table) ? last_joint : ", ";
+        list += table[i].name;
+    }
+    return list;
+}
+
 std::variant<const metal*, parse_error> find_metal(std::string_view text) {
     const std::string lower = lower_case(text);
     for (const metal& m : table)
         if (m.name == lower || (!m.aliases.empty() && m.aliases == lower)) return &m;
-    std::string list;
-    for (std::size_t i = 0; i < std::size(table); ++i) {
-        if (i) list += i + 1 == std::size(table) ? " or " : ", ";
-        list += table[i].name;
-    }
-    return parse_error{"--metal " + std::string(text) + ": unknown metal; choose " + list +
-                       " (or give --rho or --sigma)" + did_you_mean(text, metal_names())};
+    return parse_error{"--metal " + std::string(text) + ": unknown metal; choose " +
+                       metal_names_text(" or ") + " (or give --rho or --sigma)" +
+                       did_you_mean(text, metal_names())};
 }
 
 } // namespace mline

@@ -20,6 +20,8 @@ struct metal {
 
 std::span<const metal> metals();
 std::vector<std::string> metal_names();
+// "copper, gold, silver and aluminium"
+std::string metal_names_text(const char* last_joint = " and ");
 // The metal that text names, or an error listing the metals and the nearest.
 std::variant<const metal*, parse_error> find_metal(std::string_view text);
 

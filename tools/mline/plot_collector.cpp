@@ -1,5 +1,8 @@
 #include "tools/mline/plot_collector.hpp"
 
+#include "tools/mline/choices.hpp"
+#include "tools/mline/suggest.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,11 +76,8 @@ std::string plot_title(const char* what, const run_inputs& in, const run_setting
     if (s.model == line_model::classic)
         title += " (classic\u00a0model)";
     else
-        title += s.options.dispersion == lines::dispersion_model::kirschning_jansen
-                     ? " (KJ\u00a0dispersion)"
-                 : s.options.dispersion == lines::dispersion_model::hammerstad_jensen
-                     ? " (HJ\u00a0dispersion)"
-                     : " (no\u00a0dispersion)";
+        title += " (" + std::string(dispersion_choice(s.options.dispersion).title_label()) +
+                 "\u00a0dispersion)";
     if (s.complex_zc) title += ", complex Zc";
     return title;
 }
@@ -115,9 +115,14 @@ std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
         const quantity* c = find_key(keys, k);
         if (!c) {
             std::string known;
-            for (const quantity* kc : keys)
+            std::vector<std::string> names;
+            for (const quantity* kc : keys) {
                 known += (known.empty() ? "" : ", ") + std::string(kc->key);
-            return run_failure{"--y: unknown key '" + k + "'; the keys are " + known, 2};
+                names.emplace_back(kc->key);
+            }
+            return run_failure{"--y: unknown key '" + k + "'" + did_you_mean(k, names) +
+                                   "; the keys are " + known,
+                               2};
         }
         const std::string unit = shown(*c, nullptr).unit;
         if (std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);

@@ -2,18 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <toml++/toml.h>
 
+#include "tools/mline/metals.hpp"
 #include "tools/mline/suggest.hpp"
 
 namespace mline {
 
 namespace {
-
-// Resistivities of the named metals, ohm metres, at room temperature (as --metal).
-const std::map<std::string, double, std::less<>> metals = {
-    {"copper", 1.72e-8}, {"gold", 2.44e-8}, {"silver", 1.59e-8}, {"aluminium", 2.65e-8}};
 
 struct failure {
     parse_error error;
@@ -79,11 +75,11 @@ class reader {
         if (auto* v = t.get("rho")) rho = quantity(*v, where + " rho", quantity_kind::resistivity);
         if (auto* v = t.get("metal")) {
             const std::string m = text(*v, where + " metal");
-            auto it = metals.find(m);
-            if (it == metals.end())
-                fail(v->source(), where + " metal: unknown metal '" + m +
-                                      "'; the metals are copper, gold, silver and aluminium");
-            rho = it->second;
+            const auto found = find_metal(m);
+            if (std::holds_alternative<parse_error>(found))
+                fail(v->source(), where + " metal: unknown metal '" + m + "'; the metals are " +
+                                      metal_names_text());
+            rho = std::get<const mline::metal*>(found)->rho_ohm_m;
         }
         if (auto* v = t.get("roughness")) rough = length(*v, where + " roughness");
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/mline/suggest.hpp"
+
 namespace mline {
 
 namespace {
@@ -129,6 +131,7 @@ std::vector<const quantity*> run_keys(const run_settings& s, bool synthesis) {
     column_set sets = columns::inputs | columns::results | columns::length_loss | columns::extra;
     if (synthesis) sets |= goal_columns(s.synthesis.goal);
     if (synthesis && s.model == line_model::classic) sets |= columns::classic_error;
+    if (s.solver == solver_kind::field) sets |= columns::field_solver;
     return quantities_for(s.line->type, sets);
 }
 
@@ -143,9 +146,14 @@ std::optional<run_failure> check_columns_request(const run_settings& s, bool syn
         if (std::any_of(keys.begin(), keys.end(), [&](const quantity* q) { return q->key == k; }))
             continue;
         std::string known;
-        for (const quantity* q : keys)
+        std::vector<std::string> names;
+        for (const quantity* q : keys) {
             known += (known.empty() ? "" : ", ") + std::string(q->key);
-        return run_failure{"--columns: unknown key '" + k + "'; the keys are all, " + known, 2};
+            names.emplace_back(q->key);
+        }
+        return run_failure{"--columns: unknown key '" + k + "'" + did_you_mean(k, names) +
+                               "; the keys are all, " + known,
+                           2};
     }
     return std::nullopt;
 }
