@@ -145,6 +145,8 @@ std::optional<run_failure> check_columns_request(const run_settings& s, bool syn
     for (const std::string& k : s.columns) {
         if (std::any_of(keys.begin(), keys.end(), [&](const quantity* q) { return q->key == k; }))
             continue;
+        if (const quantity* q = find_quantity(k); q && (q->sets & columns::field_solver) != 0)
+            return run_failure{"--columns " + k + ": needs --solver field", 2};
         std::string known;
         std::vector<std::string> names;
         for (const quantity* q : keys) {
