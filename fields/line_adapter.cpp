@@ -167,6 +167,7 @@ lines::line_result field_line_solver::at(double f_hz) const {
     r.rlgc.l_h_per_m = sym(m.l_h_per_m);
     r.rlgc.g_s_per_m = sym(m.g_s_per_m);
     r.rlgc.c_f_per_m = sym(m.c_f_per_m);
+    r.error_estimate = solution_.error_estimate();
     return r;
 }
 

@@ -85,6 +85,9 @@ struct line_result {
     int mode_count = 1;
     std::array<mode_values, 2> modes{};
     rlgc_matrices rlgc{};
+    // A numerical solver's estimate of its relative error on C and L (0: a closed form,
+    // whose accuracy the model states instead).
+    double error_estimate = 0;
 };
 
 // A point that lies outside a model's stated range: the model's name and the range it

@@ -1,5 +1,6 @@
 // A field-solver sweep solves its points on several threads and writes what one thread
 // writes, byte for byte; the progress bar goes only to a terminal.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,33 @@ TEST(FieldSweep, ManyThreadsWriteWhatOneWrites) {
         EXPECT_EQ(a.err, "");
         EXPECT_EQ(b.err, "");
     }
+}
+
+// Every row of a field run carries the solver's error estimate, within the accuracy asked;
+// a closed-form run has no such key.
+TEST(FieldSweep, RowsCarryTheSolversErrorEstimate) {
+    const std::vector<std::string> base{"analyze", "--er",           "4.4", "--h",  "0.2mm",
+                                        "--w",     "0.35mm:0.4mm:2", "--t", "35um", "--f",
+                                        "1GHz",    "--format",       "json"};
+    for (const char* accuracy : {"1e-3", "1e-4"}) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), {"--solver", "field", "--accuracy", accuracy});
+        const program_result r = run_mline(args);
+        ASSERT_EQ(r.exit_code(), 0) << r.err;
+        const std::string key = "\"field_error_estimate\":";
+        int rows = 0;
+        for (std::size_t at = r.out.find(key); at != std::string::npos;
+             at = r.out.find(key, at + 1)) {
+            const double e = std::strtod(r.out.c_str() + at + key.size(), nullptr);
+            EXPECT_GT(e, 0) << accuracy;
+            EXPECT_LE(e, std::strtod(accuracy, nullptr)) << accuracy;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 2) << r.out;
+    }
+    const program_result closed = run_mline(base);
+    ASSERT_EQ(closed.exit_code(), 0) << closed.err;
+    EXPECT_EQ(closed.out.find("field_error_estimate"), std::string::npos);
 }
 
 } // namespace

@@ -113,6 +113,8 @@ std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
     std::vector<std::string> units;
     for (const std::string& k : plot_keys) {
         const quantity* c = find_key(keys, k);
+        if (const quantity* f = find_quantity(k); !c && f && (f->sets & columns::field_solver) != 0)
+            return run_failure{"--y " + k + ": needs --solver field", 2};
         if (!c) {
             std::string known;
             std::vector<std::string> names;

@@ -224,6 +224,11 @@ const quantity table[] = {
      S::input, all_lines, inputs, [](R r) { return r.spec.rho_ohm_m; }},
     {"roughness_m", "m", "rough [um]", 1e6, "RMS surface roughness of the strip", S::input,
      all_lines, inputs, [](R r) { return r.spec.roughness_rms_m; }},
+
+    // The field solver's own figure, in its runs only.
+    {"field_error_estimate", "", "field error", 1,
+     "the field solver's estimate of its relative error on C and L", S::field_solver, all_lines,
+     field_solver, [](R r) { return r.result.error_estimate; }},
 };
 
 } // namespace
@@ -246,6 +251,8 @@ std::string_view source_text(quantity_source s) {
         return "dielectric-loss model";
     case quantity_source::line_matrices:
         return "line model";
+    case quantity_source::field_solver:
+        return "field solver";
     case quantity_source::derived:
         break;
     }

@@ -37,6 +37,7 @@ enum class quantity_source {
     dielectric_loss, // its dielectric-loss model
     line_matrices,   // its per-unit-length matrices
     derived,         // from the values above, the same for every line type
+    field_solver,    // the field solver itself (--solver field only)
 };
 // "the line type's quasi-static model" etc., for the key list and the man page.
 std::string_view source_text(quantity_source s);
@@ -58,6 +59,7 @@ inline constexpr column_set classic_error = 1u << 8; // the classic synthesis' t
 // those over it too.
 inline constexpr column_set main = 1u << 9;
 inline constexpr column_set main_with_length = 1u << 10;
+inline constexpr column_set field_solver = 1u << 11; // runs with --solver field only
 } // namespace columns
 
 struct quantity {

@@ -131,6 +131,7 @@ std::vector<const quantity*> run_keys(const run_settings& s, bool synthesis) {
     column_set sets = columns::inputs | columns::results | columns::length_loss | columns::extra;
     if (synthesis) sets |= goal_columns(s.synthesis.goal);
     if (synthesis && s.model == line_model::classic) sets |= columns::classic_error;
+    if (s.solver == solver_kind::field) sets |= columns::field_solver;
     return quantities_for(s.line->type, sets);
 }
 
@@ -144,6 +145,8 @@ std::optional<run_failure> check_columns_request(const run_settings& s, bool syn
     for (const std::string& k : s.columns) {
         if (std::any_of(keys.begin(), keys.end(), [&](const quantity* q) { return q->key == k; }))
             continue;
+        if (const quantity* q = find_quantity(k); q && (q->sets & columns::field_solver) != 0)
+            return run_failure{"--columns " + k + ": needs --solver field", 2};
         std::string known;
         std::vector<std::string> names;
         for (const quantity* q : keys) {
