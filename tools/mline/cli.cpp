@@ -64,10 +64,15 @@ struct word_option {
             if (o->count() > 0) return true;
         return false;
     }
-    // The choice named, or the table's default when the option is not given.
+    // The choice named, or the table's default when the option is not given. A word that
+    // names no choice also reads as the default: check_words has refused it before any
+    // result depends on it, and the checks that run beside it must not fail on it again.
     const choice& chosen() const {
-        return given() ? *std::get<const choice*>(find_choice(*table, text))
-                       : table->choices[table->default_index];
+        if (given()) {
+            const auto found = find_choice(*table, text);
+            if (const auto* c = std::get_if<const choice*>(&found)) return **c;
+        }
+        return table->choices[table->default_index];
     }
 };
 
