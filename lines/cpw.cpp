@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "lines/backed_coplanar_mapping.hpp"
 #include "lines/constants.hpp"
 #include "lines/cpw_mapping.hpp"
 #include "lines/elliptic.hpp"
@@ -54,7 +55,7 @@ double edge_weighted_recession(const line_spec& s) {
         const double wg = c > 0 ? c - b : 0;
         const double ra = elliptic_k_ratio(air_modulus(a, b - a, wg));
         if (!backed) return eta0_ohm / (4 * ra);
-        return eta0_ohm / (2 * (ra + elliptic_k_ratio(backed_substrate_modulus(a, b - a, h))));
+        return eta0_ohm / (2 * (ra + backed_finite_ground_ratio(a, b - a, wg, h)));
     };
     auto weight = [&](double x, double k) {
         return std::max(1.0, 1 + std::log(8 * pi * x * (1 - k) / (s.t_m * (1 + k))) / pi);
@@ -128,11 +129,6 @@ class cpw_solver final : public line_solver {
                                  "w/h " + note_number(wh) + ", g/h " + note_number(gh) + ", er " +
                                      note_number(s.er) + ", f/f_TE " + note_number(f_hz / f_te)});
         }
-        if (backed_ && s.ground_w_m > 0 && s.w_m / 2 + s.g_m + s.ground_w_m < 2 * s.h_m)
-            notes.push_back({"Ghione-Naldi grounded coplanar waveguide with finite grounds",
-                             "w/2 + g + ground-w >= 2 h",
-                             "w/2 + g + ground-w " + note_number(s.w_m / 2 + s.g_m + s.ground_w_m) +
-                                 " m, h " + note_number(s.h_m) + " m"});
         // The thickness correction narrows each gap by about 2.5 t: measured against the
         // field solver it holds to a few per cent up to t = 0.1 g, and Z0 is about 25 % low
         // at t = 0.35 g (tests/validation).
@@ -150,8 +146,13 @@ class cpw_solver final : public line_solver {
     }
 
     std::vector<std::string> models() const override {
-        return {backed_ ? "impedance and effective permittivity: conformal mapping with the "
-                          "ground plane, Ghione and Naldi (1987)"
+        return {backed_ ? (spec_.ground_w_m > 0
+                               ? "impedance and effective permittivity: conformal mapping with the "
+                                 "ground plane, Ghione and Naldi (1987); in the substrate the "
+                                 "Schwarz-Christoffel integral of the finite grounds and the "
+                                 "plane, computed by quadrature"
+                               : "impedance and effective permittivity: conformal mapping with the "
+                                 "ground plane, Ghione and Naldi (1987)")
                         : "impedance and effective permittivity: conformal mapping on a finite "
                           "substrate, Ghione and Naldi (1984, 1987), Wen (1969)",
                 "strip thickness: Gupta, Garg, Bahl and Bhartia (1996)",

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lines/backed_coplanar_mapping.hpp"
 #include "lines/constants.hpp"
 
 namespace lines {
@@ -82,7 +83,7 @@ coplanar_static cpw_static(double er, double w, double g, double wg, double h, d
 
 coplanar_static gcpw_static(double er, double w, double g, double wg, double h, double t) {
     const double ra = elliptic_k_ratio(air_modulus(w / 2, g, wg));
-    const double r3 = elliptic_k_ratio(backed_substrate_modulus(w / 2, g, h));
+    const double r3 = backed_finite_ground_ratio(w / 2, g, wg, h);
     double eeff = (ra + er * r3) / (ra + r3);
     double ra_t = ra;
     if (t > 0) {

@@ -16,7 +16,9 @@ namespace lines {
 // The modulus of two electrodes on the real axis of a half plane, the strip [0, p(a)] and
 // the ground [p(b), p(c)] (magnetic wall elsewhere), for the point map p: k² is the cross
 // ratio p(a) (p(c) − p(b)) / (p(b) (p(c) − p(a))) and the capacitance of the half plane is
-// ε K(k)/K(k'). C. P. Wen (1969, IEEE Trans. MTT-17, pp. 1087-1090) for semi-infinite grounds
+// ε K(k)/K(k'). C. P. Wen, "Coplanar waveguide: a surface strip transmission line suitable
+// for nonreciprocal gyromagnetic device applications", IEEE Trans. MTT-17, no. 12,
+// pp. 1087-1090, 1969, for semi-infinite grounds
 // in air, p(x) = x²: k = a/b; G. Ghione and C. U. Naldi, "Coplanar waveguides for MMIC
 // applications: effect of upper shielding, conductor backing, finite-extent ground planes,
 // and line-to-line coupling", IEEE Trans. MTT-35, no. 3, pp. 260-267, 1987, for finite grounds
@@ -31,10 +33,9 @@ modulus substrate_modulus(double a, double g, double wg, double h);
 // The substrate under a conductor-backed line (a ground plane at depth h, semi-infinite
 // coplanar grounds): p(x) = tanh²(πx/2h), k = tanh(πa/2h) / tanh(πb/2h) (Ghione and Naldi
 // 1987). With finite coplanar grounds the substrate region holds three electrodes (strip,
-// coplanar ground, ground plane), which no single modulus maps; this modulus closes the slot
-// between the coplanar ground's outer edge and the ground plane, which maps to a width of
-// sech²(π(a + g + wg)/2h) beside the ground plane and shrinks exponentially as the grounds
-// widen.
+// coplanar ground, ground plane), which no single modulus maps: that is
+// backed_finite_ground_ratio (lines/backed_coplanar_mapping.hpp), which tends to this one as
+// the grounds widen.
 modulus backed_substrate_modulus(double a, double g, double h);
 
 // Thickness correction for coplanar lines (K. C. Gupta, R. Garg, I. Bahl and P. Bhartia,
@@ -59,7 +60,8 @@ struct coplanar_static {
 coplanar_static cpw_static(double er, double w, double g, double wg, double h, double t);
 
 // gcpw: the air above and the backed substrate below, C_air = 2ε0 (K(k0)/K(k0') + K(k3)/K(k3')),
-// C = 2ε0 (K(k0)/K(k0') + εr K(k3)/K(k3')):
+// C = 2ε0 (K(k0)/K(k0') + εr K(k3)/K(k3')), where K(k3)/K(k3') is the ratio R of
+// backed_finite_ground_ratio (K(k)/K(k') of backed_substrate_modulus for semi-infinite grounds):
 //     εeff = C / C_air,  Z0 = η0 / (2 √εeff (K(k0)/K(k0') + K(k3)/K(k3'))).
 // The thick strip adds the same air capacitance as on cpw, 4ε0 (K(k0e)/K(k0e') − K(k0)/K(k0'))
 // with the widened strip and narrowed gaps, and the side-wall term, the same capacitance

@@ -2,9 +2,11 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "lines/backed_coplanar_mapping.hpp"
 #include "lines/cpw.hpp"
 #include "lines/cpw_mapping.hpp"
 #include "lines/elliptic.hpp"
@@ -50,6 +52,41 @@ double ratio(double k) {
 
 constexpr double pi = std::numbers::pi;
 const double eta0 = 4e-7 * pi * 299792458.0;
+
+// ∫ from α to β of f(p) / √((p − α)(β − p)) dp by the tanh-sinh rule (H. Takahasi and
+// M. Mori, "Double exponential formulas for numerical integration", Publ. RIMS Kyoto Univ.
+// 9, pp. 721-741, 1974): p = m + r tanh((π/2) sinh t), which takes the ends' inverse square
+// roots into a weight (π/2) cosh t / cosh((π/2) sinh t) that falls double-exponentially.
+template <class F>
+double tanh_sinh(F&& f, double alpha, double beta) {
+    const double m = (alpha + beta) / 2, r = (beta - alpha) / 2;
+    const double step = 1.0 / 128;
+    double sum = 0;
+    for (int i = -6 * 128; i <= 6 * 128; ++i) {
+        const double t = i * step;
+        const double u = pi / 2 * std::sinh(t);
+        sum += f(m + r * std::tanh(u)) * (pi / 2) * std::cosh(t) / std::cosh(u);
+    }
+    return sum * step;
+}
+
+// The substrate of gcpw with finite grounds written directly in p = tanh²(πx/2h): the zero
+// p0 of the potential's derivative on the wall (p(c), 1) that holds the coplanar ground and
+// the ground plane at one potential, then the strip's flux over the slot's potential.
+double three_electrode_ratio(double a, double b, double c, double h) {
+    auto p_of = [h](double x) { return std::pow(std::tanh(std::numbers::pi * x / (2 * h)), 2); };
+    const double pa = p_of(a), pb = p_of(b), pc = p_of(c);
+    auto root = [](double x) { return std::sqrt(std::fabs(x)); };
+    const double i0 = tanh_sinh([&](double p) { return 1 / root(p * (p - pa) * (p - pb)); }, pc, 1);
+    const double i1 =
+        tanh_sinh([&](double p) { return (p - pc) / root(p * (p - pa) * (p - pb)); }, pc, 1);
+    const double p0 = pc + i1 / i0;
+    const double strip =
+        tanh_sinh([&](double p) { return (p0 - p) / root((p - pb) * (p - pc) * (p - 1)); }, 0, pa);
+    const double slot =
+        tanh_sinh([&](double p) { return (p0 - p) / root(p * (p - pc) * (p - 1)); }, pa, pb);
+    return strip / slot;
+}
 
 struct coplanar_case {
     double er, w, g, wg, h;
@@ -113,7 +150,7 @@ TEST(Coplanar, ThinStripMatchesTheConformalMapping) {
             EXPECT_NEAR(m.eeff / eeff, 1, 1e-9) << c.w << " " << c.wg;
             EXPECT_NEAR(m.z0_ohm / z0, 1, 1e-9) << c.w << " " << c.wg;
         }
-        {
+        if (c.wg == 0) { // finite grounds on gcpw: BackedFiniteGroundsSolveTheThreeElectrodeMap
             const double r0 = ratio(k0), r3 = ratio(k3);
             const double eeff = (r0 + c.er * r3) / (r0 + r3);
             const double z0 = eta0 / (2 * std::sqrt(eeff) * (r0 + r3));
@@ -126,7 +163,7 @@ TEST(Coplanar, ThinStripMatchesTheConformalMapping) {
 
 // A substrate far thicker than the line fills half the space: εeff = (εr + 1)/2, for
 // either kind, and the ground plane far below no longer matters. (Finite grounds on gcpw
-// are left out: their model assumes the grounds wider than the substrate.)
+// approach it only as 1/ln h: BackedFiniteGroundsSolveTheThreeElectrodeMap.)
 TEST(Coplanar, ThickSubstrateGivesTheMeanPermittivity) {
     for (line_type type : {line_type::cpw, line_type::gcpw})
         for (double wg : {0.0, 1e-3}) {
@@ -134,6 +171,49 @@ TEST(Coplanar, ThickSubstrateGivesTheMeanPermittivity) {
             const mode_values m = static_mode(spec_of(type, {6.0, 0.4e-3, 0.1e-3, wg, 1.0}));
             EXPECT_NEAR(m.eeff, 3.5, 1e-6) << wg;
         }
+}
+
+// gcpw with finite grounds: the substrate's three electrodes (strip, coplanar grounds, ground
+// plane) against the same mapping written here in p directly with another quadrature; as
+// the grounds widen, the semi-infinite modulus k = tanh(πa/2h)/tanh(πb/2h); as the substrate
+// deepens, the finite-ground coplanar line in a half space, approached as 1/ln h (a far plane
+// in two dimensions takes a share of the flux that falls only logarithmically), so that the
+// deviation times ln(2h/πc) settles to a constant.
+TEST(Coplanar, BackedFiniteGroundsSolveTheThreeElectrodeMap) {
+    for (const coplanar_case& c : cases) {
+        if (c.wg == 0) continue;
+        const double a = c.w / 2, b = a + c.g, cc = b + c.wg;
+        const double r3 = three_electrode_ratio(a, b, cc, c.h);
+        EXPECT_NEAR(backed_finite_ground_ratio(a, c.g, c.wg, c.h) / r3, 1, 1e-12) << c.w;
+        const double k0 = a / b * std::sqrt((cc * cc - b * b) / (cc * cc - a * a));
+        const double r0 = ratio(k0);
+        const double eeff = (r0 + c.er * r3) / (r0 + r3);
+        const mode_values m = static_mode(spec_of(line_type::gcpw, c));
+        EXPECT_NEAR(m.eeff / eeff, 1, 1e-12) << c.w;
+        EXPECT_NEAR(m.z0_ohm / (eta0 / (2 * std::sqrt(eeff) * (r0 + r3))), 1, 1e-12) << c.w;
+        // Wide grounds: the semi-infinite modulus, up to the finite ground's exp(−π wg/h).
+        const double semi = ratio(std::tanh(pi * a / (2 * c.h)) / std::tanh(pi * b / (2 * c.h)));
+        for (double wide : {6.0, 12.0, 100.0})
+            EXPECT_NEAR(backed_finite_ground_ratio(a, c.g, wide * c.h, c.h) / semi, 1,
+                        1e-13 + 10 * std::exp(-pi * wide))
+                << wide;
+        // A narrower ground holds less of the strip's flux than a wide one, more than none.
+        EXPECT_LT(backed_finite_ground_ratio(a, c.g, c.wg / 10, c.h),
+                  backed_finite_ground_ratio(a, c.g, c.wg, c.h));
+    }
+    const double a = 0.25e-3, g = 0.2e-3, wg = 0.3e-3, c = a + g + wg;
+    const double half_space = elliptic_k_ratio(air_modulus(a, g, wg));
+    double previous = HUGE_VAL;
+    std::vector<double> settled;
+    for (double depth : {1e8, 1e16, 1e32}) {
+        const double deviation = backed_finite_ground_ratio(a, g, wg, depth * c) / half_space - 1;
+        EXPECT_GT(deviation, 0) << depth;
+        EXPECT_LT(deviation, previous) << depth;
+        previous = deviation;
+        settled.push_back(deviation * std::log(2 * depth / pi));
+    }
+    EXPECT_NEAR(settled[1] / settled[0], 1, 0.05);
+    EXPECT_NEAR(settled[2] / settled[1], 1, 0.02);
 }
 
 // Extreme proportions stay finite and monotonic: a substrate 1000 times thinner than the
@@ -275,8 +355,9 @@ TEST(Coplanar, RangeNotesNameTheirModels) {
     line_spec s = spec_of(line_type::gcpw, cases[1]);
     EXPECT_EQ(models(s, 1e9), "");
     EXPECT_EQ(models(s, 1e13), "Frankel coplanar dispersion;");
+    // Finite grounds narrower than the substrate are mapped exactly: no note.
     s.ground_w_m = 0.5e-3;
-    EXPECT_EQ(models(s, 1e9), "Ghione-Naldi grounded coplanar waveguide with finite grounds;");
+    EXPECT_EQ(models(s, 1e9), "");
     s.type = line_type::cpw;
     EXPECT_EQ(models(s, 1e9), "");
 }

@@ -19,6 +19,7 @@
 #include "tools/mline/destination.hpp"
 #include "tools/mline/field_picture.hpp"
 #include "tools/mline/field_solver_options.hpp"
+#include "tools/mline/input_checks.hpp"
 #include "tools/mline/input_warnings.hpp"
 #include "tools/mline/keys_listing.hpp"
 #include "tools/mline/line_checks.hpp"
@@ -63,10 +64,15 @@ struct word_option {
             if (o->count() > 0) return true;
         return false;
     }
-    // The choice named, or the table's default when the option is not given.
+    // The choice named, or the table's default when the option is not given. A word that
+    // names no choice also reads as the default: check_words has refused it before any
+    // result depends on it, and the checks that run beside it must not fail on it again.
     const choice& chosen() const {
-        return given() ? *std::get<const choice*>(find_choice(*table, text))
-                       : table->choices[table->default_index];
+        if (given()) {
+            const auto found = find_choice(*table, text);
+            if (const auto* c = std::get_if<const choice*>(&found)) return **c;
+        }
+        return table->choices[table->default_index];
     }
 };
 
@@ -149,6 +155,13 @@ CLI::Option* option_of(const command& c, input i) {
     return c.texts.option[static_cast<std::size_t>(i)];
 }
 
+std::vector<std::string> line_type_words() {
+    std::vector<std::string> types;
+    for (const line_type_entry& e : line_types())
+        types.emplace_back(e.name);
+    return types;
+}
+
 void add_word(command& c, word_option& w, completion_words& words, const std::string& help = "") {
     const std::string name(w.table->option);
     CLI::Option* o = c.app->add_option(name, w.text, help.empty() ? w.table->help() : help);
@@ -169,10 +182,7 @@ void add_line_options(command& c, option_words& w, completion_words& words, bool
                                               " (default "
                                               "microstrip)");
     line->type_name("TYPE");
-    std::vector<std::string> types;
-    for (const line_type_entry& e : line_types())
-        types.emplace_back(e.name);
-    words.lists.push_back({line, types, ""});
+    words.lists.push_back({line, line_type_words(), ""});
     add_word(c, w.solver, words);
     CLI::Option* substrate = c.app->add_option(
         "--substrate", w.substrate,
@@ -298,13 +308,6 @@ run_failure bad_input(std::string message) {
     return run_failure{std::move(message), 2};
 }
 
-// A --len written as an angle ("90deg") is the electrical length, --phase.
-bool is_angle_text(const std::string& text) {
-    if (text.find("deg") == std::string::npos && text.find("rad") == std::string::npos)
-        return false;
-    return std::holds_alternative<sweep_values>(parse_sweep(text, quantity_kind::angle));
-}
-
 // The numeric inputs of the chosen command, checked against their rules, in the order they
 // were written; warnings about implausible values are added to notes.
 std::optional<run_failure> collect_inputs(const command& c, const length_unit* bare_length,
@@ -366,70 +369,12 @@ std::optional<run_failure> collect_inputs(const command& c, const length_unit* b
     return std::nullopt;
 }
 
-// --len 90deg becomes --phase 90deg, in --len's place among the swept options.
-std::optional<run_failure> length_as_phase(run_inputs& in, bool sparams) {
-    const auto len = static_cast<std::size_t>(input::len);
-    const auto phase = static_cast<std::size_t>(input::phase);
-    if (!in.given(input::len) || !is_angle_text(in.texts[len])) return std::nullopt;
-    if (sparams)
-        return bad_input("--len " + in.texts[len] +
-                         ": sparams needs a physical length (an electrical length holds at one "
-                         "frequency only)");
-    if (in.given(input::phase))
-        return bad_input("--len " + in.texts[len] + " and --phase " + in.texts[phase] +
-                         ": both give the electrical length; give one");
-    in.values[phase] = std::move(in.values[len]);
-    in.texts[phase] = std::move(in.texts[len]);
-    in.log_sweep[phase] = in.log_sweep[len];
-    in.values[len] = {0};
-    in.texts[len].clear();
-    in.log_sweep[len] = false;
-    auto l = std::find(in.order.begin(), in.order.end(), input::len);
-    auto p = std::find(in.order.begin(), in.order.end(), input::phase);
-    std::iter_swap(l, p);
-    return std::nullopt;
-}
-
-std::optional<run_failure> check_phase(const run_inputs& in) {
-    if (!in.given(input::phase)) return std::nullopt;
-    const std::string phase = in.texts[static_cast<std::size_t>(input::phase)];
-    if (!in.given(input::f))
-        return bad_input("--phase " + phase +
-                         ": an electrical length needs --f, the frequency "
-                         "at which it holds");
-    for (double f : in.of(input::f))
-        if (f == 0)
-            return bad_input("--phase " + phase + " with --f " +
-                             in.texts[static_cast<std::size_t>(input::f)] +
-                             ": a phase needs a frequency above zero");
-    return std::nullopt;
-}
-
 std::optional<run_failure> check_words(option_words& w) {
     for (word_option* o : w.all()) {
         if (!o->given()) continue;
         auto c = find_choice(*o->table, o->text);
         if (auto* e = std::get_if<parse_error>(&c)) return bad_input(e->message);
     }
-    return std::nullopt;
-}
-
-// The surface that --roughness reads must be given, and what it does not read is said.
-std::optional<run_failure> check_roughness(const option_words& w, const run_inputs& in,
-                                           std::vector<std::string>& notes) {
-    const auto model = static_cast<lines::roughness_model>(w.roughness.chosen().value);
-    const bool huray = model == lines::roughness_model::huray;
-    if (huray && (!in.given(input::huray_radius) || !in.given(input::huray_ratio)))
-        return bad_input("--roughness huray needs --huray-radius (the nodule radius) and "
-                         "--huray-ratio (their surface over the flat area)");
-    if (!huray)
-        for (input i : {input::huray_radius, input::huray_ratio})
-            if (in.given(i))
-                return bad_input(std::string(spec_of(i).option) + ": only with --roughness huray");
-    if (huray && in.given(input::rough))
-        notes.push_back("--rough " + in.texts[static_cast<std::size_t>(input::rough)] +
-                        ": ignored: the Huray roughness model reads --huray-radius and "
-                        "--huray-ratio");
     return std::nullopt;
 }
 
@@ -659,7 +604,9 @@ int run_command_line(int argc, char** argv) {
 
     CLI::App* keys = app.add_subcommand("keys", "every output key with its unit and meaning");
     std::string keys_line;
-    keys->add_option("--line", keys_line, "only the keys of this line type")->type_name("TYPE");
+    CLI::Option* keys_line_option =
+        keys->add_option("--line", keys_line, "only the keys of this line type")->type_name("TYPE");
+    lists.lists.push_back({keys_line_option, line_type_words(), ""});
 
     CLI::App* materials = app.add_subcommand(
         "materials", "the substrate presets of --substrate and the metals of --metal");
@@ -741,7 +688,8 @@ int run_command_line(int argc, char** argv) {
     if (!failure) failure = collect_inputs(chosen, bare_length, in, notes);
     if (!failure && !stackup.empty())
         return run_stackup_command(stackup, picture, in, *analyze.app, analyze.field, words);
-    if (!failure) failure = length_as_phase(in, is_sparams);
+    if (!failure)
+        if (auto e = length_as_phase(in, is_sparams)) failure = bad_input(*e);
     const bool classic = words.model.chosen().value == 1;
     material_choice material;
     if (!failure) {
@@ -751,8 +699,12 @@ int run_command_line(int argc, char** argv) {
         if (auto e = apply_materials({words.substrate, words.metal, dielectric}, in, material))
             failure = bad_input(*e);
     }
-    if (!failure && !is_sparams) failure = check_phase(in);
-    if (!failure && !classic) failure = check_roughness(words, in, notes);
+    if (!failure && !is_sparams)
+        if (auto e = check_phase(in)) failure = bad_input(*e);
+    if (!failure && !classic)
+        if (auto e = check_roughness(
+                static_cast<lines::roughness_model>(words.roughness.chosen().value), in, notes))
+            failure = bad_input(*e);
     if (!failure) failure = settings_from(words, settings, !is_sparams, is_synthesis);
     settings.metal = material.metal;
     if (material.preset) settings.substrate = material.preset->name;
