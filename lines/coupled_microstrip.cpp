@@ -103,13 +103,9 @@ class coupled_microstrip_solver final : public line_solver {
             notes.push_back(
                 {"Kirschning-Jansen coupled dispersion", "f*h <= 15 GHz*mm",
                  "f*h " + note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) + " GHz*mm"});
-        if (spec_.t_m > 0 && spec_.rho_ohm_m > 0 &&
-            !conductor_loss_in_range(spec_.t_m, spec_.rho_ohm_m, f_hz))
-            notes.push_back({"Wheeler incremental-inductance conductor loss", "t >= 3 skin depths",
-                             note_number(f_hz) + " Hz, where the skin depth is " +
-                                 note_number(skin_depth_m(spec_.rho_ohm_m, f_hz)) + " m and t is " +
-                                 note_number(spec_.t_m) + " m",
-                             "the conductor loss is underestimated"});
+        if (auto n =
+                thin_conductor_note("Wheeler incremental-inductance conductor loss", spec_, f_hz))
+            notes.push_back(*n);
         return notes;
     }
 

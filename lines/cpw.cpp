@@ -108,10 +108,7 @@ class cpw_solver final : public line_solver {
         m.alpha_d_np_per_m = dielectric_loss_np_per_m(qs, spec_.er, spec_.tand, f_hz);
         const per_unit_length p =
             per_unit_length_values(m.z0_ohm, m.eeff, m.alpha_c_np_per_m, m.alpha_d_np_per_m);
-        r.rlgc.r_ohm_per_m.m11 = p.r_ohm_per_m;
-        r.rlgc.l_h_per_m.m11 = p.l_h_per_m;
-        r.rlgc.g_s_per_m.m11 = p.g_s_per_m;
-        r.rlgc.c_f_per_m.m11 = p.c_f_per_m;
+        r.rlgc = single_line_rlgc(p);
         return r;
     }
 
@@ -136,12 +133,7 @@ class cpw_solver final : public line_solver {
             notes.push_back({"Gupta et al. coplanar thickness correction", "t <= 0.1 g",
                              "t/g " + note_number(s.t_m / s.g_m),
                              "Z0 is underestimated and eeff is uncertain"});
-        if (s.t_m > 0 && s.rho_ohm_m > 0 && !conductor_loss_in_range(s.t_m, s.rho_ohm_m, f_hz))
-            notes.push_back({"Owyang-Wu conductor loss", "t >= 3 skin depths",
-                             note_number(f_hz) + " Hz, where the skin depth is " +
-                                 note_number(skin_depth_m(s.rho_ohm_m, f_hz)) + " m and t is " +
-                                 note_number(s.t_m) + " m",
-                             "the conductor loss is underestimated"});
+        if (auto n = thin_conductor_note("Owyang-Wu conductor loss", s, f_hz)) notes.push_back(*n);
         return notes;
     }
 

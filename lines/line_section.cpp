@@ -114,4 +114,13 @@ per_unit_length per_unit_length_values(double zc_ohm, double eeff, double alpha_
             2 * alpha_d_np_per_m / zc_ohm, root / (zc_ohm * speed_of_light_m_per_s)};
 }
 
+rlgc_matrices single_line_rlgc(const per_unit_length& p) {
+    rlgc_matrices m;
+    m.r_ohm_per_m.m11 = p.r_ohm_per_m;
+    m.l_h_per_m.m11 = p.l_h_per_m;
+    m.g_s_per_m.m11 = p.g_s_per_m;
+    m.c_f_per_m.m11 = p.c_f_per_m;
+    return m;
+}
+
 } // namespace lines

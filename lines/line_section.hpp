@@ -7,6 +7,8 @@
 
 #include <complex>
 
+#include "lines/line_family.hpp"
+
 namespace lines {
 
 // The quasi-TEM wave of a line of effective permittivity εeff (Pozar, section 3.8):
@@ -47,6 +49,9 @@ std::complex<double> complex_impedance_ohm(const per_unit_length& rlgc, double f
 // attenuations: L' = Zc sqrt(εeff)/c0 and C' = sqrt(εeff)/(Zc c0) of the lossless line
 // (Zc = sqrt(L'/C'), phase velocity c0/sqrt(εeff)), and R' = 2 Zc αc, G' = 2 αd / Zc from the
 // low-loss attenuation α = R'/(2 Zc) + G' Zc/2 (Pozar, section 2.7).
+// The matrices of a single line: its values in the first entry.
+rlgc_matrices single_line_rlgc(const per_unit_length& p);
+
 per_unit_length per_unit_length_values(double zc_ohm, double eeff, double alpha_c_np_per_m,
                                        double alpha_d_np_per_m);
 

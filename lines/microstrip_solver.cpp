@@ -39,10 +39,7 @@ class microstrip_solver final : public line_solver {
         r.mode_count = 1;
         r.modes[0] = {v.qs.z0_ohm, v.qs.eeff,          v.at_f.z0_ohm,
                       v.at_f.eeff, v.alpha_c_np_per_m, v.alpha_d_np_per_m};
-        r.rlgc.r_ohm_per_m.m11 = v.rlgc.r_ohm_per_m;
-        r.rlgc.l_h_per_m.m11 = v.rlgc.l_h_per_m;
-        r.rlgc.g_s_per_m.m11 = v.rlgc.g_s_per_m;
-        r.rlgc.c_f_per_m.m11 = v.rlgc.c_f_per_m;
+        r.rlgc = single_line_rlgc(v.rlgc);
         return r;
     }
 
@@ -65,13 +62,11 @@ class microstrip_solver final : public line_solver {
                                  " GHz*mm",
                              "Z0 and eeff at f are less accurate"});
         if (flags.conductor_thickness)
-            notes.push_back({wheeler_ ? "Wheeler incremental-inductance conductor loss"
-                                      : "Hammerstad-Bekkadal conductor loss",
-                             "t >= 3 skin depths",
-                             note_number(f_hz) + " Hz, where the skin depth is " +
-                                 note_number(skin_depth_m(spec_.rho_ohm_m, f_hz)) + " m and t is " +
-                                 note_number(spec_.t_m) + " m",
-                             "the conductor loss is underestimated"});
+            if (auto n =
+                    thin_conductor_note(wheeler_ ? "Wheeler incremental-inductance conductor loss"
+                                                 : "Hammerstad-Bekkadal conductor loss",
+                                        spec_, f_hz))
+                notes.push_back(*n);
         return notes;
     }
 

@@ -48,10 +48,7 @@ class stripline_solver final : public line_solver {
         m.alpha_d_np_per_m = filled_dielectric_loss_np_per_m(s_.er, s_.tand, f_hz);
         const per_unit_length p =
             per_unit_length_values(z0_, s_.er, m.alpha_c_np_per_m, m.alpha_d_np_per_m);
-        r.rlgc.r_ohm_per_m.m11 = p.r_ohm_per_m;
-        r.rlgc.l_h_per_m.m11 = p.l_h_per_m;
-        r.rlgc.g_s_per_m.m11 = p.g_s_per_m;
-        r.rlgc.c_f_per_m.m11 = p.c_f_per_m;
+        r.rlgc = single_line_rlgc(p);
         return r;
     }
 

@@ -29,13 +29,7 @@ void check_stripline_spec(const line_spec& s) {
 }
 
 std::optional<range_note> stripline_conductor_loss_note(const line_spec& s, double f_hz) {
-    if (!(s.t_m > 0 && s.rho_ohm_m > 0) || conductor_loss_in_range(s.t_m, s.rho_ohm_m, f_hz))
-        return std::nullopt;
-    return range_note{"Wheeler incremental-inductance conductor loss", "t >= 3 skin depths",
-                      note_number(f_hz) + " Hz, where the skin depth is " +
-                          note_number(skin_depth_m(s.rho_ohm_m, f_hz)) + " m and t is " +
-                          note_number(s.t_m) + " m",
-                      "the conductor loss is underestimated"};
+    return thin_conductor_note("Wheeler incremental-inductance conductor loss", s, f_hz);
 }
 
 } // namespace lines
