@@ -49,7 +49,7 @@ if(MICROSTRIP_PNG)
 endif()
 
 # Programs the line tool's tests run.
-foreach(tool groff:groff-base rsvg-convert:librsvg2-bin)
+foreach(tool groff:groff-base rsvg-convert:librsvg2-bin bash:bash zsh:zsh fish:fish)
   string(REPLACE ":" ";" pair ${tool})
   list(GET pair 0 program)
   list(GET pair 1 package)

@@ -71,7 +71,6 @@ TEST(Completion, BashScriptParsesAndOffersCommandsOptionsAndWords) {
               std::vector<std::string>{"--z0"});
 }
 
-#ifdef MLINE_ZSH
 TEST(Completion, ZshScriptParsesAndRegistersItself) {
     const golden_work_folder work;
     const std::string script = script_of("zsh", work);
@@ -82,9 +81,6 @@ TEST(Completion, ZshScriptParsesAndRegistersItself) {
     EXPECT_EQ(r.exit_code(), 0) << r.err;
     EXPECT_EQ(r.err, "");
 }
-#endif
-
-#ifdef MLINE_FISH
 TEST(Completion, FishScriptParsesAndOffersWords) {
     const golden_work_folder work;
     const std::string script = script_of("fish", work);
@@ -98,4 +94,3 @@ TEST(Completion, FishScriptParsesAndOffersWords) {
          {"kirschning-jansen\t", "hammerstad-jensen\t", "none\t", "bash\n", "zsh\n", "fish\n"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word << " in " << r.out;
 }
-#endif
