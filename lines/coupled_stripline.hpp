@@ -8,7 +8,9 @@
 // (coupled_stripline_static.hpp). Losses per mode: Wheeler's incremental-inductance rule
 // over both strips and both planes; dielectric loss with filling factor 1.
 //
-// Per-unit-length matrices, in the telegrapher's equations of the pair
+// Per-unit-length matrices (the even and odd modes of a symmetric pair as in D. M. Pozar,
+// "Microwave Engineering", 4th ed., Wiley, 2012, section 7.6, and C. R. Paul, "Analysis of
+// Multiconductor Transmission Lines", Wiley, 1994), in the telegrapher's equations of the pair
 //   dV/dz = −(R + jωL) I,  dI/dz = −(G + jωC) V   (V, I: the two strips' voltages and currents)
 // with C the Maxwell capacitance matrix (C12 ≤ 0) and every matrix symmetric with equal
 // diagonal: with X_e, X_o the even- and odd-mode values per strip,

@@ -16,7 +16,9 @@ namespace lines {
 // The modulus of two electrodes on the real axis of a half plane, the strip [0, p(a)] and
 // the ground [p(b), p(c)] (magnetic wall elsewhere), for the point map p: k² is the cross
 // ratio p(a) (p(c) − p(b)) / (p(b) (p(c) − p(a))) and the capacitance of the half plane is
-// ε K(k)/K(k'). C. P. Wen (1969, IEEE Trans. MTT-17, pp. 1087-1090) for semi-infinite grounds
+// ε K(k)/K(k'). C. P. Wen, "Coplanar waveguide: a surface strip transmission line suitable
+// for nonreciprocal gyromagnetic device applications", IEEE Trans. MTT-17, no. 12,
+// pp. 1087-1090, 1969, for semi-infinite grounds
 // in air, p(x) = x²: k = a/b; G. Ghione and C. U. Naldi, "Coplanar waveguides for MMIC
 // applications: effect of upper shielding, conductor backing, finite-extent ground planes,
 // and line-to-line coupling", IEEE Trans. MTT-35, no. 3, pp. 260-267, 1987, for finite grounds

@@ -1,10 +1,11 @@
 // Synthesis over any solver of the line family: the dimension (or two) of a cross-section
 // whose results meet a target, by solving the model itself (no closed-form guess is the
-// answer). Every solve is Brent's method on the logarithm of a dimension inside a bracket,
-// so that a result is either the root to a relative tolerance of 1e-13, or a status that
-// says why there is none: the target outside the values at the bracket's ends (which it
-// gives, the reachable range), or the method stopped without meeting its tolerance (never
-// the last iterate as if it were the root).
+// answer). Every solve is Brent's method (R. P. Brent, "Algorithms for Minimization without
+// Derivatives", Prentice-Hall, 1973, ch. 4; brent_root.hpp) on the logarithm of a dimension
+// inside a bracket, so that a result is either the root to a relative tolerance of 1e-13, or
+// a status that says why there is none: the target outside the values at the bracket's ends (which
+// it gives, the reachable range), or the method stopped without meeting its tolerance (never the
+// last iterate as if it were the root).
 #pragma once
 
 #include <functional>
@@ -67,7 +68,9 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_spec& 
                                double z_even_ohm, double z_odd_ohm);
 
 // A coupler of coupling C (dB, its sign ignored: |k| = 10^(−|C|/20) = (Ze − Zo)/(Ze + Zo))
-// and impedance Z0 = √(Ze Zo): Ze = Z0 √((1 + k)/(1 − k)), Zo = Z0 √((1 − k)/(1 + k)).
+// and impedance Z0 = √(Ze Zo): Ze = Z0 √((1 + k)/(1 − k)), Zo = Z0 √((1 − k)/(1 + k)), the
+// design equations of the coupled-line coupler (D. M. Pozar, "Microwave Engineering", 4th
+// ed., Wiley, 2012, section 7.6).
 family_solution solve_coupler(const line_evaluator& evaluate, const line_spec& start,
                               dimension_bracket w_bracket, dimension_bracket s_bracket,
                               double coupling_db, double z0_ohm);

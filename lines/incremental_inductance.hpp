@@ -14,9 +14,10 @@ namespace lines {
 // √(π f μ0 ρ).
 double surface_resistance_ohm(double rho_ohm_m, double f_hz);
 
-// ∂Z_air/∂n by central differences, refined once by Richardson extrapolation (error of
-// order step⁴). z_air(n) is the air-line impedance with every wall receded by n (n < 0:
-// advanced); step is a small fraction of the smallest dimension.
+// ∂Z_air/∂n by central differences, refined once by Richardson extrapolation (L. F. Richardson
+// and J. A. Gaunt, "The deferred approach to the limit", Phil. Trans. R. Soc. London A 226,
+// pp. 299-361, 1927), with an error of order step⁴. z_air(n) is the air-line impedance with every
+// wall receded by n (n < 0: advanced); step is a small fraction of the smallest dimension.
 template <class F>
 double recession_derivative_ohm_per_m(F&& z_air, double step_m) {
     const double coarse = (z_air(step_m) - z_air(-step_m)) / (2 * step_m);

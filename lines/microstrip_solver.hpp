@@ -1,6 +1,9 @@
-// The single microstrip as a solver of the line family: Hammerstad and Jensen's
-// quasi-static values with the strip's thickness, Kirschning and Jansen's (or Hammerstad and
-// Jensen's) dispersion, and the conductor and dielectric losses.
+// The single microstrip as a solver of the line family: Hammerstad and Jensen's (1980)
+// quasi-static values with the strip's thickness (quasi_static.hpp), Kirschning and Jansen's
+// (1982, impedance after Jansen and Kirschning 1983) or Hammerstad and Jensen's (1980)
+// dispersion (dispersion.hpp), and the conductor loss of Hammerstad and Bekkadal (1975,
+// losses.hpp) or Wheeler's (1942) incremental-inductance rule (incremental_inductance.hpp),
+// with the filling-factor dielectric loss of Pucel, Massé and Hartwig (1968).
 #pragma once
 
 #include <memory>

@@ -28,8 +28,10 @@ using four_port = std::array<std::array<std::complex<double>, 4>, 4>;
 // The four-port of a symmetric coupled pair of length len_m, each port referred to
 // zref_ohm. Ports: 1 and 2 at the near end on strips 1 and 2, 3 and 4 at the far end on
 // strips 1 and 2 (s[i][j] is S(i+1)(j+1)). The even and odd modes are uncoupled two-ports
-// with the same reference on each strip, so with A = (S11e + S11o)/2, B = (S11e − S11o)/2,
-// C = (S21e + S21o)/2, D = (S21e − S21o)/2:
+// with the same reference on each strip (the even- and odd-mode decomposition of a symmetric
+// four-port: J. Reed and G. J. Wheeler, "A method of analysis of symmetrical four-port
+// networks", IRE Trans. MTT-4, no. 4, pp. 246-252, Oct. 1956), so with A = (S11e + S11o)/2,
+// B = (S11e − S11o)/2, C = (S21e + S21o)/2, D = (S21e − S21o)/2:
 //   S = [[A, B, C, D], [B, A, D, C], [C, D, A, B], [D, C, B, A]]
 // (B: near-end crosstalk, C: through, D: far-end crosstalk).
 // Each mode is the section of line_section_sparams(zc, α, β, ℓ, Zr): the formula sheet's
@@ -41,7 +43,9 @@ four_port coupled_section_sparams(const mode_propagation& even, const mode_propa
 // coupled_stripline.hpp: equal diagonals, so the modes are (1, 1) and (1, −1) for all four):
 // each mode is the telegrapher's section of X11 ± X12 with its complex impedance
 // √(Z'/Y') (line_section_sparams of per_unit_length), which is the exact solution of the
-// pair's equations, whatever the loss.
+// pair's equations, whatever the loss: the modal decomposition of the multiconductor line's
+// equations (C. R. Paul, "Analysis of Multiconductor Transmission Lines", Wiley, 1994), whose
+// modal matrix for equal diagonals is the same for Z' and Y'.
 four_port coupled_section_sparams(const rlgc_matrices& m, double f_hz, double len_m,
                                   double zref_ohm);
 

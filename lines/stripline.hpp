@@ -3,9 +3,9 @@
 // are equal; the plane spacing is b = h + t + h_above). The line is TEM in one dielectric:
 // εeff = εr at every frequency, and the dispersion option does not apply.
 //
-// Impedance: stripline_capacitance (stripline_static.hpp): Cohn's exact mapping (centred) or
-// the exact mapping of the offset thin strip, at Wheeler's effective width for t > 0.
-// Losses: Wheeler's incremental-inductance rule over the strip and both planes
+// Impedance: stripline_capacitance (stripline_static.hpp): Cohn's (1954) exact mapping
+// (centred) or the exact mapping of the offset thin strip, at Wheeler's (1978) effective width
+// for t > 0. Losses: Wheeler's (1942) incremental-inductance rule over the strip and both planes
 // (stripline_losses.hpp), whatever conductor_loss option is given; dielectric loss with
 // filling factor 1.
 #pragma once

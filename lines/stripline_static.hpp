@@ -14,8 +14,10 @@ double cohn_centred_capacitance(double w_m, double b_m);
 
 // The exact conformal mapping of an infinitely thin strip of width w at h_below above the
 // lower plane and h_above below the upper plane (derived here; it is Cohn's result when the
-// two are equal). The right half of the cross-section is a Schwarz-Christoffel polygon whose
-// map from the rectangle (−K, K) × (0, K') of a modulus k is
+// two are equal; the Schwarz-Christoffel formula as in T. A. Driscoll and L. N. Trefethen,
+// "Schwarz-Christoffel Mapping", Cambridge University Press, 2002, here for the rectangle
+// of the elliptic functions). The right half of the cross-section is a Schwarz-Christoffel
+// polygon whose map from the rectangle (−K, K) × (0, K') of a modulus k is
 //   dz/du = A (sn u − sn u_C) / (1 − p sn u),
 // with the strip on the bottom side, the ground planes on the top and the plane of symmetry
 // on the vertical sides, so that C/(ε0 εr) = 4K/K'. The whole charge of a thin strip lies at

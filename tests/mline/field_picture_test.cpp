@@ -14,7 +14,8 @@
 namespace {
 
 program_result run_mline(std::vector<std::string> args) {
-    return run_target_program(MLINE_BIN, {.args = std::move(args)});
+    // A field solve takes seconds under the emulator: the limit only catches a hang.
+    return run_target_program(MLINE_BIN, {.args = std::move(args), .timeout_seconds = 300});
 }
 
 std::string slurp(const std::string& path) {

@@ -1,6 +1,7 @@
 // A field-solver sweep solves its points on several threads and writes what one thread
 // writes, byte for byte; the progress bar goes only to a terminal.
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,41 @@ TEST(FieldSweep, ManyThreadsWriteWhatOneWrites) {
         EXPECT_EQ(a.err, "");
         EXPECT_EQ(b.err, "");
     }
+}
+
+// The field inputs sweep like the others: each point is solved with its own mask and etch,
+// the rows keep the inputs' keys, and any thread count writes the same bytes.
+TEST(FieldSweep, FieldInputsSweepAndManyThreadsWriteWhatOneWrites) {
+    const std::vector<std::string> base{
+        "analyze",       "--er",     "4.4",       "--h",       "0.2mm",   "--w",
+        "0.35mm",        "--t",      "35um",      "--f",       "1GHz",    "--solver",
+        "field",         "--mask-t", "10um,30um", "--mask-er", "3.2,3.8", "--etch-angle",
+        "60deg:90deg:3", "--format", "csv"};
+    std::vector<std::string> one = base, many = base;
+    one.insert(one.end(), {"--threads", "1"});
+    many.insert(many.end(), {"--threads", "6"});
+    const program_result a = run_mline(one), b = run_mline(many);
+    ASSERT_EQ(a.exit_code(), 0) << a.err;
+    ASSERT_EQ(b.exit_code(), 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    // A header and 2 x 2 x 3 rows, each with its own values and impedance.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = a.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(a.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 13u) << a.out;
+    EXPECT_NE(lines[0].find("mask_t_m,mask_t_trace_m,mask_er,mask_tand,etch_angle_deg"),
+              std::string::npos)
+        << lines[0];
+    std::set<std::string> rows(lines.begin() + 1, lines.end());
+    EXPECT_EQ(rows.size(), 12u);
+    // A thicker mask of higher permittivity lowers Z0: first row vs the last of the same etch.
+    const auto z0 = [](const std::string& row) {
+        std::size_t at = 0;
+        for (int comma = 0; comma < 8; ++comma)
+            at = row.find(',', at) + 1;
+        return std::strtod(row.c_str() + at, nullptr);
+    };
+    EXPECT_GT(z0(lines[1]), z0(lines[10]));
 }
 
 // Every row of a field run carries the solver's error estimate, within the accuracy asked;

@@ -38,4 +38,16 @@ TEST(TolerantCompare, NumbersMoveInTheirLastDigitsAndNothingElse) {
     EXPECT_NE(tolerant_difference(table, "status 0\n--- stdout\n          er      Z0 [ohm]\n"
                                          "         4.4       50.6174\n--- stderr\n"),
               "");
+    // The vertical view: a residual's line compares its difference of nearly equal numbers
+    // absolutely, every other line to the last digits.
+    const std::string vertical = "status 0\n--- stdout\n"
+                                 "Z0              50 ohm  characteristic impedance at f\n"
+                                 "Z0 error  -3.19744e-13 ohm  achieved impedance less the target\n"
+                                 "--- stderr\n";
+    std::string residual = vertical;
+    residual.replace(residual.find("-3.19744e-13"), 12, "1.64846e-12 ");
+    EXPECT_EQ(tolerant_difference(vertical, residual), "");
+    std::string impedance = vertical;
+    impedance.replace(impedance.find("50 ohm"), 2, "51");
+    EXPECT_NE(tolerant_difference(vertical, impedance), "");
 }

@@ -82,8 +82,12 @@ std::vector<cell> cells_of(const std::string& line, layout kind,
     }
     const std::vector<std::string> parts =
         kind == layout::csv ? split_at(line, ',') : split_blanks(line, 1);
+    // A line of the vertical view names its quantity first: a residual's line ("Z0 error")
+    // holds a difference of nearly equal numbers, compared as such.
+    const std::string label =
+        kind == layout::words && line.find(" error ") != std::string::npos ? "error" : "";
     for (std::size_t i = 0; i < parts.size(); ++i)
-        cells.push_back({i < names.size() && kind != layout::words ? names[i] : "", parts[i]});
+        cells.push_back({i < names.size() && kind != layout::words ? names[i] : label, parts[i]});
     return cells;
 }
 

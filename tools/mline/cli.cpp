@@ -224,6 +224,21 @@ void add_line_options(command& c, option_words& w, completion_words& words, bool
     add_numeric(c, input::huray_radius, "radius of the nodules", "for --roughness huray");
     add_numeric(c, input::huray_ratio, "surface of the nodules over the flat area",
                 "for --roughness huray");
+    add_numeric(c, input::mask_t, "field solver: solder mask thickness over the substrate");
+    add_numeric(c, input::mask_t_trace, "field solver: solder mask thickness over the strips",
+                "default --mask-t");
+    add_numeric(c, input::mask_er, "field solver: solder mask permittivity", "default 3.5");
+    add_numeric(c, input::mask_tand, "field solver: solder mask loss tangent", "default 0");
+    add_numeric(c, input::cover_h,
+                "field solver: a dielectric layer over the substrate burying "
+                "the strip");
+    add_numeric(c, input::cover_er, "field solver: cover permittivity", "default --er");
+    add_numeric(c, input::cover_tand, "field solver: cover loss tangent", "default --tand");
+    add_numeric(c, input::w_top, "field solver: the strip's top width (a trapezoid)");
+    add_numeric(c, input::etch_angle,
+                "field solver: the angle of the strip's sides to its base (a trapezoid)");
+    add_numeric(c, input::enclosure,
+                "field solver: side walls and a lid at this distance from the conductors");
     add_field_solver_options(*c.app, c.field);
     add_word(c, w.dispersion, words);
     add_word(c, w.conductor_loss, words,
@@ -433,7 +448,8 @@ std::optional<run_failure> draw_first_point(const run_inputs& in, const run_sett
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
     try {
-        const fields::cross_section cs = fields::line_cross_section(spec_of(*s.line, p), s.field);
+        const fields::cross_section cs =
+            fields::line_cross_section(spec_of(*s.line, p), field_options_at(s, p));
         const fields::field_solution solved(cs, s.field.solver);
         return write_field_picture(path, cs, solved);
     } catch (const lines::model_error& e) {
@@ -463,10 +479,7 @@ int run_stackup_command(const std::string& file, const std::string& picture, con
     }
     run_settings s;
     s.solver = solver_kind::field;
-    if (!failure) failure = field_solver_settings(app, field, s);
-    if (!failure && (s.field.mask || s.field.cover || s.field.top_width_m ||
-                     s.field.etch_angle_deg || s.field.enclosure_m))
-        failure = run_failure{"--stackup: the file gives the mask, cover, etch and walls", 2};
+    if (!failure) failure = field_solver_settings(app, field, in, s);
     if (failure) {
         complain(failure->message);
         return failure->status;
@@ -705,7 +718,7 @@ int run_command_line(int argc, char** argv) {
                              : is_sparams ? command_kind::sparams
                                           : command_kind::analyze,
                              settings);
-    if (!failure) failure = field_solver_settings(*chosen.app, chosen.field, settings);
+    if (!failure) failure = field_solver_settings(*chosen.app, chosen.field, in, settings);
     if (!failure && !picture.empty() && settings.solver != solver_kind::field)
         failure = run_failure{"--picture: needs --solver field or --stackup", 2};
     if (!failure && !picture.empty()) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fields/line_adapter.hpp"
+#include "tools/mline/run_inputs.hpp"
 
 namespace CLI {
 class App;
@@ -18,20 +19,7 @@ namespace mline {
 struct run_settings;
 struct run_failure;
 
-enum class field_option {
-    mask_t,
-    mask_t_trace,
-    mask_er,
-    mask_tand,
-    cover_h,
-    cover_er,
-    cover_tand,
-    w_top,
-    etch_angle,
-    enclosure,
-    accuracy,
-    count
-};
+enum class field_option { accuracy, count };
 inline constexpr std::size_t field_option_count = static_cast<std::size_t>(field_option::count);
 
 struct field_option_texts {
@@ -39,11 +27,22 @@ struct field_option_texts {
     std::array<CLI::Option*, field_option_count> option{};
 };
 
+// The options that are not numeric inputs of the sweep (the solver's accuracy).
 void add_field_solver_options(CLI::App& app, field_option_texts& t);
 
-// The field options of the run into s.field (after s.solver is known); with --solver field
+// The field inputs of the run (--mask-t ... --enclosure, numeric inputs that sweep like the
+// others) and the accuracy into s.field (after s.solver is known): s.field holds what the run
+// adds to the cross-section, field_options_at the values of each point. With --solver field
 // the dispersion is none unless --dispersion asks for one. Bad values are status 2.
 std::optional<run_failure> field_solver_settings(const CLI::App& app, const field_option_texts& t,
-                                                 run_settings& s);
+                                                 const run_inputs& in, run_settings& s);
+
+// The field inputs that add to the cross-section.
+inline constexpr input field_inputs[] = {
+    input::mask_t,   input::mask_t_trace, input::mask_er, input::mask_tand,  input::cover_h,
+    input::cover_er, input::cover_tand,   input::w_top,   input::etch_angle, input::enclosure};
+
+// The field options of one point: what s.field adds, with the point's values.
+fields::field_options field_options_at(const run_settings& s, const point& p);
 
 } // namespace mline

@@ -66,13 +66,18 @@ row classic_synthesis_row(const point& p, row r) {
 
 } // namespace
 
-const lines::line_solver& solver_cache::get(const run_settings& s, const lines::line_spec& spec) {
-    if (!spec_ || !(*spec_ == spec)) {
+const lines::line_solver& solver_cache::get(const run_settings& s, const point& p,
+                                            const lines::line_spec& spec) {
+    std::array<double, std::size(field_inputs)> field{};
+    for (std::size_t i = 0; i < field.size(); ++i)
+        field[i] = at(p, field_inputs[i]);
+    if (!spec_ || !(*spec_ == spec) || field != field_) {
         solver_.reset();
         error_.clear();
         spec_ = spec;
+        field_ = field;
         try {
-            solver_ = make_solver(*s.line, s.solver, spec, s.options, s.field);
+            solver_ = make_solver(*s.line, s.solver, spec, s.options, field_options_at(s, p));
         } catch (const lines::model_error& e) {
             error_ = e.what();
         }
@@ -96,7 +101,7 @@ row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_
         return r;
     }
     try {
-        const lines::line_solver& solver = cache.get(s, r.spec);
+        const lines::line_solver& solver = cache.get(s, p, r.spec);
         w.notes(solver.out_of_range(r.f_hz));
         r.result = solver.at(r.f_hz);
     } catch (const lines::model_error& e) {
@@ -114,7 +119,7 @@ row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_
 row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w) {
     row r = start_row(s, p);
     if (s.model == line_model::classic) return classic_synthesis_row(p, std::move(r));
-    const synthesis_context context{s.line, s.solver, s.options, s.field};
+    const synthesis_context context{s.line, s.solver, s.options, field_options_at(s, p)};
     auto solved = solve_point(s.synthesis, context, r.spec, p, r.f_hz);
     if (auto* why = std::get_if<std::string>(&solved)) {
         // The solved dimensions are unknown.
@@ -126,7 +131,7 @@ row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, r
     }
     r.spec = std::get<lines::line_spec>(solved);
     try {
-        const lines::line_solver& solver = cache.get(s, r.spec);
+        const lines::line_solver& solver = cache.get(s, p, r.spec);
         w.notes(solver.out_of_range(r.f_hz));
         r.result = solver.at(r.f_hz);
     } catch (const lines::model_error& e) {

@@ -3,11 +3,13 @@
 // dimensions; a model error or a target out of reach becomes the row's error.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "tools/mline/commands.hpp"
+#include "tools/mline/field_solver_options.hpp"
 #include "tools/mline/row.hpp"
 
 namespace mline {
@@ -17,11 +19,14 @@ namespace mline {
 class solver_cache {
   public:
     // Throws lines::model_error.
-    const lines::line_solver& get(const run_settings& s, const lines::line_spec& spec);
+    // The solver of the point's cross-section: spec and the field inputs of p.
+    const lines::line_solver& get(const run_settings& s, const point& p,
+                                  const lines::line_spec& spec);
 
   private:
     std::unique_ptr<lines::line_solver> solver_;
     std::optional<lines::line_spec> spec_;
+    std::array<double, std::size(field_inputs)> field_{};
     std::string error_;
 };
 

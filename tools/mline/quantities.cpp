@@ -11,6 +11,9 @@ namespace {
 using namespace columns;
 
 constexpr type_set microstrip_only = type_bit(lines::line_type::microstrip);
+// The types with a surface to coat or bury.
+constexpr type_set surface_lines = all_lines & ~(type_bit(lines::line_type::stripline) |
+                                                 type_bit(lines::line_type::coupled_stripline));
 
 const lines::mode_values& even(const row& r) {
     return r.result.modes[0];
@@ -224,6 +227,38 @@ const quantity table[] = {
      S::input, all_lines, inputs, [](R r) { return r.spec.rho_ohm_m; }},
     {"roughness_m", "m", "rough [um]", 1e6, "RMS surface roughness of the strip", S::input,
      all_lines, inputs, [](R r) { return r.spec.roughness_rms_m; }},
+
+    // What the field solver adds to the cross-section, in the runs that give it.
+    {"mask_t_m", "m", "mask t [um]", 1e6, "solder mask thickness over the substrate", S::input,
+     surface_lines, mask_layer, [](R r) { return at(r.p, input::mask_t); }},
+    {"mask_t_trace_m", "m", "mask t trace [um]", 1e6, "solder mask thickness over the strips",
+     S::input, surface_lines, mask_layer,
+     [](R r) {
+         const double t = at(r.p, input::mask_t_trace);
+         return t > 0 ? t : at(r.p, input::mask_t);
+     }},
+    {"mask_er", "", "mask er", 1, "solder mask permittivity", S::input, surface_lines, mask_layer,
+     [](R r) { return at(r.p, input::mask_er); }},
+    {"mask_tand", "", "mask tand", 1, "solder mask loss tangent", S::input, surface_lines,
+     mask_layer, [](R r) { return at(r.p, input::mask_tand); }},
+    {"cover_h_m", "m", "cover h [mm]", 1e3, "cover layer over the substrate", S::input,
+     surface_lines, cover_layer, [](R r) { return at(r.p, input::cover_h); }},
+    {"cover_er", "", "cover er", 1, "cover permittivity", S::input, surface_lines, cover_layer,
+     [](R r) {
+         const double er = at(r.p, input::cover_er);
+         return er > 0 ? er : r.spec.er;
+     }},
+    {"cover_tand", "", "cover tand", 1, "cover loss tangent", S::input, surface_lines, cover_layer,
+     [](R r) {
+         const double tand = at(r.p, input::cover_tand);
+         return tand >= 0 ? tand : r.spec.tand;
+     }},
+    {"w_top_m", "m", "w top [mm]", 1e3, "the strip's top width", S::input, all_lines, top_width,
+     [](R r) { return at(r.p, input::w_top); }},
+    {"etch_angle_deg", "deg", "etch angle [deg]", 1, "angle of the strip's sides to its base",
+     S::input, all_lines, etch_angle, [](R r) { return at(r.p, input::etch_angle); }},
+    {"enclosure_m", "m", "enclosure [mm]", 1e3, "distance of the side walls and lid", S::input,
+     all_lines, enclosure, [](R r) { return at(r.p, input::enclosure); }},
 
     // The field solver's own figure, in its runs only.
     {"field_error_estimate", "", "field error", 1,

@@ -60,6 +60,12 @@ inline constexpr column_set classic_error = 1u << 8; // the classic synthesis' t
 inline constexpr column_set main = 1u << 9;
 inline constexpr column_set main_with_length = 1u << 10;
 inline constexpr column_set field_solver = 1u << 11; // runs with --solver field only
+// The field solver's additions to the cross-section, in the runs that give them.
+inline constexpr column_set mask_layer = 1u << 12;
+inline constexpr column_set cover_layer = 1u << 13;
+inline constexpr column_set top_width = 1u << 14;
+inline constexpr column_set etch_angle = 1u << 15;
+inline constexpr column_set enclosure = 1u << 16;
 } // namespace columns
 
 struct quantity {

@@ -39,6 +39,17 @@ enum class input : std::size_t {
     f_spec,   // the frequency of er and tand, for a wideband dielectric
     ds_f_low, // the band of the Djordjevic-Sarkar model
     ds_f_high,
+    // What the field solver adds to the cross-section (none when not given).
+    mask_t,
+    mask_t_trace, // 0: as mask_t
+    mask_er,
+    mask_tand,
+    cover_h,
+    cover_er, // negative: as the substrate
+    cover_tand,
+    w_top,
+    etch_angle,
+    enclosure,
     count
 };
 inline constexpr std::size_t input_count = static_cast<std::size_t>(input::count);
@@ -48,8 +59,8 @@ inline constexpr std::size_t input_count = static_cast<std::size_t>(input::count
 enum class dielectric_model { constant, djordjevic_sarkar };
 
 // A set of inputs, one bit each.
-using input_set = std::uint32_t;
-static_assert(input_count <= 32);
+using input_set = std::uint64_t;
+static_assert(input_count <= 64);
 constexpr input_set bit(input i) {
     return input_set{1} << static_cast<std::size_t>(i);
 }

@@ -134,7 +134,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         c = std::get<classic_line>(line);
     } else {
         try {
-            solver = make_solver(*s.line, s.solver, g, s.options, s.field);
+            solver = make_solver(*s.line, s.solver, g, s.options, field_options_at(s, p));
         } catch (const lines::model_error& e) {
             return run_failure{e.what(), 1};
         }

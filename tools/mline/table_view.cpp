@@ -132,6 +132,11 @@ std::vector<const quantity*> run_keys(const run_settings& s, bool synthesis) {
     if (synthesis) sets |= goal_columns(s.synthesis.goal);
     if (synthesis && s.model == line_model::classic) sets |= columns::classic_error;
     if (s.solver == solver_kind::field) sets |= columns::field_solver;
+    if (s.field.mask) sets |= columns::mask_layer;
+    if (s.field.cover) sets |= columns::cover_layer;
+    if (s.field.top_width_m) sets |= columns::top_width;
+    if (s.field.etch_angle_deg) sets |= columns::etch_angle;
+    if (s.field.enclosure_m) sets |= columns::enclosure;
     return quantities_for(s.line->type, sets);
 }
 
