@@ -87,19 +87,19 @@ BENCHMARK(BM_AnalysisKjBothLossesCsv)->Unit(benchmark::kMillisecond)->UseRealTim
 // runs (the benchmark above).
 void BM_CsvFormattingOneThread(benchmark::State& state) {
     const std::vector<double> f = frequencies();
-    lines::line_spec spec;
-    spec.er = geometry.er;
-    spec.h_m = geometry.h_m;
-    spec.w_m = geometry.w_m;
-    spec.t_m = geometry.t_m;
-    spec.tand = materials.tand;
-    spec.rho_ohm_m = materials.rho_ohm_m;
-    spec.roughness_rms_m = materials.roughness_rms_m;
-    const auto solver = lines::make_microstrip_solver(spec, {});
+    lines::line_spec section;
+    section.er = geometry.er;
+    section.h_m = geometry.h_m;
+    section.w_m = geometry.w_m;
+    section.t_m = geometry.t_m;
+    section.tand = materials.tand;
+    section.rho_ohm_m = materials.rho_ohm_m;
+    section.roughness_rms_m = materials.roughness_rms_m;
+    const auto solver = lines::make_microstrip_solver(section, {});
     std::vector<mline::row> rows(1 << 16);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         mline::row& r = rows[i];
-        r.spec = spec;
+        r.section = section;
         r.f_hz = f[i * (points / rows.size())];
         r.len_m = 0.1;
         r.result = solver->at(r.f_hz);

@@ -116,11 +116,11 @@ cross_section line_cross_section(const lines::line_spec& s, const field_options&
     return cs;
 }
 
-field_line_solver::field_line_solver(const lines::line_spec& spec,
+field_line_solver::field_line_solver(const lines::line_spec& section,
                                      const lines::model_options& model, const field_options& opt)
-    : spec_(spec), model_(model), solution_(line_cross_section(spec, opt), opt.solver) {
+    : spec_(section), model_(model), solution_(line_cross_section(section, opt), opt.solver) {
     if (model.dispersion != lines::dispersion_model::none &&
-        spec.type != lines::line_type::microstrip)
+        section.type != lines::line_type::microstrip)
         fail("--dispersion: with the field solver it applies to microstrip only");
 }
 
@@ -181,10 +181,10 @@ std::vector<lines::range_note> field_line_solver::out_of_range(double f_hz) cons
     return notes;
 }
 
-std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_spec& spec,
+std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_spec& section,
                                                            const lines::model_options& model,
                                                            const field_options& opt) {
-    return std::make_unique<field_line_solver>(spec, model, opt);
+    return std::make_unique<field_line_solver>(section, model, opt);
 }
 
 } // namespace fields

@@ -33,11 +33,11 @@ struct field_options {
 };
 
 // Throws lines::model_error naming the option at fault.
-cross_section line_cross_section(const lines::line_spec& spec, const field_options& opt);
+cross_section line_cross_section(const lines::line_spec& section, const field_options& opt);
 
 class field_line_solver : public lines::line_solver {
   public:
-    field_line_solver(const lines::line_spec& spec, const lines::model_options& model,
+    field_line_solver(const lines::line_spec& section, const lines::model_options& model,
                       const field_options& opt);
     lines::line_result at(double f_hz) const override;
     std::vector<lines::range_note> out_of_range(double f_hz) const override;
@@ -49,7 +49,7 @@ class field_line_solver : public lines::line_solver {
     field_solution solution_;
 };
 
-std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_spec& spec,
+std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_spec& section,
                                                            const lines::model_options& model,
                                                            const field_options& opt = {});
 

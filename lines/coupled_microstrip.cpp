@@ -203,20 +203,20 @@ class coupled_microstrip_solver final : public line_solver {
 
 } // namespace
 
-std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_spec& spec,
+std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_spec& section,
                                                             const model_options& options) {
-    if (!(spec.h_m > 0))
+    if (!(section.h_m > 0))
         throw model_error("--h: a coupled microstrip needs a substrate above zero");
-    if (!(spec.w_m > 0)) throw model_error("--w: the strip width must be above zero");
-    if (!(spec.s_m > 0)) throw model_error("--s: the gap between the strips must be above zero");
-    if (!(spec.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
-    if (!(spec.t_m >= 0)) throw model_error("--t: the strip thickness cannot be negative");
-    if (!(spec.t_m < spec.s_m))
+    if (!(section.w_m > 0)) throw model_error("--w: the strip width must be above zero");
+    if (!(section.s_m > 0)) throw model_error("--s: the gap between the strips must be above zero");
+    if (!(section.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
+    if (!(section.t_m >= 0)) throw model_error("--t: the strip thickness cannot be negative");
+    if (!(section.t_m < section.s_m))
         throw model_error("--t: the strip thickness must be smaller than the gap --s");
-    if (spec.t_m > spec.h_m)
+    if (section.t_m > section.h_m)
         throw model_error("--t: the strip is thicker than the substrate; the thickness "
                           "correction holds for a strip thinner than its substrate");
-    auto solver = std::make_unique<coupled_microstrip_solver>(spec, options);
+    auto solver = std::make_unique<coupled_microstrip_solver>(section, options);
     solver->check_modes();
     return solver;
 }

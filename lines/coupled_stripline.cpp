@@ -115,18 +115,18 @@ class coupled_stripline_solver final : public line_solver {
 
 } // namespace
 
-std::unique_ptr<line_solver> make_coupled_stripline_solver(const line_spec& spec,
+std::unique_ptr<line_solver> make_coupled_stripline_solver(const line_spec& section,
                                                            const model_options& /*options*/) {
-    check_stripline_spec(spec);
-    if (spec.h_above_m != spec.h_m)
+    check_stripline_spec(section);
+    if (section.h_above_m != section.h_m)
         throw model_error("coupled stripline: --h-above must equal --h (Cohn's mapping is of a "
                           "pair centred between the planes)");
-    if (!(spec.s_m > 0) || !std::isfinite(spec.s_m))
+    if (!(section.s_m > 0) || !std::isfinite(section.s_m))
         throw model_error("coupled stripline: --s must be positive");
-    if (spec.t_m >= spec.s_m)
+    if (section.t_m >= section.s_m)
         throw model_error("coupled stripline: --t must be less than --s (the thickness "
                           "correction holds strips thinner than their gap)");
-    return std::make_unique<coupled_stripline_solver>(spec);
+    return std::make_unique<coupled_stripline_solver>(section);
 }
 
 } // namespace lines

@@ -38,6 +38,7 @@ class frankel_dispersion {
 
 // Throws model_error when the cross-section is not a coplanar line the models can hold (a
 // dimension not above zero, a strip as thick as the gap, --dispersion hammerstad-jensen).
-std::unique_ptr<line_solver> make_cpw_solver(const line_spec& spec, const model_options& options);
+std::unique_ptr<line_solver> make_cpw_solver(const line_spec& section,
+                                             const model_options& options);
 
 } // namespace lines

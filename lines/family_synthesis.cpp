@@ -9,16 +9,16 @@
 
 namespace lines {
 
-double& dimension_of(line_spec& spec, solved_dimension d) {
+double& dimension_of(line_spec& section, solved_dimension d) {
     switch (d) {
     case solved_dimension::s:
-        return spec.s_m;
+        return section.s_m;
     case solved_dimension::g:
-        return spec.g_m;
+        return section.g_m;
     case solved_dimension::w:
         break;
     }
-    return spec.w_m;
+    return section.w_m;
 }
 
 namespace {
@@ -68,7 +68,7 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_spec&
                                 const std::function<double(const line_result&)>& value,
                                 const std::string& quantity, double target) {
     family_solution r;
-    r.spec = start;
+    r.section = start;
     r.quantity = quantity;
     r.target = target;
     line_spec trial = start;
@@ -97,7 +97,7 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_spec&
         describe_failure(r, d, bracket);
         return r;
     }
-    dimension_of(r.spec, d) = std::exp(*ln_x);
+    dimension_of(r.section, d) = std::exp(*ln_x);
     r.status = family_status::solved;
     return r;
 }
@@ -143,7 +143,7 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_spec& 
             nan_result.modes[0].z0_ohm = nan_result.modes[1].z0_ohm = NAN;
             return nan_result;
         }
-        return evaluate(w.spec);
+        return evaluate(w.section);
     };
     family_solution outer = solve_dimension(at_matched_width, start, solved_dimension::s, s_bracket,
                                             ratio_of, "Ze/Zo", ratio);
@@ -156,8 +156,8 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_spec& 
         }
         return outer;
     }
-    const family_solution w = width_for(outer.spec);
-    outer.spec = w.spec;
+    const family_solution w = width_for(outer.section);
+    outer.section = w.section;
     outer.iterations = evaluations;
     return outer;
 }
@@ -169,7 +169,7 @@ family_solution solve_coupler(const line_evaluator& evaluate, const line_spec& s
     if (!(k < 1)) { // 0 dB: the even impedance would be unbounded
         family_solution r;
         r.status = family_status::out_of_reach;
-        r.spec = start;
+        r.section = start;
         r.quantity = "coupling";
         r.message = "coupling 0 dB cannot be reached: it needs an unbounded even-mode impedance";
         return r;

@@ -21,7 +21,7 @@ namespace lines {
 using line_evaluator = std::function<line_result(const line_spec&)>;
 
 enum class solved_dimension { w, s, g };
-double& dimension_of(line_spec& spec, solved_dimension d);
+double& dimension_of(line_spec& section, solved_dimension d);
 
 // The interval searched for a dimension, in metres (0 < lo < hi).
 struct dimension_bracket {
@@ -32,7 +32,7 @@ enum class family_status { solved, out_of_reach, not_converged };
 
 struct family_solution {
     family_status status = family_status::not_converged;
-    line_spec spec; // the start with the solved dimensions (when solved)
+    line_spec section; // the start with the solved dimensions (when solved)
     // The quantity that did not reach its target or converge ("Z0", "Zdiff", "sqrt(Ze Zo)",
     // "Ze/Zo"), its target, and its values at the two ends of its bracket: the reachable
     // range of an out_of_reach target.

@@ -125,18 +125,18 @@ class microstrip_solver final : public line_solver {
 
 } // namespace
 
-std::unique_ptr<line_solver> make_microstrip_solver(const line_spec& spec,
+std::unique_ptr<line_solver> make_microstrip_solver(const line_spec& section,
                                                     const model_options& options) {
-    if (!(spec.h_m > 0)) throw model_error("--h: a microstrip needs a substrate above zero");
-    if (!(spec.w_m > 0)) throw model_error("--w: a microstrip needs a strip width above zero");
-    if (!(spec.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
+    if (!(section.h_m > 0)) throw model_error("--h: a microstrip needs a substrate above zero");
+    if (!(section.w_m > 0)) throw model_error("--w: a microstrip needs a strip width above zero");
+    if (!(section.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
     // The thickness correction describes a strip thinner than its substrate.
-    if (spec.t_m > spec.h_m)
-        throw model_error("--t: the strip (t " + note_number(spec.t_m) +
-                          " m) is thicker than the substrate (h " + note_number(spec.h_m) +
+    if (section.t_m > section.h_m)
+        throw model_error("--t: the strip (t " + note_number(section.t_m) +
+                          " m) is thicker than the substrate (h " + note_number(section.h_m) +
                           " m); the thickness correction of Hammerstad and Jensen holds for a "
                           "strip thinner than its substrate");
-    auto solver = std::make_unique<microstrip_solver>(spec, options);
+    auto solver = std::make_unique<microstrip_solver>(section, options);
     solver->check_permittivity_bounds();
     return solver;
 }

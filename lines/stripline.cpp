@@ -75,10 +75,10 @@ class stripline_solver final : public line_solver {
 
 } // namespace
 
-std::unique_ptr<line_solver> make_stripline_solver(const line_spec& spec,
+std::unique_ptr<line_solver> make_stripline_solver(const line_spec& section,
                                                    const model_options& /*options*/) {
-    check_stripline_spec(spec);
-    return std::make_unique<stripline_solver>(spec);
+    check_stripline_spec(section);
+    return std::make_unique<stripline_solver>(section);
 }
 
 } // namespace lines

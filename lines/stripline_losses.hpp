@@ -10,7 +10,7 @@ namespace lines {
 // with every wall of the strip(s) and both planes receding.
 
 // The surface that a cross-section's roughness fields describe.
-surface_roughness surface_of(const line_spec& spec);
+surface_roughness surface_of(const line_spec& section);
 
 // Dielectric loss of a line whose whole field lies in the dielectric (filling factor 1,
 // εeff = εr): α_d = π √εr tanδ f / c0, that is G' Zc / 2 of the low-loss line with

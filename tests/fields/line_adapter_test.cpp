@@ -12,7 +12,7 @@ namespace {
 using namespace fields;
 using lines::line_type;
 
-lines::line_spec spec(line_type type) {
+lines::line_spec section(line_type type) {
     lines::line_spec s;
     s.type = type;
     s.er = 4.3;
@@ -36,7 +36,7 @@ lines::model_options no_dispersion() {
 TEST(LineAdapter, EveryLineTypeSolvesToPlausibleValues) {
     for (line_type t : {line_type::microstrip, line_type::coupled_microstrip, line_type::stripline,
                         line_type::coupled_stripline, line_type::cpw, line_type::gcpw}) {
-        const field_line_solver s(spec(t), no_dispersion(), {});
+        const field_line_solver s(section(t), no_dispersion(), {});
         const lines::line_result r = s.at(1e9);
         EXPECT_EQ(r.mode_count, lines::is_coupled(t) ? 2 : 1);
         for (int m = 0; m < r.mode_count; ++m) {
@@ -66,7 +66,7 @@ TEST(LineAdapter, EveryLineTypeSolvesToPlausibleValues) {
 // 0.01 % for Z0 in air and 0.2 % for eeff: the solver agrees within those plus its own.
 TEST(LineAdapter, ThinMicrostripAgreesWithHammerstadJensen) {
     for (auto [u, er] : {std::pair{0.2, 2.2}, {1.0, 4.4}, {5.0, 9.8}}) {
-        lines::line_spec s = spec(line_type::microstrip);
+        lines::line_spec s = section(line_type::microstrip);
         s.er = er;
         s.w_m = u * s.h_m;
         s.t_m = 0;
@@ -83,7 +83,7 @@ TEST(LineAdapter, ThinMicrostripAgreesWithHammerstadJensen) {
 }
 
 TEST(LineAdapter, OffsetStriplineWithEqualSpacingsIsTheCentredOne) {
-    lines::line_spec s = spec(line_type::stripline);
+    lines::line_spec s = section(line_type::stripline);
     const double centred = field_line_solver(s, no_dispersion(), {}).at(1e9).modes[0].z0_static_ohm;
     s.h_above_m = 0.5e-3;
     const double offset = field_line_solver(s, no_dispersion(), {}).at(1e9).modes[0].z0_static_ohm;
@@ -92,7 +92,7 @@ TEST(LineAdapter, OffsetStriplineWithEqualSpacingsIsTheCentredOne) {
 }
 
 TEST(LineAdapter, MaskCoverAndEtchChangeTheLineAsTheyShould) {
-    const lines::line_spec s = spec(line_type::microstrip);
+    const lines::line_spec s = section(line_type::microstrip);
     const lines::mode_values bare = field_line_solver(s, no_dispersion(), {}).at(1e9).modes[0];
     field_options mask;
     mask.mask = coating{20e-6, 12e-6, {3.6, 0.02}};
@@ -116,14 +116,14 @@ TEST(LineAdapter, MaskCoverAndEtchChangeTheLineAsTheyShould) {
 }
 
 TEST(LineAdapter, DispersionIsAppliedOnlyWhenAskedAndOnlyToMicrostrip) {
-    const lines::line_spec s = spec(line_type::microstrip);
+    const lines::line_spec s = section(line_type::microstrip);
     lines::model_options kj;
     kj.dispersion = lines::dispersion_model::kirschning_jansen;
     const lines::mode_values plain = field_line_solver(s, no_dispersion(), {}).at(20e9).modes[0];
     const lines::mode_values dispersed = field_line_solver(s, kj, {}).at(20e9).modes[0];
     EXPECT_GT(dispersed.eeff, plain.eeff * 1.01);
     EXPECT_EQ(dispersed.eeff_static, plain.eeff_static);
-    EXPECT_THROW(field_line_solver(spec(line_type::stripline), kj, {}), lines::model_error);
+    EXPECT_THROW(field_line_solver(section(line_type::stripline), kj, {}), lines::model_error);
 }
 
 TEST(LineAdapter, OptionsTheLineCannotHoldAreErrorsNamingThem) {
@@ -147,7 +147,7 @@ TEST(LineAdapter, OptionsTheLineCannotHoldAreErrorsNamingThem) {
              {line_type::microstrip, both, "--w-top and --etch-angle: give one of them"},
              {line_type::microstrip, angle, "--etch-angle: the strip's top face would vanish"}}) {
         try {
-            line_cross_section(spec(b.type), b.opt);
+            line_cross_section(section(b.type), b.opt);
             ADD_FAILURE() << "accepted: " << b.what;
         } catch (const lines::model_error& e) {
             EXPECT_EQ(std::string(e.what()), b.what);

@@ -139,7 +139,7 @@ TEST(IncrementalInductance, WideMicrostripIsTheParallelPlate) {
 
 TEST(CoupledMicrostrip, GeometriesTheModelCannotHoldNameTheirOption) {
     const struct {
-        line_spec spec;
+        line_spec section;
         const char* option;
     } cases[] = {
         {pair(4.2, 0.2e-3, 0.2e-3, 35e-6, 35e-6), "--t"}, {pair(4.2, 0.2e-3, 0.2e-3, 0, 0), "--s"},
@@ -148,7 +148,7 @@ TEST(CoupledMicrostrip, GeometriesTheModelCannotHoldNameTheirOption) {
     };
     for (const auto& c : cases) {
         try {
-            make_coupled_microstrip_solver(c.spec, {});
+            make_coupled_microstrip_solver(c.section, {});
             ADD_FAILURE() << c.option;
         } catch (const model_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.option, 0), 0u) << e.what();

@@ -315,7 +315,7 @@ TEST(Coplanar, LossesArePositiveAndVanishWithoutTheirCause) {
 
 TEST(Coplanar, GeometriesTheModelCannotHoldNameTheirOption) {
     struct bad {
-        line_spec spec;
+        line_spec section;
         model_options options;
         const char* option;
     };
@@ -337,7 +337,7 @@ TEST(Coplanar, GeometriesTheModelCannotHoldNameTheirOption) {
     };
     for (const bad& b : cases_) {
         try {
-            make_cpw_solver(b.spec, b.options);
+            make_cpw_solver(b.section, b.options);
             ADD_FAILURE() << b.option;
         } catch (const model_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(b.option, 0), 0u) << e.what();

@@ -39,13 +39,13 @@ class draws {
 };
 
 struct family_case {
-    line_spec spec;
+    line_spec section;
     model_options options;
     double f_hz;
 };
 
 std::string describe(const family_case& c) {
-    const line_spec& s = c.spec;
+    const line_spec& s = c.section;
     std::ostringstream o;
     o.precision(4);
     o << "type " << static_cast<int>(s.type) << " er " << s.er << " tand " << s.tand << " h "
@@ -72,7 +72,7 @@ double thickness(draws& d, double limit) {
 
 family_case draw(draws& d, line_type type) {
     family_case c;
-    line_spec& s = c.spec;
+    line_spec& s = c.section;
     s.type = type;
     s.er = d.one_in(8) ? 1 : d.log_uniform(1, 100);
     s.tand = d.one_in(4) ? 0 : d.log_uniform(1e-6, 0.5);
@@ -167,14 +167,15 @@ std::string fault_of(const line_result& r, const line_spec& s) {
 std::string fault_of(const family_case& c, bool& computed) {
     computed = false;
     try {
-        const std::unique_ptr<line_solver> solver = factory_of(c.spec.type)(c.spec, c.options);
+        const std::unique_ptr<line_solver> solver =
+            factory_of(c.section.type)(c.section, c.options);
         for (const range_note& n : solver->out_of_range(c.f_hz))
             for (const std::string& text : {n.model, n.range, n.at, n.effect})
                 if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
                     return "a range note reads \"" + text + "\"";
         const line_result r = solver->at(c.f_hz);
         computed = true;
-        return fault_of(r, c.spec);
+        return fault_of(r, c.section);
     } catch (const model_error& e) {
         const std::string what = e.what();
         if (what.find("--") == std::string::npos)
@@ -214,14 +215,14 @@ TEST(FamilyProperty, EverySolverRefusesOrGivesAPhysicalResult) {
 TEST(FamilyProperty, FormerFaultsRefuseOrHold) {
     auto with = [](line_type type, double er, double h, double w, double t, double gap) {
         family_case c{};
-        c.spec.type = type;
-        c.spec.er = er;
-        c.spec.h_m = h;
-        c.spec.h_above_m = is_stripline(type) ? h : 0;
-        c.spec.w_m = w;
-        c.spec.t_m = t;
-        (is_coplanar(type) ? c.spec.g_m : c.spec.s_m) = gap;
-        c.spec.rho_ohm_m = 1.7e-8;
+        c.section.type = type;
+        c.section.er = er;
+        c.section.h_m = h;
+        c.section.h_above_m = is_stripline(type) ? h : 0;
+        c.section.w_m = w;
+        c.section.t_m = t;
+        (is_coplanar(type) ? c.section.g_m : c.section.s_m) = gap;
+        c.section.rho_ohm_m = 1.7e-8;
         c.options.dispersion = dispersion_model::none;
         c.f_hz = 1e9;
         return c;
@@ -248,7 +249,8 @@ TEST(FamilyProperty, FormerFaultsRefuseOrHold) {
     }
     // The last one says that its coupling has the wrong sign.
     const family_case& apart = cases[4];
-    const auto notes = make_coupled_microstrip_solver(apart.spec, apart.options)->out_of_range(0);
+    const auto notes =
+        make_coupled_microstrip_solver(apart.section, apart.options)->out_of_range(0);
     EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const range_note& n) {
         return n.effect.find("wrong sign (Ze < Zo)") != std::string::npos;
     }));

@@ -45,7 +45,7 @@ TEST(FamilySynthesis, SingleStriplineWidthRoundTrips) {
             const family_solution r = solve_single_z0(single, stripline(0.5e-3, h_above),
                                                       solved_dimension::w, wide_bracket, z0);
             ASSERT_EQ(r.status, family_status::solved) << r.message;
-            EXPECT_NEAR(single(r.spec).modes[0].z0_ohm / z0, 1, 1e-9) << h_above << " " << z0;
+            EXPECT_NEAR(single(r.section).modes[0].z0_ohm / z0, 1, 1e-9) << h_above << " " << z0;
         }
     }
 }
@@ -56,26 +56,26 @@ TEST(FamilySynthesis, CoupledStriplineRoundTripsEveryTarget) {
     const family_solution w =
         solve_differential(coupled, with_gap, solved_dimension::w, wide_bracket, 100);
     ASSERT_EQ(w.status, family_status::solved) << w.message;
-    EXPECT_NEAR(2 * coupled(w.spec).modes[1].z0_ohm / 100, 1, 1e-9);
+    EXPECT_NEAR(2 * coupled(w.section).modes[1].z0_ohm / 100, 1, 1e-9);
 
     line_spec with_width = pair(0.3e-3);
     with_width.w_m = 0.12e-3;
     const family_solution s =
         solve_differential(coupled, with_width, solved_dimension::s, wide_bracket, 85);
     ASSERT_EQ(s.status, family_status::solved) << s.message;
-    EXPECT_NEAR(2 * coupled(s.spec).modes[1].z0_ohm / 85, 1, 1e-9);
+    EXPECT_NEAR(2 * coupled(s.section).modes[1].z0_ohm / 85, 1, 1e-9);
 
     const family_solution eo =
         solve_even_odd(coupled, pair(0.3e-3), wide_bracket, wide_bracket, 62, 41);
     ASSERT_EQ(eo.status, family_status::solved) << eo.message;
-    const line_result r = coupled(eo.spec);
+    const line_result r = coupled(eo.section);
     EXPECT_NEAR(r.modes[0].z0_ohm / 62, 1, 1e-9);
     EXPECT_NEAR(r.modes[1].z0_ohm / 41, 1, 1e-9);
 
     const family_solution c =
         solve_coupler(coupled, pair(0.3e-3), wide_bracket, wide_bracket, -20, 50);
     ASSERT_EQ(c.status, family_status::solved) << c.message;
-    const line_result rc = coupled(c.spec);
+    const line_result rc = coupled(c.section);
     const double ze = rc.modes[0].z0_ohm, zo = rc.modes[1].z0_ohm;
     EXPECT_NEAR(std::sqrt(ze * zo) / 50, 1, 1e-9);
     EXPECT_NEAR(20 * std::log10((ze - zo) / (ze + zo)), -20, 1e-8);
@@ -109,6 +109,6 @@ TEST(FamilySynthesis, ASolveThatCannotConvergeSaysSo) {
     const family_solution r =
         solve_single_z0(broken, stripline(0.5e-3, 0.5e-3), solved_dimension::w, wide_bracket, 50);
     EXPECT_EQ(r.status, family_status::not_converged);
-    EXPECT_EQ(r.spec.w_m, 0);
+    EXPECT_EQ(r.section.w_m, 0);
     EXPECT_NE(r.message.find("Z0 50 ohm: w did not converge"), std::string::npos) << r.message;
 }

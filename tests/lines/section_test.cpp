@@ -221,19 +221,19 @@ TEST(Section, CoupledFourPortMatchesTheMulticonductorLineEquations) {
 }
 
 TEST(Section, CoupledStriplineFourPortIsReciprocalSymmetricAndPassive) {
-    line_spec spec;
-    spec.type = line_type::coupled_stripline;
-    spec.er = 3.66;
-    spec.h_m = spec.h_above_m = 0.25e-3;
-    spec.w_m = 0.15e-3;
-    spec.s_m = 0.2e-3;
-    spec.t_m = 18e-6;
-    spec.tand = 0.004;
-    spec.rho_ohm_m = 1.72e-8;
+    line_spec section;
+    section.type = line_type::coupled_stripline;
+    section.er = 3.66;
+    section.h_m = section.h_above_m = 0.25e-3;
+    section.w_m = 0.15e-3;
+    section.s_m = 0.2e-3;
+    section.t_m = 18e-6;
+    section.tand = 0.004;
+    section.rho_ohm_m = 1.72e-8;
     for (bool lossless : {false, true}) {
-        if (lossless) spec.tand = spec.rho_ohm_m = 0;
+        if (lossless) section.tand = section.rho_ohm_m = 0;
         const double f = 7e9;
-        const line_result r = make_coupled_stripline_solver(spec, {})->at(f);
+        const line_result r = make_coupled_stripline_solver(section, {})->at(f);
         const four_port s =
             coupled_section_sparams(mode_at(r.modes[0], f), mode_at(r.modes[1], f), 0.05, 50);
         // The mode form takes the impedances as real (the low-loss form of the formula

@@ -235,7 +235,7 @@ TEST(CoupledStripline, ModesAndMatricesAreConsistent) {
 
 TEST(Striplines, CrossSectionsTheModelsCannotHoldNameTheOption) {
     struct bad {
-        line_spec spec;
+        line_spec section;
         const char* option;
     };
     line_spec thick = stripline_spec(1e-3, 0.2e-3, 0.5e-3, 0.3e-3);
@@ -252,10 +252,10 @@ TEST(Striplines, CrossSectionsTheModelsCannotHoldNameTheOption) {
                          {gap_below_t, "--s"}, {hugging, "--h-above"}};
     for (const bad& c : cases) {
         try {
-            if (is_coupled(c.spec.type))
-                make_coupled_stripline_solver(c.spec, {});
+            if (is_coupled(c.section.type))
+                make_coupled_stripline_solver(c.section, {});
             else
-                make_stripline_solver(c.spec, {})->at(1e9);
+                make_stripline_solver(c.section, {})->at(1e9);
             ADD_FAILURE() << "no error for " << c.option;
         } catch (const model_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.option), std::string::npos) << e.what();

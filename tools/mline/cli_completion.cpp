@@ -27,10 +27,10 @@ completion_option option_of(const CLI::Option* o, const std::vector<option_words
 
 completion_spec completion_spec_of(const CLI::App& app,
                                    const std::vector<option_words_list>& words) {
-    completion_spec spec;
-    spec.program = app.get_name();
+    completion_spec menu;
+    menu.program = app.get_name();
     for (const CLI::Option* o : app.get_options())
-        if (!o->get_positional()) spec.options.push_back(option_of(o, words));
+        if (!o->get_positional()) menu.options.push_back(option_of(o, words));
     for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
         completion_command c;
         c.name = sub->get_name();
@@ -43,9 +43,9 @@ completion_spec completion_spec_of(const CLI::App& app,
             }
             c.options.push_back(option_of(o, words));
         }
-        spec.commands.push_back(std::move(c));
+        menu.commands.push_back(std::move(c));
     }
-    return spec;
+    return menu;
 }
 
 } // namespace mline

@@ -34,6 +34,6 @@ struct completion_spec {
 enum class shell { bash, zsh, fish };
 std::optional<shell> find_shell(std::string_view name); // case-insensitive
 
-std::string completion_script(const completion_spec& spec, shell sh);
+std::string completion_script(const completion_spec& menu, shell sh);
 
 } // namespace mline

@@ -41,7 +41,7 @@ const line_type_entry entries[] = {
     {line_type::coupled_stripline, "coupled-stripline", "coupled stripline", set_of(input::s),
      set_of(input::s), coupled_stripline_rules, lines::make_coupled_stripline_solver,
      fields::make_field_line_solver},
-    // cpw and gcpw by spec.type
+    // cpw and gcpw by section.type
     {line_type::cpw, "cpw", "coplanar waveguide", set_of(input::g, input::ground_w),
      set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver,
      fields::make_field_line_solver},
@@ -107,16 +107,16 @@ lines::line_spec spec_of(const line_type_entry& e, const point& p) {
 }
 
 std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver_kind kind,
-                                                const lines::line_spec& spec,
+                                                const lines::line_spec& section,
                                                 const lines::model_options& options,
                                                 const fields::field_options& field) {
-    if (kind == solver_kind::field && e.field) return e.field(spec, options, field);
+    if (kind == solver_kind::field && e.field) return e.field(section, options, field);
     const solver_factory make = kind == solver_kind::field ? nullptr : e.closed;
     if (!make)
         throw lines::model_error("--line " + std::string(e.name) +
                                  (kind == solver_kind::field ? " --solver field" : "") +
                                  ": not available yet");
-    return make(spec, options);
+    return make(section, options);
 }
 
 } // namespace mline

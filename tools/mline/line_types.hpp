@@ -65,7 +65,7 @@ lines::line_spec spec_of(const line_type_entry& e, const point& p);
 // The solver of the kind asked for; throws model_error when none is available or the model
 // cannot hold the cross-section.
 std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver_kind kind,
-                                                const lines::line_spec& spec,
+                                                const lines::line_spec& section,
                                                 const lines::model_options& options,
                                                 const fields::field_options& field = {});
 

@@ -30,9 +30,9 @@ void fill_classic_values(row& r, const classic_line& c) {
 row start_row(const run_settings& s, const point& p) {
     row r;
     r.p = p;
-    r.spec = spec_of(*s.line, p);
-    r.spec.roughness = s.roughness;
-    if (s.model == line_model::classic) r.spec.t_m = 0;
+    r.section = spec_of(*s.line, p);
+    r.section.roughness = s.roughness;
+    if (s.model == line_model::classic) r.section.t_m = 0;
     r.f_hz = at(p, input::f);
     r.len_m = at(p, input::len);
     return r;
@@ -48,14 +48,14 @@ double phase_constant_rad_per_m(const lines::line_result& res, double f_hz) {
 
 row classic_synthesis_row(const point& p, row r) {
     const double target = at(p, input::z0);
-    const auto design = classic_synthesis(r.spec.er, r.spec.h_m, target);
+    const auto design = classic_synthesis(r.section.er, r.section.h_m, target);
     if (const auto* why = std::get_if<classic_refusal>(&design)) {
-        r.spec.w_m = NAN;
+        r.section.w_m = NAN;
         r.error = "--z0 " + shortest(target) + ": " + why->message;
         return r;
     }
     const classic_design* d = &std::get<classic_design>(design);
-    r.spec.w_m = d->w_m;
+    r.section.w_m = d->w_m;
     if (at(p, input::phase) > 0)
         r.len_m = classic_phase_length(d->check.eeff, r.f_hz, at(p, input::phase)).len_m;
     fill_classic_values(r, d->check);
@@ -67,17 +67,17 @@ row classic_synthesis_row(const point& p, row r) {
 } // namespace
 
 const lines::line_solver& solver_cache::get(const run_settings& s, const point& p,
-                                            const lines::line_spec& spec) {
+                                            const lines::line_spec& section) {
     std::array<double, std::size(field_inputs)> field{};
     for (std::size_t i = 0; i < field.size(); ++i)
         field[i] = at(p, field_inputs[i]);
-    if (!spec_ || !(*spec_ == spec) || field != field_) {
+    if (!spec_ || !(*spec_ == section) || field != field_) {
         solver_.reset();
         error_.clear();
-        spec_ = spec;
+        spec_ = section;
         field_ = field;
         try {
-            solver_ = make_solver(*s.line, s.solver, spec, s.options, field_options_at(s, p));
+            solver_ = make_solver(*s.line, s.solver, section, s.options, field_options_at(s, p));
         } catch (const lines::model_error& e) {
             error_ = e.what();
         }
@@ -90,7 +90,7 @@ row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_
     row r = start_row(s, p);
     const double phase_deg = at(p, input::phase);
     if (s.model == line_model::classic) {
-        const auto line = classic_analysis(r.spec.er, r.spec.h_m, r.spec.w_m);
+        const auto line = classic_analysis(r.section.er, r.section.h_m, r.section.w_m);
         if (const auto* why = std::get_if<classic_refusal>(&line)) {
             r.error = why->message;
         } else {
@@ -101,7 +101,7 @@ row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_
         return r;
     }
     try {
-        const lines::line_solver& solver = cache.get(s, p, r.spec);
+        const lines::line_solver& solver = cache.get(s, p, r.section);
         w.notes(solver.out_of_range(r.f_hz));
         r.result = solver.at(r.f_hz);
     } catch (const lines::model_error& e) {
@@ -120,18 +120,18 @@ row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, r
     row r = start_row(s, p);
     if (s.model == line_model::classic) return classic_synthesis_row(p, std::move(r));
     const synthesis_context context{s.line, s.solver, s.options, field_options_at(s, p)};
-    auto solved = solve_point(s.synthesis, context, r.spec, p, r.f_hz);
+    auto solved = solve_point(s.synthesis, context, r.section, p, r.f_hz);
     if (auto* why = std::get_if<std::string>(&solved)) {
         // The solved dimensions are unknown.
-        if (has(s.synthesis.solves, input::w)) r.spec.w_m = NAN;
-        if (has(s.synthesis.solves, input::s)) r.spec.s_m = NAN;
-        if (has(s.synthesis.solves, input::g)) r.spec.g_m = NAN;
+        if (has(s.synthesis.solves, input::w)) r.section.w_m = NAN;
+        if (has(s.synthesis.solves, input::s)) r.section.s_m = NAN;
+        if (has(s.synthesis.solves, input::g)) r.section.g_m = NAN;
         r.error = std::move(*why);
         return r;
     }
-    r.spec = std::get<lines::line_spec>(solved);
+    r.section = std::get<lines::line_spec>(solved);
     try {
-        const lines::line_solver& solver = cache.get(s, p, r.spec);
+        const lines::line_solver& solver = cache.get(s, p, r.section);
         w.notes(solver.out_of_range(r.f_hz));
         r.result = solver.at(r.f_hz);
     } catch (const lines::model_error& e) {

@@ -19,9 +19,9 @@ namespace mline {
 class solver_cache {
   public:
     // Throws lines::model_error.
-    // The solver of the point's cross-section: spec and the field inputs of p.
+    // The solver of the point's cross-section: section and the field inputs of p.
     const lines::line_solver& get(const run_settings& s, const point& p,
-                                  const lines::line_spec& spec);
+                                  const lines::line_spec& section);
 
   private:
     std::unique_ptr<lines::line_solver> solver_;

@@ -35,21 +35,21 @@ using R = const row&;
 // the table's order. A single line's keys and their order are those of earlier versions.
 const quantity table[] = {
     {"er", "", "er", 1, "relative permittivity of the substrate", S::input, all_lines, inputs,
-     [](R r) { return r.spec.er; }},
+     [](R r) { return r.section.er; }},
     {"h_m", "m", "h [mm]", 1e3, "substrate height (stripline: below the strip)", S::input,
-     all_lines, inputs, [](R r) { return r.spec.h_m; }},
+     all_lines, inputs, [](R r) { return r.section.h_m; }},
     {"h_above_m", "m", "h above [mm]", 1e3, "dielectric from the strip's top to the upper plane",
-     S::input, type_bit(lines::line_type::stripline), inputs, [](R r) { return r.spec.h_above_m; }},
+     S::input, type_bit(lines::line_type::stripline), inputs, [](R r) { return r.section.h_above_m; }},
     {"w_m", "m", "w [mm]", 1e3, "strip width (each strip of a pair)", S::input, all_lines, inputs,
-     [](R r) { return r.spec.w_m; }},
+     [](R r) { return r.section.w_m; }},
     {"s_m", "m", "s [mm]", 1e3, "gap between the two strips", S::input, coupled_lines, inputs,
-     [](R r) { return r.spec.s_m; }},
+     [](R r) { return r.section.s_m; }},
     {"g_m", "m", "g [mm]", 1e3, "gap from the strip to each coplanar ground", S::input,
-     coplanar_types, inputs, [](R r) { return r.spec.g_m; }},
+     coplanar_types, inputs, [](R r) { return r.section.g_m; }},
     {"ground_w_m", "m", "ground w [mm]", 1e3, "width of each coplanar ground (0: semi-infinite)",
-     S::input, coplanar_types, inputs, [](R r) { return r.spec.ground_w_m; }},
+     S::input, coplanar_types, inputs, [](R r) { return r.section.ground_w_m; }},
     {"t_m", "m", "t [um]", 1e6, "strip thickness", S::input, all_lines, inputs,
-     [](R r) { return r.spec.t_m; }},
+     [](R r) { return r.section.t_m; }},
     {"f_hz", "Hz", "f [GHz]", 1e-9, "frequency", S::input, all_lines, inputs,
      [](R r) { return r.f_hz; }},
     {"len_m", "m", "len [mm]", 1e3,
@@ -222,11 +222,11 @@ const quantity table[] = {
 
     // The materials, after the rest so that the earlier keys keep their places.
     {"tand", "", "tand", 1, "loss tangent of the substrate", S::input, all_lines, inputs,
-     [](R r) { return r.spec.tand; }},
+     [](R r) { return r.section.tand; }},
     {"rho_ohm_m", "ohm*m", "rho [uohm*cm]", 1e8, "resistivity of the strip metal (0: perfect)",
-     S::input, all_lines, inputs, [](R r) { return r.spec.rho_ohm_m; }},
+     S::input, all_lines, inputs, [](R r) { return r.section.rho_ohm_m; }},
     {"roughness_m", "m", "rough [um]", 1e6, "RMS surface roughness of the strip", S::input,
-     all_lines, inputs, [](R r) { return r.spec.roughness_rms_m; }},
+     all_lines, inputs, [](R r) { return r.section.roughness_rms_m; }},
 
     // What the field solver adds to the cross-section, in the runs that give it.
     {"mask_t_m", "m", "mask t [um]", 1e6, "solder mask thickness over the substrate", S::input,
@@ -246,12 +246,12 @@ const quantity table[] = {
     {"cover_er", "", "cover er", 1, "cover permittivity", S::input, surface_lines, cover_layer,
      [](R r) {
          const double er = at(r.p, input::cover_er);
-         return er > 0 ? er : r.spec.er;
+         return er > 0 ? er : r.section.er;
      }},
     {"cover_tand", "", "cover tand", 1, "cover loss tangent", S::input, surface_lines, cover_layer,
      [](R r) {
          const double tand = at(r.p, input::cover_tand);
-         return tand >= 0 ? tand : r.spec.tand;
+         return tand >= 0 ? tand : r.section.tand;
      }},
     {"w_top_m", "m", "w top [mm]", 1e3, "the strip's top width", S::input, all_lines, top_width,
      [](R r) { return at(r.p, input::w_top); }},

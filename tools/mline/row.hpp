@@ -29,15 +29,15 @@ struct synthesis_residuals {
 };
 
 struct row {
-    point p{};             // the inputs as run (targets included)
-    lines::line_spec spec; // the cross-section (a synthesis' solved dimensions in it)
+    point p{};                // the inputs as run (targets included)
+    lines::line_spec section; // the cross-section (a synthesis' solved dimensions in it)
     double f_hz = 0;
     double len_m = 0; // --len, or the length for --phase
     lines::line_result result;
     std::array<mode_propagation, 2> propagation{};
     synthesis_residuals residuals;
     // Not empty: the point failed and has no results (nor, in synthesis, solved dimensions:
-    // they are NaN in spec). The message names the option or the target at fault.
+    // they are NaN in section). The message names the option or the target at fault.
     std::string error;
 
     bool failed() const { return !error.empty(); }

@@ -38,14 +38,15 @@ touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const poi
         const bool geometry =
             i == input::h_above || i == input::s || i == input::g || i == input::ground_w;
         if (geometry && !has(s.line->takes, i)) continue;
-        const input_spec& spec = spec_of(i);
-        std::string meaning = spec.what + 4; // without "the "
+        const input_spec& section = spec_of(i);
+        std::string meaning = section.what + 4; // without "the "
         if (i == input::rho && !s.metal.empty()) meaning += " of " + s.metal;
         if (i == input::rho && at(p, i) == 0) meaning += " (0: a perfect conductor)";
         if (classic && (i == input::t || i == input::tand || i == input::rho || i == input::rough))
             meaning += ", not used by the classic model";
         const double value = i == input::h_above ? g.h_above_m : at(p, i);
-        f.inputs.push_back({spec.option + 2, with_unit(value, base_unit_name(spec.kind)), meaning});
+        f.inputs.push_back(
+            {section.option + 2, with_unit(value, base_unit_name(section.kind)), meaning});
     }
     if (!s.metal.empty()) f.inputs.push_back({"metal", s.metal, "the strip metal"});
     const std::vector<double>& freqs = in.of(input::f);

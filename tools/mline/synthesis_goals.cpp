@@ -218,7 +218,7 @@ std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& pl
             break;
         }
         }
-        if (r.status == lines::family_status::solved) return r.spec;
+        if (r.status == lines::family_status::solved) return r.section;
         return failure_text(r, targets, what, w, s, *c.line, h);
     } catch (const lines::model_error& e) {
         return std::string(e.what());
