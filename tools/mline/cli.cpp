@@ -67,6 +67,7 @@ struct word_option {
     // The choice named, or the table's default when the option is not given. A word that
     // names no choice also reads as the default: check_words has refused it before any
     // result depends on it, and the checks that run beside it must not fail on it again.
+    // A table without a default (--units) is read only when its option is given and valid.
     const choice& chosen() const {
         if (given()) {
             const auto found = find_choice(*table, text);
@@ -683,8 +684,9 @@ int run_command_line(int argc, char** argv) {
     std::vector<std::string> notes; // warnings about the inputs, said when they all pass
     std::optional<run_failure> failure = check_words(words);
     const length_unit* bare_length =
-        words.units.given() ? &length_units()[static_cast<std::size_t>(words.units.chosen().value)]
-                            : nullptr;
+        !failure && words.units.given()
+            ? &length_units()[static_cast<std::size_t>(words.units.chosen().value)]
+            : nullptr;
     if (!failure) failure = collect_inputs(chosen, bare_length, in, notes);
     if (!failure && !stackup.empty())
         return run_stackup_command(stackup, picture, in, *analyze.app, analyze.field, words);
