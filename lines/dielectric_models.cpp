@@ -29,17 +29,17 @@ std::string text(double x) {
 
 } // namespace
 
-djordjevic_sarkar fit_djordjevic_sarkar(double er, double tand, double f_spec_hz, double f_low_hz,
+djordjevic_sarkar fit_djordjevic_sarkar(double er, double tand, double f_ref_hz, double f_low_hz,
                                         double f_high_hz) {
     if (!(f_low_hz > 0) || !(f_high_hz > f_low_hz))
         throw model_error("the Djordjevic-Sarkar band needs 0 < f_low < f_high (" + text(f_low_hz) +
                           " Hz to " + text(f_high_hz) + " Hz)");
-    if (!(f_spec_hz > 0))
+    if (!(f_ref_hz > 0))
         throw model_error("the Djordjevic-Sarkar model needs the frequency of er and tand "
                           "above zero");
     const double w1 = 2 * pi * f_low_hz;
     const double w2 = 2 * pi * f_high_hz;
-    const double ws = 2 * pi * f_spec_hz;
+    const double ws = 2 * pi * f_ref_hz;
     const double span = std::log(w2 / w1);
     const double per_delta_real = log_magnitude(ws, w1, w2) / span;
     const double per_delta_loss = loss_angle(ws, w1, w2) / span;
@@ -47,7 +47,7 @@ djordjevic_sarkar fit_djordjevic_sarkar(double er, double tand, double f_spec_hz
     const double er_inf = er - delta * per_delta_real;
     if (!(er_inf >= 1) || !std::isfinite(delta))
         throw model_error("the Djordjevic-Sarkar model cannot hold er " + text(er) + " with tand " +
-                          text(tand) + " at " + text(f_spec_hz) + " Hz over " + text(f_low_hz) +
+                          text(tand) + " at " + text(f_ref_hz) + " Hz over " + text(f_low_hz) +
                           " Hz to " + text(f_high_hz) +
                           " Hz: the permittivity at high frequency would fall below 1");
     return {er_inf, delta, w1, w2};

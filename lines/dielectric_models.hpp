@@ -30,10 +30,10 @@ struct djordjevic_sarkar {
 inline constexpr double djordjevic_sarkar_default_f_low_hz = 1e3;
 inline constexpr double djordjevic_sarkar_default_f_high_hz = 1e12;
 
-// The model whose ε' and tanδ at f_spec are er and tand, over the band f_low to f_high.
-// Throws model_error when the band is empty, f_spec is not above zero, or the loss is too
+// The model whose ε' and tanδ at f_ref are er and tand, over the band f_low to f_high.
+// Throws model_error when the band is empty, f_ref is not above zero, or the loss is too
 // large for the permittivity (ε∞ would fall below 1).
-djordjevic_sarkar fit_djordjevic_sarkar(double er, double tand, double f_spec_hz, double f_low_hz,
+djordjevic_sarkar fit_djordjevic_sarkar(double er, double tand, double f_ref_hz, double f_low_hz,
                                         double f_high_hz);
 
 permittivity permittivity_at(const djordjevic_sarkar& m, double f_hz);

@@ -48,7 +48,7 @@ constexpr choice dielectric[] = {
     {"const", "constant", "constant", "--er and --tand at every frequency",
      static_cast<int>(dielectric_model::constant)},
     {"ds", "djordjevic-sarkar", "Djordjevic-Sarkar",
-     "the wideband causal model of Djordjevic and Sarkar (2001), fitted at --f-spec",
+     "the wideband causal model of Djordjevic and Sarkar (2001), fitted at --f-ref",
      static_cast<int>(dielectric_model::djordjevic_sarkar)},
 };
 

@@ -187,7 +187,7 @@ void add_line_options(command& c, option_words& w, completion_words& words, bool
     add_word(c, w.solver, words);
     CLI::Option* substrate = c.app->add_option(
         "--substrate", w.substrate,
-        "a laminate preset, for --er, --tand and --f-spec (mline materials lists them)");
+        "a laminate preset, for --er, --tand and --f-ref (mline materials lists them)");
     substrate->type_name("NAME");
     words.lists.push_back({substrate, {}, "materials --names"});
     add_numeric(c, input::er, "relative permittivity of the substrate",
@@ -203,7 +203,7 @@ void add_line_options(command& c, option_words& w, completion_words& words, bool
     add_numeric(c, input::t, "strip thickness", "1oz = 35um; default 0: a thin strip");
     add_numeric(c, input::tand, "loss tangent of the substrate", "default 0: no dielectric loss");
     add_word(c, w.dielectric, words);
-    add_numeric(c, input::f_spec, "the frequency at which --er and --tand hold",
+    add_numeric(c, input::f_ref, "the frequency at which --er and --tand hold",
                 "for --dielectric ds");
     add_numeric(c, input::ds_f_low, "lower corner of the Djordjevic-Sarkar band", "default 1kHz");
     add_numeric(c, input::ds_f_high, "upper corner of the Djordjevic-Sarkar band", "default 1THz");

@@ -43,7 +43,7 @@ constexpr ignored_option classic_lacks[] = {
     {"--huray-ratio", "surface roughness"},
     {"--dispersion", "dispersion"},
     {"--dielectric", "frequency-dependent permittivity"},
-    {"--f-spec", "frequency-dependent permittivity"},
+    {"--f-ref", "frequency-dependent permittivity"},
     {"--ds-f-low", "frequency-dependent permittivity"},
     {"--ds-f-high", "frequency-dependent permittivity"},
 };

@@ -34,7 +34,7 @@ std::optional<std::string> apply_substrate(const std::string& name, run_inputs& 
     chosen.preset = *s;
     if (!in.given(input::er)) values(in, input::er) = {s->er};
     if (!in.given(input::tand)) values(in, input::tand) = {s->tand};
-    if (!in.given(input::f_spec)) values(in, input::f_spec) = {s->f_hz};
+    if (!in.given(input::f_ref)) values(in, input::f_ref) = {s->f_hz};
     return std::nullopt;
 }
 
@@ -54,18 +54,18 @@ void apply_conductivity(run_inputs& in) {
 // smallest εr. It depends on the frequencies through one ratio, so every combination of
 // those is tried with that pair.
 std::optional<std::string> check_wideband_fit(const run_inputs& in) {
-    if (!in.given(input::f_spec) && in.of(input::f_spec).front() == 0)
-        return "--dielectric ds needs --f-spec, the frequency at which --er and --tand hold "
+    if (!in.given(input::f_ref) && in.of(input::f_ref).front() == 0)
+        return "--dielectric ds needs --f-ref, the frequency at which --er and --tand hold "
                "(a --substrate preset gives its own)";
     const auto& er = in.of(input::er);
     const auto& tand = in.of(input::tand);
     const double er_min = *std::min_element(er.begin(), er.end());
     const double tand_max = *std::max_element(tand.begin(), tand.end());
-    const auto& fs = in.of(input::f_spec);
+    const auto& fs = in.of(input::f_ref);
     const auto& lo = in.of(input::ds_f_low);
     const auto& hi = in.of(input::ds_f_high);
     if (fs.size() * lo.size() * hi.size() > 100000)
-        return "--f-spec, --ds-f-low and --ds-f-high: too many combinations to check (at most "
+        return "--f-ref, --ds-f-low and --ds-f-high: too many combinations to check (at most "
                "100000)";
     for (double f : fs)
         for (double a : lo)

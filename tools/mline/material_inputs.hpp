@@ -1,5 +1,5 @@
 // What the material options make of a run's inputs: a --substrate preset gives --er, --tand
-// and --f-spec where they are not written, --metal and --sigma give --rho, and a wideband
+// and --f-ref where they are not written, --metal and --sigma give --rho, and a wideband
 // dielectric is checked to fit every value it will be asked for.
 #pragma once
 

@@ -42,7 +42,7 @@ constexpr input_spec specs[input_count] = {
     {"--huray-radius", quantity_kind::length, value_rule::positive, "the nodule radius", 0, ""},
     {"--huray-ratio", quantity_kind::plain, value_rule::non_negative, "the nodule surface ratio", 0,
      ""},
-    {"--f-spec", quantity_kind::frequency, value_rule::positive,
+    {"--f-ref", quantity_kind::frequency, value_rule::positive,
      "the frequency of the permittivity and loss tangent", 0, ""},
     {"--ds-f-low", quantity_kind::frequency, value_rule::positive,
      "the lower corner of the Djordjevic-Sarkar band", lines::djordjevic_sarkar_default_f_low_hz,
@@ -116,7 +116,7 @@ void resolve_dielectric(const run_inputs& in, point& p) {
     auto& tand = p[static_cast<std::size_t>(input::tand)];
     try {
         const lines::djordjevic_sarkar m = lines::fit_djordjevic_sarkar(
-            er, tand, at(p, input::f_spec), at(p, input::ds_f_low), at(p, input::ds_f_high));
+            er, tand, at(p, input::f_ref), at(p, input::ds_f_low), at(p, input::ds_f_high));
         const lines::permittivity e = lines::permittivity_at(m, at(p, input::f));
         er = e.er;
         tand = e.tand;

@@ -36,7 +36,7 @@ enum class input : std::size_t {
     sigma,        // the metal's conductivity; becomes rho
     huray_radius, // the nodules of the Huray roughness model
     huray_ratio,
-    f_spec,   // the frequency of er and tand, for a wideband dielectric
+    f_ref,    // the frequency of er and tand, for a wideband dielectric
     ds_f_low, // the band of the Djordjevic-Sarkar model
     ds_f_high,
     // What the field solver adds to the cross-section (none when not given).
@@ -55,7 +55,7 @@ enum class input : std::size_t {
 inline constexpr std::size_t input_count = static_cast<std::size_t>(input::count);
 
 // The substrate's permittivity against frequency: --er and --tand at every frequency, or the
-// Djordjevic-Sarkar model that holds them at --f-spec.
+// Djordjevic-Sarkar model that holds them at --f-ref.
 enum class dielectric_model { constant, djordjevic_sarkar };
 
 // A set of inputs, one bit each.

@@ -65,7 +65,7 @@ touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const poi
         f.models.push_back("dielectric: Djordjevic and Sarkar (2001), wideband and causal, er " +
                            shortest(at(p, input::er)) + " and tand " +
                            shortest(at(p, input::tand)) + " at " +
-                           with_unit(at(p, input::f_spec), "Hz") + ", band " +
+                           with_unit(at(p, input::f_ref), "Hz") + ", band " +
                            with_unit(at(p, input::ds_f_low), "Hz") + " to " +
                            with_unit(at(p, input::ds_f_high), "Hz"));
     if (!s.substrate.empty()) f.inputs.push_back({"substrate", s.substrate, "the laminate preset"});

@@ -80,7 +80,7 @@ struct guess_table {
 
 const guess_table tables[] = {
     {"--t", thickness},        {"--rough", surface},       {"--huray-radius", surface},
-    {"--len", line_length},    {"--f", frequency},         {"--f-spec", frequency},
+    {"--len", line_length},    {"--f", frequency},         {"--f-ref", frequency},
     {"--ds-f-low", frequency}, {"--ds-f-high", frequency},
 };
 
