@@ -86,6 +86,30 @@ const lines::line_solver& solver_cache::get(const run_settings& s, const point& 
     return *solver_;
 }
 
+namespace {
+
+// Solves the row's cross-section at its frequency, with the notes of the model's ranges, and
+// gives --phase (or --len 90deg) its length at f. False, with the model's error in the row,
+// when the model cannot hold the cross-section.
+bool solve_row_section(const run_settings& s, const point& p, solver_cache& cache, row& r,
+                       run_warnings& w) {
+    try {
+        const lines::line_solver& solver = cache.get(s, p, r.section);
+        w.notes(solver.out_of_range(r.f_hz));
+        r.result = solver.at(r.f_hz);
+    } catch (const lines::model_error& e) {
+        r.error = e.what();
+        return false;
+    }
+    warn_loss_without_thickness(p, w);
+    const double phase_deg = at(p, input::phase);
+    if (phase_deg > 0)
+        r.len_m = phase_deg * (lines::pi / 180) / phase_constant_rad_per_m(r.result, r.f_hz);
+    return true;
+}
+
+} // namespace
+
 row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w) {
     row r = start_row(s, p);
     const double phase_deg = at(p, input::phase);
@@ -100,18 +124,7 @@ row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_
         }
         return r;
     }
-    try {
-        const lines::line_solver& solver = cache.get(s, p, r.section);
-        w.notes(solver.out_of_range(r.f_hz));
-        r.result = solver.at(r.f_hz);
-    } catch (const lines::model_error& e) {
-        r.error = e.what();
-        return r;
-    }
-    warn_loss_without_thickness(p, w);
-    // --phase (or --len 90deg): the length with that electrical length at f.
-    if (phase_deg > 0)
-        r.len_m = phase_deg * (lines::pi / 180) / phase_constant_rad_per_m(r.result, r.f_hz);
+    if (!solve_row_section(s, p, cache, r, w)) return r;
     fill_propagation(r);
     return r;
 }
@@ -130,18 +143,7 @@ row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, r
         return r;
     }
     r.section = std::get<lines::line_spec>(solved);
-    try {
-        const lines::line_solver& solver = cache.get(s, p, r.section);
-        w.notes(solver.out_of_range(r.f_hz));
-        r.result = solver.at(r.f_hz);
-    } catch (const lines::model_error& e) {
-        r.error = e.what();
-        return r;
-    }
-    warn_loss_without_thickness(p, w);
-    if (at(p, input::phase) > 0)
-        r.len_m =
-            at(p, input::phase) * (lines::pi / 180) / phase_constant_rad_per_m(r.result, r.f_hz);
+    if (!solve_row_section(s, p, cache, r, w)) return r;
     fill_residuals(s.synthesis.goal, p, r.result, r.residuals);
     fill_propagation(r);
     return r;
