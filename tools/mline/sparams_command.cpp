@@ -146,6 +146,18 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         trace->log_f = in.log_sweep[static_cast<std::size_t>(input::f)];
     }
 
+    // The solver's values at f with the notes of its ranges; a failure names the frequency.
+    auto solve_at = [&](double f, lines::line_result& r) -> std::optional<run_failure> {
+        try {
+            warn.notes(solver->out_of_range(f));
+            r = solver->at(f);
+        } catch (const lines::model_error& e) {
+            return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
+        }
+        warn_loss_without_thickness(p, warn);
+        return std::nullopt;
+    };
+
     std::string out;
     append_touchstone_header(out, facts_of(in, s, p, g, solver.get()));
     append_touchstone_options(out, s.touchstone, zref);
@@ -167,13 +179,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         }
         if (coupled) {
             lines::line_result r;
-            try {
-                warn.notes(solver->out_of_range(f));
-                r = solver->at(f);
-            } catch (const lines::model_error& e) {
-                return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
-            }
-            warn_loss_without_thickness(p, warn);
+            if (auto failed = solve_at(f, r)) return failed;
             const lines::four_port single =
                 s.complex_zc
                     ? lines::coupled_section_sparams(r.rlgc, f, len, zref)
@@ -199,13 +205,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
             sp = lines::line_section_sparams(c.zc_ohm, 0, beta, len, zref);
         } else {
             lines::line_result r;
-            try {
-                warn.notes(solver->out_of_range(f));
-                r = solver->at(f);
-            } catch (const lines::model_error& e) {
-                return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
-            }
-            warn_loss_without_thickness(p, warn);
+            if (auto failed = solve_at(f, r)) return failed;
             const lines::mode_values& m = r.modes[0];
             if (s.complex_zc)
                 sp = lines::line_section_sparams(
