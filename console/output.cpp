@@ -11,6 +11,7 @@
 #include "console/connect.hpp"
 #include "console/units.hpp"
 #include "runtime/condition.hpp"
+#include "runtime/events.hpp"
 #include "runtime/write_all.hpp"
 
 namespace {
@@ -21,8 +22,12 @@ namespace {
 
 void write_record(vex_output_unit& unit) {
     if (!unit.record.append("\r\n", 2)) fail(unit, VEX_MSG_RECORD_OVERFLOW);
-    if (!vex_write_all(unit.fd, unit.record.data(), unit.record.size()))
+    if (!vex_write_all(unit.fd, unit.record.data(), unit.record.size())) {
+        // A hang-up fails the terminal's write as it signals the process: the console
+        // event's report and exit come first, and this write then reports nothing.
+        vex_yield_to_console_event(unit.fd);
         fail(unit, VEX_MSG_WRITE_ERROR);
+    }
     if (unit.cut_after_first) {
         // A file named by VEX_PRINT holds exactly this run's records: cut off whatever an
         // earlier, longer content left after the first one.

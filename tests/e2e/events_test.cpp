@@ -125,6 +125,22 @@ TEST(ConsoleEventOnTerminal, HangUpDuringThePause) {
     expect_event_outcome(p.finish(), events[2]);
 }
 
+// A hang-up while a record waits in its write to the terminal (its output stopped by the
+// stop character) fails that write as it signals the process: the event's report and status
+// end the run, not a report of the failed write.
+TEST(ConsoleEventOnTerminal, HangUpWhileARecordWaitsInItsWrite) {
+    if (under_emulator())
+        GTEST_SKIP() << "the kernel shows the emulator's requests, not the program's";
+    live_program p({.terminal = true});
+    ASSERT_TRUE(p.wait_for_output("(2)?"));
+    ASSERT_TRUE(p.wait_until_blocked());
+    p.type("\x13"); // control-S: the terminal holds back what is written to it
+    p.type("1\n");
+    ASSERT_TRUE(p.wait_until_writing());
+    p.hang_up();
+    expect_event_outcome(p.finish(), events[2]);
+}
+
 // The command the pause runs belongs to the terminal's foreground job as well: the typed
 // interrupt reaches it and the program alike, and the run ends by the interrupt at once.
 TEST(ConsoleEventOnTerminal, ControlCWhileThePauseRunsACommand) {

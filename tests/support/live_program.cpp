@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -155,6 +156,19 @@ bool live_program::wait_until_blocked(int timeout_seconds) {
         if (close_paren != std::string::npos && close_paren + 2 < text.size() &&
             text[close_paren + 2] == 'S')
             return true;
+        pump(10);
+    }
+    return false;
+}
+
+bool live_program::wait_until_writing(int timeout_seconds) {
+    const double deadline = now() + timeout_seconds;
+    const std::string task = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_);
+    const std::string in_write = std::to_string(SYS_write) + " ";
+    while (now() < deadline) {
+        std::ifstream file(task + "/syscall");
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (text.starts_with(in_write) && wait_until_blocked(timeout_seconds)) return true;
         pump(10);
     }
     return false;

@@ -37,6 +37,9 @@ class live_program {
     bool wait_for_output(const std::string& text, std::size_t from = 0, int timeout_seconds = 10);
     // Waits until the program's main thread sleeps in the kernel (in a read, in a wait).
     bool wait_until_blocked(int timeout_seconds = 10);
+    // Waits until the program's main thread sleeps in a write request (not under an
+    // emulator, whose own requests are what the kernel shows).
+    bool wait_until_writing(int timeout_seconds = 10);
 
     void type(const std::string& bytes); // to standard input, or typed on the terminal
     void send_signal(int signo);         // kill(pid, signo); see the definition
