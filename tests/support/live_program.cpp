@@ -145,13 +145,17 @@ bool live_program::wait_for_output(const std::string& text, std::size_t from, in
     return true;
 }
 
+// The main thread's file of that name under /proc, read whole.
+std::string live_program::main_thread_file(const char* name) const {
+    std::ifstream file("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/" +
+                       name);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 bool live_program::wait_until_blocked(int timeout_seconds) {
     const double deadline = now() + timeout_seconds;
-    const std::string stat =
-        "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/stat";
     while (now() < deadline) {
-        std::ifstream file(stat);
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string text = main_thread_file("stat");
         std::size_t close_paren = text.rfind(')');
         if (close_paren != std::string::npos && close_paren + 2 < text.size() &&
             text[close_paren + 2] == 'S')
@@ -161,14 +165,13 @@ bool live_program::wait_until_blocked(int timeout_seconds) {
     return false;
 }
 
+// The kernel shows the number of the request a sleeping thread waits in (and "running" for
+// a thread that runs).
 bool live_program::wait_until_writing(int timeout_seconds) {
     const double deadline = now() + timeout_seconds;
-    const std::string task = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_);
     const std::string in_write = std::to_string(SYS_write) + " ";
     while (now() < deadline) {
-        std::ifstream file(task + "/syscall");
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (text.starts_with(in_write) && wait_until_blocked(timeout_seconds)) return true;
+        if (main_thread_file("syscall").starts_with(in_write)) return true;
         pump(10);
     }
     return false;

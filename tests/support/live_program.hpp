@@ -51,6 +51,7 @@ class live_program {
 
   private:
     bool pump(int timeout_ms); // reads what is available; false once standard output ended
+    std::string main_thread_file(const char* name) const;
     pid_t pid_ = -1;
     int in_fd_ = -1;  // the pipe to standard input, or the terminal's master side
     int out_fd_ = -1; // the pipe from standard output, or the master side again
