@@ -99,4 +99,30 @@ TEST(FieldSweep, RowsCarryTheSolversErrorEstimate) {
     EXPECT_EQ(closed.out.find("field_error_estimate"), std::string::npos);
 }
 
+// With a wideband dielectric each frequency has a cross-section of its own, and each keeps
+// the field inputs: a solder mask changes the S-parameters at every frequency.
+TEST(FieldSweep, WidebandSparamsKeepTheFieldInputsAtEveryFrequency) {
+    const std::vector<std::string> base{
+        "sparams",         "--substrate", "fr4",  "--dielectric", "ds",     "--h",   "0.2mm", "--w",
+        "0.35mm",          "--t",         "35um", "--metal",      "copper", "--len", "10cm",  "--f",
+        "1GHz,5GHz,10GHz", "--solver",    "field"};
+    std::vector<std::string> masked = base;
+    masked.insert(masked.end(), {"--mask-t", "30um", "--mask-er", "3.5"});
+    const program_result bare = run_mline(base), coated = run_mline(masked);
+    ASSERT_EQ(bare.exit_code(), 0) << bare.err;
+    ASSERT_EQ(coated.exit_code(), 0) << coated.err;
+    auto data_lines = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
+             at = end + 1)
+            if (text[at] != '!' && text[at] != '#') lines.push_back(text.substr(at, end - at));
+        return lines;
+    };
+    const std::vector<std::string> a = data_lines(bare.out), b = data_lines(coated.out);
+    ASSERT_EQ(a.size(), 3u) << bare.out;
+    ASSERT_EQ(b.size(), 3u) << coated.out;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_NE(a[i], b[i]) << "frequency " << i << ": " << a[i];
+}
+
 } // namespace

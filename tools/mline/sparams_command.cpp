@@ -172,7 +172,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
             lines::line_spec at_f = spec_of(*s.line, q);
             at_f.roughness = s.roughness;
             try {
-                solver = make_solver(*s.line, s.solver, at_f, s.options);
+                solver = make_solver(*s.line, s.solver, at_f, s.options, field_options_at(s, q));
             } catch (const lines::model_error& e) {
                 return run_failure{"--f " + shortest(f) + " Hz: " + e.what(), 1};
             }
