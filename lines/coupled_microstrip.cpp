@@ -14,10 +14,6 @@ namespace lines {
 
 namespace {
 
-surface_roughness surface_of(const line_spec& s) {
-    return {s.roughness, s.roughness_rms_m, s.nodule_radius_m, s.nodule_surface_ratio};
-}
-
 void put_pair(sym_matrix2& m, double even, double odd) {
     m.m11 = m.m22 = (even + odd) / 2;
     m.m12 = (even - odd) / 2;

@@ -77,10 +77,6 @@ double edge_weighted_recession(const line_spec& s) {
     return sum;
 }
 
-surface_roughness surface_of(const line_spec& s) {
-    return {s.roughness, s.roughness_rms_m, s.nodule_radius_m, s.nodule_surface_ratio};
-}
-
 class cpw_solver final : public line_solver {
   public:
     cpw_solver(const line_spec& s, const model_options& o)

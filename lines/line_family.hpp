@@ -49,6 +49,11 @@ struct line_spec {
     bool operator==(const line_spec&) const = default;
 };
 
+// The surface that a cross-section's roughness fields describe.
+inline surface_roughness surface_of(const line_spec& s) {
+    return {s.roughness, s.roughness_rms_m, s.nodule_radius_m, s.nodule_surface_ratio};
+}
+
 enum class dispersion_model { kirschning_jansen, hammerstad_jensen, none };
 enum class conductor_loss_model { hammerstad, wheeler };
 

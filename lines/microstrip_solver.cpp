@@ -29,10 +29,7 @@ class microstrip_solver final : public line_solver {
         if (wheeler_) {
             v.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
                 dz_air_, v.qs.z0_ohm,
-                rough_surface_resistance_ohm(spec_.rho_ohm_m,
-                                             {spec_.roughness, spec_.roughness_rms_m,
-                                              spec_.nodule_radius_m, spec_.nodule_surface_ratio},
-                                             f_hz));
+                rough_surface_resistance_ohm(spec_.rho_ohm_m, surface_of(spec_), f_hz));
             v.rlgc.r_ohm_per_m = 2 * v.at_f.z0_ohm * v.alpha_c_np_per_m;
         }
         line_result r;

@@ -9,9 +9,6 @@ namespace lines {
 // Conductor loss: Wheeler's incremental-inductance rule of incremental_inductance.hpp,
 // with every wall of the strip(s) and both planes receding.
 
-// The surface that a cross-section's roughness fields describe.
-surface_roughness surface_of(const line_spec& section);
-
 // Dielectric loss of a line whose whole field lies in the dielectric (filling factor 1,
 // εeff = εr): α_d = π √εr tanδ f / c0, that is G' Zc / 2 of the low-loss line with
 // G' = ω C' tanδ and Zc C' = √εr / c0 (D. M. Pozar, "Microwave Engineering", 4th ed., Wiley,
