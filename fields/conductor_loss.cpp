@@ -127,7 +127,7 @@ std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_sol
             ls.slab_depth_m = cd.thickness_m;
         }
         ls.rho_ohm_m = cd.rho_ohm_m;
-        ls.roughness_rms_m = cd.roughness_rms_m;
+        ls.roughness = cd.roughness;
         out.push_back(ls);
     }
     for (bool bottom : {true, false}) {
@@ -137,13 +137,14 @@ std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_sol
         ls.current_products_per_m = plane_products(s, j, bottom);
         ls.slab_depth_m = p->thickness_m;
         ls.rho_ohm_m = p->rho_ohm_m;
-        ls.roughness_rms_m = p->roughness_rms_m;
+        ls.roughness = p->roughness;
         out.push_back(ls);
     }
     return out;
 }
 
-surface_impedance slab_surface_impedance(double rho, double depth, double rough, double f_hz) {
+surface_impedance slab_surface_impedance(double rho, double depth,
+                                         const lines::surface_roughness& rough, double f_hz) {
     surface_impedance z;
     if (f_hz <= 0) {
         z.r_ohm = rho / depth;
@@ -152,7 +153,7 @@ surface_impedance slab_surface_impedance(double rho, double depth, double rough,
     }
     const double delta = std::sqrt(rho / (lines::pi * f_hz * lines::mu0_h_per_m));
     const double x = depth / delta;
-    const double kr = 1 + (2 / lines::pi) * std::atan(1.4 * (rough / delta) * (rough / delta));
+    const double kr = lines::roughness_factor(rough, delta);
     const double omega = 2 * lines::pi * f_hz;
     std::complex<double> zc;
     if (x < 1e-2) {

@@ -10,11 +10,12 @@
 // 1994, sec. 5.4), whose depth tau makes the DC limit the conductor's own resistance rho/A:
 // tau = A * integral |Js|^2 for a unit current. It tends to Rs (1 + j) when delta << tau,
 // and to rho/tau with the internal inductance mu0 tau / 3 of a uniform current at DC.
-// Roughness multiplies Zs by Hammerstad's factor 1 + (2/pi) atan(1.4 (Delta/delta)^2)
-// (Hammerstad and Bekkadal, "Microstrip Handbook", ELAB report STF44 A74169, 1975).
+// Roughness multiplies Zs by the factor of the surface's model (lines/roughness_models.hpp:
+// Hammerstad and Bekkadal's 1 + (2/pi) atan(1.4 (Delta/delta)^2), Groiss's or Huray's).
 #pragma once
 
 #include "fields/solve.hpp"
+#include "lines/roughness_models.hpp"
 
 #include <complex>
 #include <vector>
@@ -27,7 +28,7 @@ struct loss_surface {
     Eigen::MatrixXd current_products_per_m; // ns x ns
     double slab_depth_m = 0;
     double rho_ohm_m = 0;
-    double roughness_rms_m = 0;
+    lines::surface_roughness roughness;
 };
 
 std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_solution& s);
@@ -36,7 +37,7 @@ struct surface_impedance {
     double r_ohm = 0;   // Re Zs
     double l_int_h = 0; // Im Zs / omega
 };
-surface_impedance slab_surface_impedance(double rho_ohm_m, double depth_m, double roughness_rms_m,
-                                         double f_hz);
+surface_impedance slab_surface_impedance(double rho_ohm_m, double depth_m,
+                                         const lines::surface_roughness& roughness, double f_hz);
 
 } // namespace fields

@@ -113,7 +113,7 @@ void validate(const cross_section& given) {
         if (!*p) continue;
         const std::string part = p == &cs.bottom_plane ? "bottom plane" : "top plane";
         if (!finite_non_negative((*p)->thickness_m)) fail(part + ": the thickness must be >= 0");
-        check_metal((*p)->rho_ohm_m, (*p)->roughness_rms_m, part);
+        check_metal((*p)->rho_ohm_m, (*p)->roughness.rms_m, part);
     }
     if (cs.conductors.empty()) fail("the cross-section has no conductor");
     bool any_signal = false, any_ground = false;
@@ -130,7 +130,7 @@ void validate(const cross_section& given) {
             fail(part + ": the top width must be > 0");
         if (c.top_width_m && c.thickness_m == 0 && *c.top_width_m != c.width_m)
             fail(part + ": a strip of zero thickness has no separate top width");
-        check_metal(c.rho_ohm_m, c.roughness_rms_m, part);
+        check_metal(c.rho_ohm_m, c.roughness.rms_m, part);
         const double c_top = c.y_bottom_m + c.thickness_m;
         if (cs.bottom_plane && (c.y_bottom_m < 0 || (c.y_bottom_m == 0 && c.signal)))
             fail(part + (c.y_bottom_m < 0 ? " lies below" : " touches") + " the bottom plane");

@@ -29,7 +29,7 @@ struct layer {
 struct plane {
     double thickness_m = 0;
     double rho_ohm_m = 0;
-    double roughness_rms_m = 0;
+    lines::surface_roughness roughness;
 };
 
 // A trapezoid (or rectangle) conductor: its bottom face from x_left_m to x_left_m + width_m
@@ -45,7 +45,7 @@ struct conductor {
     // The top face's width; unset is a rectangle (the etch of a trapezoid makes it narrower).
     std::optional<double> top_width_m;
     double rho_ohm_m = 0; // 0: a perfect conductor
-    double roughness_rms_m = 0;
+    lines::surface_roughness roughness;
 
     double top_width() const { return top_width_m ? *top_width_m : width_m; }
 };

@@ -102,7 +102,7 @@ rlgc field_solution::at(double f_hz) const {
     m.l_h_per_m = l_;
     for (const loss_surface& s : losses_) {
         const surface_impedance z =
-            slab_surface_impedance(s.rho_ohm_m, s.slab_depth_m, s.roughness_rms_m, f_hz);
+            slab_surface_impedance(s.rho_ohm_m, s.slab_depth_m, s.roughness, f_hz);
         m.r_ohm_per_m += z.r_ohm * s.current_products_per_m;
         m.l_h_per_m += z.l_int_h * s.current_products_per_m;
     }

@@ -25,14 +25,14 @@ conductor strip(const std::string& name, bool signal, double x_left, double w, d
     c.thickness_m = s.t_m;
     if (top_width && s.t_m > 0) c.top_width_m = *top_width;
     c.rho_ohm_m = s.rho_ohm_m;
-    c.roughness_rms_m = s.roughness_rms_m;
+    c.roughness = lines::surface_of(s);
     return c;
 }
 
 plane metal_plane(const lines::line_spec& s) {
     // The planes are of the strip's metal and thickness (a perfect conductor when the strip
     // is).
-    return plane{s.t_m, s.rho_ohm_m, s.roughness_rms_m};
+    return plane{s.t_m, s.rho_ohm_m, lines::surface_of(s)};
 }
 
 } // namespace

@@ -222,7 +222,7 @@ std::vector<int> conductor_mirrors(const cross_section& cs, double axis, double 
             if (same(d.x_left_m, 2 * axis - c.x_left_m - c.width_m) && same(d.width_m, c.width_m) &&
                 same(d.top_width(), c.top_width()) && d.y_bottom_m == c.y_bottom_m &&
                 d.thickness_m == c.thickness_m && d.signal == c.signal &&
-                d.rho_ohm_m == c.rho_ohm_m && d.roughness_rms_m == c.roughness_rms_m)
+                d.rho_ohm_m == c.rho_ohm_m && d.roughness == c.roughness)
                 found = static_cast<int>(j);
         }
         if (found < 0) return {};

@@ -15,6 +15,7 @@ struct surface_roughness {
     double nodule_radius_m = 0;
     // Huray: the surface of all nodules, N·4πa², over the flat area they sit on.
     double surface_ratio = 0;
+    bool operator==(const surface_roughness&) const = default;
 };
 
 // Hammerstad and Bekkadal, "Microstrip Handbook", ELAB report STF44 A74169, University of

@@ -133,8 +133,8 @@ TEST(ConductorLoss, FollowsTheCurrentDistributionFromDcToTheSkinEffect) {
 
 TEST(ConductorLoss, RoughnessMultipliesTheSurfaceResistance) {
     const double f = 5e9, delta = std::sqrt(rho_cu / (pi * mu0 * f)), rough = 1e-6;
-    const surface_impedance smooth = slab_surface_impedance(rho_cu, 35e-6, 0, f);
-    const surface_impedance rough_z = slab_surface_impedance(rho_cu, 35e-6, rough, f);
+    const surface_impedance smooth = slab_surface_impedance(rho_cu, 35e-6, {}, f);
+    const surface_impedance rough_z = slab_surface_impedance(rho_cu, 35e-6, {.rms_m = rough}, f);
     const double kr = 1 + (2 / pi) * std::atan(1.4 * (rough / delta) * (rough / delta));
     EXPECT_NEAR(rough_z.r_ohm / smooth.r_ohm, kr, 1e-12);
     // Thick against the skin depth: Rs, and the internal inductance R / omega.
@@ -147,7 +147,7 @@ TEST(ConductorLoss, SlabImpedanceIsSmoothThroughItsSeriesAndAsymptote) {
     const double depth = 35e-6;
     for (double x : {0.0099, 0.0101, 19.9, 20.1}) {
         const double delta = depth / x, f = rho_cu / (pi * mu0 * delta * delta);
-        const surface_impedance z = slab_surface_impedance(rho_cu, depth, 0, f);
+        const surface_impedance z = slab_surface_impedance(rho_cu, depth, {}, f);
         const cplx zz(x, x);
         const cplx exact = rho_cu / depth * zz / std::tanh(zz);
         EXPECT_NEAR(z.r_ohm / exact.real(), 1, 1e-9) << x;

@@ -1,7 +1,9 @@
 // The field solver behind the line family: every line type becomes a cross-section, and
 // where a closed form is exact or of stated accuracy the two agree.
 #include "fields/line_adapter.hpp"
+#include "lines/constants.hpp"
 #include "lines/quasi_static.hpp"
+#include "lines/roughness_models.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,29 @@ lines::model_options no_dispersion() {
     lines::model_options m;
     m.dispersion = lines::dispersion_model::none;
     return m;
+}
+
+// Every conductor surface, the planes included, has the roughness of the line, read by the
+// line's model: deep in the skin effect the resistance is the smooth one times the factor.
+TEST(LineAdapter, EveryRoughnessModelScalesTheResistanceByItsFactor) {
+    const double f = 10e9;
+    const lines::line_spec smooth = section(line_type::microstrip);
+    const double delta = std::sqrt(smooth.rho_ohm_m / (lines::pi * f * lines::mu0_h_per_m));
+    const double r_smooth =
+        field_line_solver(smooth, no_dispersion(), {}).at(f).rlgc.r_ohm_per_m.m11;
+    lines::line_spec hammerstad = smooth, groiss = smooth, huray = smooth;
+    hammerstad.roughness_rms_m = groiss.roughness_rms_m = 1e-6;
+    groiss.roughness = lines::roughness_model::groiss;
+    huray.roughness = lines::roughness_model::huray;
+    huray.nodule_radius_m = 0.5e-6;
+    huray.nodule_surface_ratio = 2;
+    for (const lines::line_spec& rough : {hammerstad, groiss, huray}) {
+        const double factor = lines::roughness_factor(lines::surface_of(rough), delta);
+        ASSERT_GT(factor, 1.1);
+        const double r = field_line_solver(rough, no_dispersion(), {}).at(f).rlgc.r_ohm_per_m.m11;
+        EXPECT_NEAR(r / r_smooth, factor, 1e-12 * factor)
+            << "model " << static_cast<int>(rough.roughness);
+    }
 }
 
 TEST(LineAdapter, EveryLineTypeSolvesToPlausibleValues) {

@@ -155,7 +155,7 @@ std::variant<fields::cross_section, parse_error> read_stackup(std::string_view t
             p.where = t.source();
             if (auto* x = t.get("thickness"))
                 p.metal.thickness_m = r.length(*x, where + " thickness");
-            r.metal(t, where, p.metal.rho_ohm_m, p.metal.roughness_rms_m);
+            r.metal(t, where, p.metal.rho_ohm_m, p.metal.roughness.rms_m);
             if (auto* x = t.get("cutouts")) {
                 const toml::array* a = x->as_array();
                 if (!a)
@@ -240,7 +240,7 @@ std::variant<fields::cross_section, parse_error> read_stackup(std::string_view t
                     c.top_width_m = c.width_m - 2 * c.thickness_m / std::tan(deg * M_PI / 180);
                     if (deg == 90) c.top_width_m = c.width_m;
                 }
-                r.metal(t, where, c.rho_ohm_m, c.roughness_rms_m);
+                r.metal(t, where, c.rho_ohm_m, c.roughness.rms_m);
                 cs.conductors.push_back(c);
             }
         }
@@ -274,7 +274,7 @@ std::variant<fields::cross_section, parse_error> read_stackup(std::string_view t
                 c.y_bottom_m = y;
                 c.thickness_m = p.metal.thickness_m;
                 c.rho_ohm_m = p.metal.rho_ohm_m;
-                c.roughness_rms_m = p.metal.roughness_rms_m;
+                c.roughness = p.metal.roughness;
                 cs.conductors.push_back(c);
             };
             for (auto [from, to] : p.cutouts) {
