@@ -78,15 +78,22 @@ constexpr choice zc[] = {
     {"complex", "", "complex", "from R', L', G', C'", 1},
 };
 
-bool names(const choice& c, std::string_view lower) {
-    if (lower_case(c.name) == lower) return true;
+// The name, then the old spellings.
+std::vector<std::string_view> spellings_of(const choice& c) {
+    std::vector<std::string_view> out{c.name};
     std::string_view a = c.aliases;
     while (!a.empty()) {
         const std::size_t space = a.find(' ');
-        if (lower_case(a.substr(0, space)) == lower) return true;
+        out.push_back(a.substr(0, space));
         if (space == std::string_view::npos) break;
         a.remove_prefix(space + 1);
     }
+    return out;
+}
+
+bool names(const choice& c, std::string_view lower) {
+    for (std::string_view s : spellings_of(c))
+        if (lower_case(s) == lower) return true;
     return false;
 }
 
@@ -125,18 +132,11 @@ std::variant<const choice*, parse_error> find_choice(const choice_table& t, std:
     // The nearest of the names and the old spellings, told by its name.
     std::vector<std::string> spellings;
     std::vector<const choice*> of;
-    for (const choice& c : t.choices) {
-        spellings.emplace_back(c.name);
-        of.push_back(&c);
-        std::string_view a = c.aliases;
-        while (!a.empty()) {
-            const std::size_t space = a.find(' ');
-            spellings.emplace_back(a.substr(0, space));
+    for (const choice& c : t.choices)
+        for (std::string_view s : spellings_of(c)) {
+            spellings.emplace_back(s);
             of.push_back(&c);
-            if (space == std::string_view::npos) break;
-            a.remove_prefix(space + 1);
         }
-    }
     std::string hint;
     if (const auto n = nearest_name(text, spellings))
         for (std::size_t i = 0; i < spellings.size(); ++i)
