@@ -379,20 +379,18 @@ std::optional<run_failure> check_words(option_words& w) {
     return std::nullopt;
 }
 
-// The rows of the run, checked against the cap before anything is computed; the product is
-// taken without overflow.
+// The rows of the run, checked against the cap before anything is computed.
 std::optional<run_failure> check_row_count(const run_inputs& in, std::size_t max_rows) {
-    std::size_t rows = 1;
-    bool overflow = false;
+    const std::size_t rows = in.combination_count();
+    const bool overflow = rows == 0; // every input has at least one value
+    if (!overflow && rows <= max_rows) return std::nullopt;
     std::string factors;
     for (input i : in.order) {
         const std::size_t k = in.of(i).size();
         if (k <= 1) continue;
-        overflow = overflow || __builtin_mul_overflow(rows, k, &rows);
         if (!factors.empty()) factors += " x ";
         factors += std::string(spec_of(i).option) + " " + std::to_string(k);
     }
-    if (!overflow && rows <= max_rows) return std::nullopt;
     return run_failure{"the run would make " +
                            (overflow ? std::string("more than 2^64") : std::to_string(rows)) +
                            " rows (" + factors + "), more than --max-rows " +
