@@ -8,6 +8,7 @@
 
 #include "fields/field_probe.hpp"
 #include "tools/mline/plot_file.hpp"
+#include "tools/mline/plot_text.hpp"
 
 namespace mline {
 
@@ -17,23 +18,6 @@ std::string num(double v) {
     char b[32];
     std::snprintf(b, sizeof b, "%.2f", v);
     return b;
-}
-
-std::string escaped(const std::string& s) {
-    std::string o;
-    for (char c : s) {
-        if (c == '<')
-            o += "&lt;";
-        else if (c == '>')
-            o += "&gt;";
-        else if (c == '&')
-            o += "&amp;";
-        else if (c == '"')
-            o += "&quot;";
-        else
-            o += c;
-    }
-    return o;
 }
 
 // A perceptually even colour scale from dark blue through green to yellow (close to
@@ -184,7 +168,7 @@ std::string field_picture_svg(const fields::cross_section& cs, const fields::fie
         std::snprintf(label, sizeof label, "%s  er %.3g  tan d %.3g", l.name.c_str(), l.material.er,
                       l.material.tand);
         svg += "<text x=\"6\" y=\"" + num(0.5 * (py(yb) + py(yt)) + 4) +
-               "\" fill=\"white\" stroke=\"black\" stroke-width=\"0.25\">" + escaped(label) +
+               "\" fill=\"white\" stroke=\"black\" stroke-width=\"0.25\">" + xml_escaped(label) +
                "</text>\n";
     }
     // The interfaces the solver holds (the mask's outline among them).
@@ -212,7 +196,7 @@ std::string field_picture_svg(const fields::cross_section& cs, const fields::fie
                num(px(c.x_left_m + c.width_m - inset)) + "," + num(py(yt)) + " " +
                num(px(c.x_left_m + inset)) + "," + num(py(yt)) + "\" fill=\"" +
                (c.signal ? "#e8a33d" : "#b87333") + "\" stroke=\"black\" stroke-width=\"0.5\">" +
-               "<title>" + escaped(c.name) + "</title></polygon>\n";
+               "<title>" + xml_escaped(c.name) + "</title></polygon>\n";
     }
     if (cs.walls) {
         for (double x : {cs.walls->x_left_m, cs.walls->x_right_m})
@@ -231,7 +215,7 @@ std::string field_picture_svg(const fields::cross_section& cs, const fields::fie
                   bar * 1e3, ns == 2 ? "0.2 V" : "0.1 V",
                   ns == 2 ? "+1 V and -1 V on the two signals" : "1 V on the first signal");
     svg += "<text x=\"" + num(20 + bar * scale) + "\" y=\"" + num(height_px + 29) + "\">" +
-           escaped(text) + "</text>\n</svg>\n";
+           xml_escaped(text) + "</text>\n</svg>\n";
     return svg;
 }
 
