@@ -1,7 +1,7 @@
 #include "tools/mline/plot_collector.hpp"
 
 #include "tools/mline/choices.hpp"
-#include "tools/mline/suggest.hpp"
+#include "tools/mline/table_view.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -112,21 +112,8 @@ std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
                            2};
     std::vector<std::string> units;
     for (const std::string& k : plot_keys) {
-        const quantity* c = find_key(keys, k);
-        if (const quantity* f = find_quantity(k); !c && f && (f->sets & columns::field_solver) != 0)
-            return run_failure{"--y " + k + ": needs --solver field", 2};
-        if (!c) {
-            std::string known;
-            std::vector<std::string> names;
-            for (const quantity* kc : keys) {
-                known += (known.empty() ? "" : ", ") + std::string(kc->key);
-                names.emplace_back(kc->key);
-            }
-            return run_failure{"--y: unknown key '" + k + "'" + did_you_mean(k, names) +
-                                   "; the keys are " + known,
-                               2};
-        }
-        const std::string unit = shown(*c, nullptr).unit;
+        if (auto f = check_run_key("--y", k, keys)) return f;
+        const std::string unit = shown(*find_key(keys, k), nullptr).unit;
         if (std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
     }
     if (units.size() > 2)
@@ -144,7 +131,7 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
     inputs_ = choose_plot_inputs(in);
     const shown_quantity xq = shown_input(inputs_.x, s.shown_length);
     x_scale_ = xq.scale;
-    plot_->x_label = xq.name + " [" + (xq.unit.empty() ? "-" : xq.unit) + "]";
+    plot_->x_label = axis_title({xq.name}, xq.unit);
     plot_->x_log = in.log_sweep[static_cast<std::size_t>(inputs_.x)];
 
     // The first key's unit is the left axis, another unit the right one.

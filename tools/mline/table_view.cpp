@@ -144,24 +144,30 @@ std::vector<const quantity*> plottable_quantities(const run_settings& s, bool sy
     return run_keys(s, synthesis);
 }
 
+std::optional<run_failure> check_run_key(std::string_view option, const std::string& k,
+                                         std::span<const quantity* const> keys,
+                                         std::string_view also_known) {
+    if (std::any_of(keys.begin(), keys.end(), [&](const quantity* q) { return q->key == k; }))
+        return std::nullopt;
+    const std::string named(option);
+    if (const quantity* q = find_quantity(k); q && (q->sets & columns::field_solver) != 0)
+        return run_failure{named + " " + k + ": needs --solver field", 2};
+    std::string known;
+    std::vector<std::string> names;
+    for (const quantity* q : keys) {
+        known += (known.empty() ? "" : ", ") + std::string(q->key);
+        names.emplace_back(q->key);
+    }
+    return run_failure{named + ": unknown key '" + k + "'" + did_you_mean(k, names) +
+                           "; the keys are " + std::string(also_known) + known,
+                       2};
+}
+
 std::optional<run_failure> check_columns_request(const run_settings& s, bool synthesis) {
     if (s.columns.empty() || (s.columns.size() == 1 && s.columns[0] == "all")) return std::nullopt;
     const std::vector<const quantity*> keys = run_keys(s, synthesis);
-    for (const std::string& k : s.columns) {
-        if (std::any_of(keys.begin(), keys.end(), [&](const quantity* q) { return q->key == k; }))
-            continue;
-        if (const quantity* q = find_quantity(k); q && (q->sets & columns::field_solver) != 0)
-            return run_failure{"--columns " + k + ": needs --solver field", 2};
-        std::string known;
-        std::vector<std::string> names;
-        for (const quantity* q : keys) {
-            known += (known.empty() ? "" : ", ") + std::string(q->key);
-            names.emplace_back(q->key);
-        }
-        return run_failure{"--columns: unknown key '" + k + "'" + did_you_mean(k, names) +
-                               "; the keys are all, " + known,
-                           2};
-    }
+    for (const std::string& k : s.columns)
+        if (auto f = check_run_key("--columns", k, keys, "all, ")) return f;
     return std::nullopt;
 }
 
