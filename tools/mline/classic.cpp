@@ -12,12 +12,6 @@ namespace mline {
 
 namespace {
 
-std::string six_digits(double x) {
-    std::string s;
-    append_six_digits(s, x);
-    return s;
-}
-
 // The values as the dialog would hold them after reading them in its units.
 float typed_metres(double m) {
     return classic::mm_to_metres(static_cast<float>(m * 1000));

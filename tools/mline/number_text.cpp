@@ -32,4 +32,10 @@ std::string shortest(double value) {
     return s;
 }
 
+std::string six_digits(double value) {
+    std::string s;
+    append_six_digits(s, value);
+    return s;
+}
+
 } // namespace mline

@@ -12,5 +12,6 @@ void append_shortest(std::string& out, double value);
 void append_six_digits(std::string& out, double value);
 
 std::string shortest(double value);
+std::string six_digits(double value);
 
 } // namespace mline

@@ -14,12 +14,6 @@ std::string option_name(input i) {
     return spec_of(i).option;
 }
 
-std::string six_digits(double v) {
-    std::string s;
-    append_six_digits(s, v);
-    return s;
-}
-
 lines::solved_dimension dimension_of(input i) {
     return i == input::s   ? lines::solved_dimension::s
            : i == input::g ? lines::solved_dimension::g
