@@ -61,7 +61,7 @@ void append_touchstone_line(std::string& out, touchstone_format format, double f
     out += '\n';
 }
 
-bool touchstone_line_is_finite(const four_port_matrix& s) {
+bool touchstone_line_is_finite(const lines::four_port& s) {
     for (const auto& row : s)
         for (const std::complex<double>& v : row)
             if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) return false;
@@ -69,7 +69,7 @@ bool touchstone_line_is_finite(const four_port_matrix& s) {
 }
 
 void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
-                            const four_port_matrix& s) {
+                            const lines::four_port& s) {
     append_shortest(out, f_hz);
     for (std::size_t i = 0; i < 4; ++i) {
         if (i) out += '\n';

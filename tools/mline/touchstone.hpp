@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "lines/line_section.hpp"
+#include "lines/section.hpp"
 
 namespace mline {
 
@@ -26,9 +27,8 @@ void append_touchstone_line(std::string& out, touchstone_format format, double f
                             const lines::two_port& s);
 
 // s[i][j] = S(i+1)(j+1).
-using four_port_matrix = std::array<std::array<std::complex<double>, 4>, 4>;
-bool touchstone_line_is_finite(const four_port_matrix& s);
+bool touchstone_line_is_finite(const lines::four_port& s);
 void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
-                            const four_port_matrix& s);
+                            const lines::four_port& s);
 
 } // namespace mline
