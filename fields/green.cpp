@@ -111,19 +111,22 @@ double dist2(point a, point b) {
     return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
 
+// Between two planes (the upper at height b): whether p lies within four panel lengths of
+// the panel or of its image in either plane, where the strip Green's function needs the
+// singular free-space terms taken out exactly.
+bool near_panel_or_images(const panel& src, point p, double b, bool self) {
+    const double lim = 16 * src.length * src.length;
+    return self || dist2(p, src.mid) < lim || dist2(p, mirrored(src.mid, 0)) < lim ||
+           dist2(p, mirrored(src.mid, b)) < lim;
+}
+
 } // namespace
 
 double panel_potential(const panel& src, point p, const plane_setup& pl, bool self) {
     const double len = src.length;
-    double v = segment_potential(src.a, src.b, len, p, self);
     if (pl.below && pl.above) {
         const double b = pl.top_m;
-        const point ia = mirrored(src.a, 0), ib = mirrored(src.b, 0);
-        const point ta = mirrored(src.a, b), tb = mirrored(src.b, b);
-        const double lim = 16 * len * len;
-        const bool near = self || dist2(p, src.mid) < lim || dist2(p, mirrored(src.mid, 0)) < lim ||
-                          dist2(p, mirrored(src.mid, b)) < lim;
-        if (!near) {
+        if (!near_panel_or_images(src, p, b, self)) {
             // The whole strip Green's function by Gauss quadrature; nothing is close.
             if (std::fabs(p.x - src.mid.x) > 12 * b + len) return 0;
             double s = 0;
@@ -131,8 +134,9 @@ double panel_potential(const panel& src, point p, const plane_setup& pl, bool se
                 s += g4w[i] * strip_green(p, along(src, g4x[i]), b);
             return 0.5 * len * s;
         }
-        v -= segment_potential(ia, ib, len, p, false);
-        v -= segment_potential(ta, tb, len, p, false);
+        double v = segment_potential(src.a, src.b, len, p, self);
+        v -= segment_potential(mirrored(src.a, 0), mirrored(src.b, 0), len, p, false);
+        v -= segment_potential(mirrored(src.a, b), mirrored(src.b, b), len, p, false);
         double s = 0;
         for (int i = 0; i < 4; ++i) {
             const point q = along(src, g4x[i]);
@@ -141,6 +145,7 @@ double panel_potential(const panel& src, point p, const plane_setup& pl, bool se
         }
         return v + 0.5 * len * s;
     }
+    double v = segment_potential(src.a, src.b, len, p, self);
     if (pl.below) v -= segment_potential(mirrored(src.a, 0), mirrored(src.b, 0), len, p, false);
     if (pl.above)
         v -= segment_potential(mirrored(src.a, pl.top_m), mirrored(src.b, pl.top_m), len, p, false);
@@ -149,26 +154,26 @@ double panel_potential(const panel& src, point p, const plane_setup& pl, bool se
 
 point panel_field(const panel& src, point p, const plane_setup& pl, bool self) {
     const double len = src.length;
+    const bool between_planes = pl.below && pl.above;
+    if (between_planes && !near_panel_or_images(src, p, pl.top_m, self)) {
+        // The whole strip Green's function by Gauss quadrature; nothing is close.
+        const double b = pl.top_m;
+        if (std::fabs(p.x - src.mid.x) > 12 * b + len) return {0, 0};
+        point s{0, 0};
+        for (int i = 0; i < 4; ++i) {
+            const point g = strip_green_gradient(p, along(src, g4x[i]), b);
+            s.x -= g4w[i] * g.x;
+            s.y -= g4w[i] * g.y;
+        }
+        return {0.5 * len * s.x, 0.5 * len * s.y};
+    }
     point e = segment_field(src.a, src.b, len, p, self);
     auto sub = [&](point f) {
         e.x -= f.x;
         e.y -= f.y;
     };
-    if (pl.below && pl.above) {
+    if (between_planes) {
         const double b = pl.top_m;
-        const double lim = 16 * len * len;
-        const bool near = self || dist2(p, src.mid) < lim || dist2(p, mirrored(src.mid, 0)) < lim ||
-                          dist2(p, mirrored(src.mid, b)) < lim;
-        if (!near) {
-            if (std::fabs(p.x - src.mid.x) > 12 * b + len) return {0, 0};
-            point s{0, 0};
-            for (int i = 0; i < 4; ++i) {
-                const point g = strip_green_gradient(p, along(src, g4x[i]), b);
-                s.x -= g4w[i] * g.x;
-                s.y -= g4w[i] * g.y;
-            }
-            return {0.5 * len * s.x, 0.5 * len * s.y};
-        }
         sub(segment_field(mirrored(src.a, 0), mirrored(src.b, 0), len, p, false));
         sub(segment_field(mirrored(src.a, b), mirrored(src.b, b), len, p, false));
         point s{0, 0};
