@@ -1,8 +1,6 @@
 #include "support/golden_files.hpp"
 
 #include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -66,36 +64,11 @@ std::string golden_substitute(std::string text,
     return text;
 }
 
-namespace {
-
-void remove_tree(const std::string& path) {
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            const std::string child = path + "/" + name;
-            struct stat st {};
-            if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                remove_tree(child);
-            else
-                unlink(child.c_str());
-        }
-        closedir(dir);
-    }
-    rmdir(path.c_str());
-}
-
-} // namespace
-
-golden_work_folder::golden_work_folder() : path_(make_temp_directory("microstrip-golden")) {}
-
-golden_work_folder::~golden_work_folder() {
-    remove_tree(path_);
-}
+golden_work_folder::golden_work_folder() : dir_("microstrip-golden") {}
 
 std::vector<std::string> golden_work_folder::entries() const {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(path_.c_str())) {
+    if (DIR* dir = opendir(path().c_str())) {
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name != "." && name != "..") names.push_back(name);

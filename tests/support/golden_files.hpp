@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch_dir.hpp"
+
 // The names of the cases in folder: every file name that ends in one of the suffixes, less
 // the suffix, sorted and each once.
 std::vector<std::string> golden_case_names(const std::string& folder,
@@ -38,16 +40,13 @@ std::string golden_substitute(std::string text,
 class golden_work_folder {
   public:
     golden_work_folder();
-    ~golden_work_folder();
-    golden_work_folder(const golden_work_folder&) = delete;
-    golden_work_folder& operator=(const golden_work_folder&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return dir_.path(); }
     // The names of what the case left in it, sorted.
     std::vector<std::string> entries() const;
 
   private:
-    std::string path_;
+    scratch_dir dir_;
 };
 
 // A case name as GoogleTest accepts it: every character that is not a letter or a digit

@@ -1,5 +1,6 @@
 #include "support/scratch_dir.hpp"
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,7 +43,27 @@ bool reachable_by_others(const std::string& path) {
 
 scratch_dir::scratch_dir(const char* prefix) : path_(make_temp_directory(prefix)) {}
 
+namespace {
+
+void remove_tree(const std::string& path) {
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string child = path + "/" + name;
+            struct stat st {};
+            if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                remove_tree(child);
+            else
+                unlink(child.c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+} // namespace
+
 scratch_dir::~scratch_dir() {
-    const std::string command = "rm -rf '" + path_ + "'";
-    (void)std::system(command.c_str());
+    remove_tree(path_);
 }
