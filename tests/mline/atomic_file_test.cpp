@@ -1,6 +1,5 @@
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,16 +25,7 @@ class scratch_folder : public ::testing::Test {
   protected:
     void SetUp() override { dir_ = make_temp_directory("mline_atomic"); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        DIR* d = ::opendir(dir_.c_str());
-        while (dirent* e = d ? ::readdir(d) : nullptr) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        if (d) ::closedir(d);
-        return names;
-    }
+    std::vector<std::string> entries() const { return folder_entries(dir_); }
     std::string read(const std::string& name) const {
         std::ifstream in(dir_ + "/" + name);
         std::stringstream s;

@@ -2,7 +2,6 @@
 // and none leaving a temporary file or the dialog's report behind: inputs the classic model
 // cannot hold, destinations that are not regular files, a full device, the file-size limit.
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -23,19 +22,6 @@ namespace {
 program_result mline(std::vector<std::string> args, program_options o = {}) {
     o.args = std::move(args);
     return run_target_program(MLINE_BIN, o);
-}
-
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string slurp(const std::string& path) {
@@ -92,7 +78,7 @@ TEST(MlineFailurePaths, ClassicInputsOutOfSinglePrecision) {
         expect_own_failure(r, 2, c.fragment);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(slurp(out), "old\n");
-        EXPECT_EQ(entries(s.path()), std::vector<std::string>{"line.csv"});
+        EXPECT_EQ(folder_entries(s.path()), std::vector<std::string>{"line.csv"});
     }
 }
 
@@ -113,7 +99,7 @@ TEST(MlineFailurePaths, DestinationsThatAreNotRegularFiles) {
     ASSERT_GT(::readlink(s.path("link.csv").c_str(), target, sizeof target - 1), 0);
     EXPECT_STREQ(target, "data/real.csv");
     EXPECT_EQ(slurp(s.path("data/real.csv")), expected);
-    EXPECT_EQ(entries(s.path("data")), std::vector<std::string>{"real.csv"});
+    EXPECT_EQ(folder_entries(s.path("data")), std::vector<std::string>{"real.csv"});
 
     ASSERT_EQ(::mkfifo(s.path("pipe").c_str(), 0600), 0);
     std::string piped;
@@ -137,7 +123,7 @@ TEST(MlineFailurePaths, DestinationsThatAreNotRegularFiles) {
 
     r = mline(with(args, {"-o", s.path("data")}));
     expect_own_failure(r, 1, "cannot write " + s.path("data") + ": it is a directory");
-    EXPECT_EQ(entries(s.path("data")), std::vector<std::string>{"real.csv"});
+    EXPECT_EQ(folder_entries(s.path("data")), std::vector<std::string>{"real.csv"});
 
     r = mline(with(args, {"-o", s.path("data/real.csv/inside.csv")}));
     expect_own_failure(r, 1, "Not a directory");
@@ -161,7 +147,7 @@ TEST(MlineFailurePaths, FullDeviceAndFileSizeLimit) {
     r = mline(with(long_run, {"-o", out}), {.file_size_limit = 16 * 1024});
     expect_own_failure(r, 1, "cannot write " + out + ": File too large");
     EXPECT_EQ(slurp(out), "old\n");
-    EXPECT_EQ(entries(s.path()), std::vector<std::string>{"big.csv"});
+    EXPECT_EQ(folder_entries(s.path()), std::vector<std::string>{"big.csv"});
     // Standard output redirected to a file meets the same limit the same way.
     r = mline(long_run, {.stdout_file = s.path("stdout.csv"), .file_size_limit = 16 * 1024});
     expect_own_failure(r, 1, "cannot write standard output: File too large");

@@ -2,7 +2,6 @@
 // whole, plots that render.
 #include <csignal>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,33 +50,6 @@ std::string view_value(const std::string& view, const std::string& heading) {
     }
     return "<no " + heading + ">";
 }
-
-struct scratch {
-    scratch() { dir = make_temp_directory("mline_run"); }
-    ~scratch() {
-        if (DIR* d = ::opendir(dir.c_str())) {
-            while (dirent* e = ::readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..") ::unlink((dir + "/" + n).c_str());
-            }
-            ::closedir(d);
-        }
-        ::rmdir(dir.c_str());
-    }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        if (DIR* d = ::opendir(dir.c_str())) {
-            while (dirent* e = ::readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..") names.push_back(n);
-            }
-            ::closedir(d);
-        }
-        return names;
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-    std::string dir;
-};
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -142,7 +114,7 @@ TEST(MlineClassic, SynthesisShowsTheDialogsDigits) {
 }
 
 TEST(MlineOutputFile, WrittenWholeOrNotAtAll) {
-    scratch s;
+    const scratch_dir s("mline_run");
     const std::string out = s.path("line.csv");
     const std::vector<std::string> good = {"analyze",   "--er",     "4.4", "--h", "1.6mm", "--w",
                                            "1mm:3mm:3", "--format", "csv", "-o",  out};
@@ -161,7 +133,7 @@ TEST(MlineOutputFile, WrittenWholeOrNotAtAll) {
         r = mline(bad);
         EXPECT_EQ(r.exit_code(), 2);
         EXPECT_EQ(slurp(out), first);
-        EXPECT_EQ(s.entries(), std::vector<std::string>{"line.csv"});
+        EXPECT_EQ(folder_entries(s.path()), std::vector<std::string>{"line.csv"});
     }
     // A target out of reach is a row without values: the file is replaced whole, with every
     // row, and the run ends with status 1.
@@ -171,7 +143,7 @@ TEST(MlineOutputFile, WrittenWholeOrNotAtAll) {
     const std::string second = slurp(out);
     EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 3) << second;
     EXPECT_NE(second.find("cannot be reached"), std::string::npos) << second;
-    EXPECT_EQ(s.entries(), std::vector<std::string>{"line.csv"});
+    EXPECT_EQ(folder_entries(s.path()), std::vector<std::string>{"line.csv"});
     r = mline(
         {"analyze", "--er", "4.4", "--h", "1.6mm", "--w", "1mm", "-o", s.path("no/such.csv")});
     EXPECT_EQ(r.exit_code(), 1);
@@ -181,7 +153,7 @@ TEST(MlineOutputFile, WrittenWholeOrNotAtAll) {
 // An interrupt while a long sweep is being written removes the temporary file: the target
 // keeps its old contents.
 TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
-    scratch s;
+    const scratch_dir s("mline_run");
     const std::string out = s.path("big.csv");
     std::ofstream(out) << "old\n";
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
@@ -212,7 +184,7 @@ TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
         for (int i = 0; i < 500; ++i) {
             ::usleep(10000);
             bool growing = false;
-            for (const std::string& n : s.entries()) {
+            for (const std::string& n : folder_entries(s.path())) {
                 struct stat st {};
                 if (n != "big.csv" && ::stat(s.path(n).c_str(), &st) == 0 && st.st_size > 0)
                     growing = true;
@@ -224,13 +196,13 @@ TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         EXPECT_EQ(slurp(out), "old\n");
-        EXPECT_EQ(s.entries(), std::vector<std::string>{"big.csv"});
+        EXPECT_EQ(folder_entries(s.path()), std::vector<std::string>{"big.csv"});
     }
 }
 
 // A plot renders to a picture that is not blank (a blank picture compresses to far less).
 TEST(MlinePlot, RendersToANonEmptyPicture) {
-    scratch s;
+    const scratch_dir s("mline_run");
     const std::string svg = s.path("z0.svg");
     const std::string png = s.path("z0.png");
     for (const std::vector<std::string>& args :

@@ -1,7 +1,5 @@
 #include "support/golden_files.hpp"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -16,15 +14,10 @@
 std::vector<std::string> golden_case_names(const std::string& folder,
                                            std::initializer_list<const char*> suffixes) {
     std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string file = entry->d_name;
-            for (const std::string suffix : suffixes)
-                if (file.size() > suffix.size() && file.ends_with(suffix))
-                    names.insert(file.substr(0, file.size() - suffix.size()));
-        }
-        closedir(dir);
-    }
+    for (const std::string& file : folder_entries(folder))
+        for (const std::string suffix : suffixes)
+            if (file.size() > suffix.size() && file.ends_with(suffix))
+                names.insert(file.substr(0, file.size() - suffix.size()));
     return {names.begin(), names.end()};
 }
 
@@ -67,16 +60,7 @@ std::string golden_substitute(std::string text,
 golden_work_folder::golden_work_folder() : dir_("microstrip-golden") {}
 
 std::vector<std::string> golden_work_folder::entries() const {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path().c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return folder_entries(path());
 }
 
 std::string golden_test_name(const std::string& case_name) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 std::string temp_folder() {
@@ -24,6 +25,19 @@ std::string make_temp_file(const std::string& prefix) {
     if (fd < 0) throw std::runtime_error("mkstemp failed: " + name);
     close(fd);
     return name;
+}
+
+std::vector<std::string> folder_entries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool reachable_by_others(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The folder that holds every test's temporary files and folders.
 std::string temp_folder();
@@ -12,6 +13,9 @@ std::string make_temp_directory(const std::string& prefix);
 
 // A fresh empty file <temp_folder>/<prefix>-XXXXXX, mode 0600; throws when it cannot be made.
 std::string make_temp_file(const std::string& prefix);
+
+// The names of what folder holds, less "." and "..", sorted; none when it cannot be read.
+std::vector<std::string> folder_entries(const std::string& folder);
 
 // Whether a user without privileges can reach path: every folder from the root down to
 // it, path included, can be searched by others.
