@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/golden_files.hpp"
 #include "support/run_program.hpp"
 #include "tools/mline/keys_listing.hpp"
 #include "tools/mline/quantities.hpp"
@@ -16,14 +17,6 @@ namespace {
 
 program_result mline_run(std::vector<std::string> args) {
     return run_target_program(MLINE_BIN, {.args = std::move(args)});
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 } // namespace
@@ -38,7 +31,7 @@ TEST(MlineViews, OnePointIsAVerticalViewWithinEightyColumns) {
            "90deg"},
           {"synthesize", "--er", "4.4", "--h", "1.6mm", "--z0", "1000"}}) {
         const program_result r = mline_run(args);
-        const std::vector<std::string> lines = lines_of(r.out);
+        const std::vector<std::string> lines = golden_lines(r.out);
         ASSERT_GT(lines.size(), 10u) << r.err;
         for (const std::string& l : lines) {
             EXPECT_LE(l.size(), 80u) << l;
@@ -72,7 +65,7 @@ TEST(MlineViews, SweepTableShowsTheSweptInputsWithinAHundredColumns) {
            {"Z0 target [ohm]", "w [mm]", "Z0 [ohm]", "eeff"}}}) {
         const program_result r = mline_run(c.args);
         ASSERT_EQ(r.exit_code(), 0) << r.err;
-        const std::vector<std::string> lines = lines_of(r.out);
+        const std::vector<std::string> lines = golden_lines(r.out);
         ASSERT_GT(lines.size(), 2u);
         for (const std::string& l : lines)
             EXPECT_LE(l.size(), 100u) << l;
@@ -90,7 +83,7 @@ TEST(MlineViews, KeysListsEveryKeyWithItsUnit) {
     for (const mline::quantity& q : mline::all_quantities()) {
         const std::string unit = q.unit.empty() ? "1" : std::string(q.unit);
         bool found = false;
-        for (const std::string& l : lines_of(listing)) {
+        for (const std::string& l : golden_lines(listing)) {
             std::istringstream fields(l);
             std::string key, shown_unit;
             fields >> key >> shown_unit;
@@ -99,7 +92,7 @@ TEST(MlineViews, KeysListsEveryKeyWithItsUnit) {
         }
         EXPECT_TRUE(found) << q.key;
     }
-    for (const std::string& l : lines_of(listing))
+    for (const std::string& l : golden_lines(listing))
         EXPECT_LE(l.size(), 100u) << l;
     // The program prints the same listing.
     const program_result r = mline_run({"keys"});

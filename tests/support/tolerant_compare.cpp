@@ -1,23 +1,13 @@
 #include "support/tolerant_compare.hpp"
 
+#include "support/golden_files.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 std::vector<std::string> split_at(const std::string& line, char sep) {
     std::vector<std::string> parts;
@@ -103,8 +93,8 @@ bool agree(const cell& e, const cell& g) {
 } // namespace
 
 std::string tolerant_difference(const std::string& expected, const std::string& got) {
-    const std::vector<std::string> e = split_lines(expected);
-    const std::vector<std::string> g = split_lines(got);
+    const std::vector<std::string> e = golden_lines(expected);
+    const std::vector<std::string> g = golden_lines(got);
     if (e.size() != g.size())
         return std::to_string(e.size()) + " lines expected, " + std::to_string(g.size()) + " got";
     // Only standard output holds the models' numbers; the status and standard error are text.
