@@ -305,10 +305,6 @@ void warn_now(const std::string& message) {
     std::fprintf(stderr, "mline: warning: %s\n", message.c_str());
 }
 
-run_failure bad_input(std::string message) {
-    return run_failure{std::move(message), 2};
-}
-
 // The numeric inputs of the chosen command, checked against their rules, in the order they
 // were written; warnings about implausible values are added to notes.
 std::optional<run_failure> collect_inputs(const command& c, const length_unit* bare_length,

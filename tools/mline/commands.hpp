@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lines/line_family.hpp"
@@ -49,6 +50,11 @@ struct run_failure {
     std::string message;
     int status;
 };
+
+// A refusal of what was typed: its message and status 2.
+inline run_failure bad_input(std::string message) {
+    return run_failure{std::move(message), 2};
+}
 
 // Writes the rows to the sink; fills plot when settings.plot_keys is not empty. The inputs
 // have been checked against their rules. A point that fails gives a row with its error and

@@ -22,10 +22,6 @@ constexpr field_option_spec specs[] = {
 };
 static_assert(std::size(specs) == field_option_count);
 
-run_failure bad(std::string message) {
-    return run_failure{std::move(message), 2};
-}
-
 } // namespace
 
 void add_field_solver_options(CLI::App& app, field_option_texts& t) {
@@ -43,34 +39,35 @@ std::optional<run_failure> field_solver_settings(const CLI::App& app, const fiel
                                                  const run_inputs& in, run_settings& s) {
     for (input i : field_inputs)
         if (in.given(i) && s.solver != solver_kind::field)
-            return bad(std::string(spec_of(i).option) + ": needs --solver field");
+            return bad_input(std::string(spec_of(i).option) + ": needs --solver field");
     std::optional<double> accuracy;
     for (std::size_t i = 0; i < field_option_count; ++i) {
         if (!t.option[i] || t.option[i]->count() == 0) continue;
         const std::string name = specs[i].option;
-        if (s.solver != solver_kind::field) return bad(name + ": needs --solver field");
+        if (s.solver != solver_kind::field) return bad_input(name + ": needs --solver field");
         auto parsed = parse_sweep(t.text[i], specs[i].kind, {specs[i].option});
         if (auto* e = std::get_if<parse_error>(&parsed))
-            return bad(name + " " + t.text[i] + ": " + e->message);
+            return bad_input(name + " " + t.text[i] + ": " + e->message);
         const std::vector<double>& values = std::get<sweep_values>(parsed).values;
-        if (values.size() != 1) return bad(name + " " + t.text[i] + ": takes one value");
+        if (values.size() != 1) return bad_input(name + " " + t.text[i] + ": takes one value");
         const double x = values.front();
         if (static_cast<field_option>(i) == field_option::accuracy && !(x >= 1e-6 && x <= 0.1))
-            return bad(name + " " + t.text[i] + ": must lie between 1e-6 and 0.1");
+            return bad_input(name + " " + t.text[i] + ": must lie between 1e-6 and 0.1");
         accuracy = x;
     }
     auto given = [&](input i) { return in.given(i); };
     fields::field_options& f = s.field;
     const bool buried = lines::is_stripline(s.line->type);
     if (buried && given(input::mask_t))
-        return bad("--mask-t: --line " + std::string(s.line->name) + " has no surface to coat");
+        return bad_input("--mask-t: --line " + std::string(s.line->name) +
+                         " has no surface to coat");
     if (buried && given(input::cover_h))
-        return bad("--cover-h: --line " + std::string(s.line->name) + " is already buried");
+        return bad_input("--cover-h: --line " + std::string(s.line->name) + " is already buried");
     if ((given(input::mask_t_trace) || given(input::mask_er) || given(input::mask_tand)) &&
         !given(input::mask_t))
-        return bad("--mask-er, --mask-tand, --mask-t-trace: need --mask-t");
+        return bad_input("--mask-er, --mask-tand, --mask-t-trace: need --mask-t");
     if ((given(input::cover_er) || given(input::cover_tand)) && !given(input::cover_h))
-        return bad("--cover-er, --cover-tand: need --cover-h");
+        return bad_input("--cover-er, --cover-tand: need --cover-h");
     // What the run adds; the values are each point's (field_options_at).
     if (given(input::mask_t)) f.mask = fields::coating{};
     if (given(input::cover_h)) f.cover = fields::cover_layer{};

@@ -17,10 +17,6 @@ std::string nearest_line_type(const std::string& typed) {
     return did_you_mean(typed, names);
 }
 
-run_failure bad(std::string message) {
-    return run_failure{std::move(message), 2};
-}
-
 std::string option_text(const run_inputs& in, input i) {
     return std::string(spec_of(i).option) + " " + in.texts[static_cast<std::size_t>(i)];
 }
@@ -41,8 +37,8 @@ std::optional<run_failure> check_rule(const line_type_entry& e, const geometry_r
     std::string other = in.given(larger) ? option_text(in, larger) : spec_of(larger).option;
     if (larger != r.larger) other += " (which --h-above follows)";
     if (b.size() > 1) other += " (" + shortest(least) + " m)";
-    return bad(text + ": " + spec_of(r.smaller).what + " must be less than " +
-               spec_of(r.larger).what + ", " + other + ", for --line " + std::string(e.name));
+    return bad_input(text + ": " + spec_of(r.smaller).what + " must be less than " +
+                     spec_of(r.larger).what + ", " + other + ", for --line " + std::string(e.name));
 }
 
 } // namespace
@@ -51,45 +47,48 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
                                       command_kind command, run_settings& s) {
     const line_type_entry* e = find_line_type(w.line);
     if (!e)
-        return bad("--line " + w.line + ": unknown line type" + nearest_line_type(w.line) +
-                   "; the types are " + line_type_names());
+        return bad_input("--line " + w.line + ": unknown line type" + nearest_line_type(w.line) +
+                         "; the types are " + line_type_names());
     s.line = e;
     const std::string line = "--line " + std::string(e->name);
     s.solver = w.solver == "field" ? solver_kind::field : solver_kind::closed;
     if (s.model == line_model::classic && e->type != lines::line_type::microstrip)
-        return bad("--model classic: only for --line microstrip");
+        return bad_input("--model classic: only for --line microstrip");
     if (!w.conductor_loss.empty()) {
         if (e->type != lines::line_type::microstrip)
-            return bad("--conductor-loss: only for --line microstrip (the other types use the "
-                       "incremental-inductance rule)");
+            return bad_input(
+                "--conductor-loss: only for --line microstrip (the other types use the "
+                "incremental-inductance rule)");
         s.options.conductor_loss = w.conductor_loss == "wheeler"
                                        ? lines::conductor_loss_model::wheeler
                                        : lines::conductor_loss_model::hammerstad;
     }
     if (command == command_kind::synthesize) {
         auto plan = plan_synthesis(*e, in);
-        if (auto* why = std::get_if<std::string>(&plan)) return bad(*why);
+        if (auto* why = std::get_if<std::string>(&plan)) return bad_input(*why);
         s.synthesis = std::get<synthesis_plan>(plan);
     }
     for (input i : type_geometry_options) {
         const input_spec& o = spec_of(i);
         if (!has(e->takes, i)) {
             if (in.given(i))
-                return bad(std::string(o.option) + ": not an option of " + line + " (" + o.what +
-                           ")");
+                return bad_input(std::string(o.option) + ": not an option of " + line + " (" +
+                                 o.what + ")");
             continue;
         }
         const bool solved = command == command_kind::synthesize && has(s.synthesis.solves, i);
         if (has(e->needs, i) && !in.given(i) && !solved)
-            return bad(std::string(o.option) + " is required for " + line + " (" + o.what + ")");
+            return bad_input(std::string(o.option) + " is required for " + line + " (" + o.what +
+                             ")");
     }
     for (const geometry_rule& r : e->rules) {
         if (command == command_kind::synthesize && has(s.synthesis.solves, r.larger)) continue;
         if (auto f = check_rule(*e, r, in)) return f;
     }
     if (s.solver == solver_kind::field && !e->field)
-        return bad("--solver field: not available yet for " + line);
-    if (s.solver == solver_kind::closed && !e->closed) return bad(line + ": not available yet");
+        return bad_input("--solver field: not available yet for " + line);
+    if (s.solver == solver_kind::closed && !e->closed)
+        return bad_input(line + ": not available yet");
     return std::nullopt;
 }
 
