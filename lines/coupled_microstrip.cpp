@@ -14,11 +14,6 @@ namespace lines {
 
 namespace {
 
-void put_pair(sym_matrix2& m, double even, double odd) {
-    m.m11 = m.m22 = (even + odd) / 2;
-    m.m12 = (even - odd) / 2;
-}
-
 class coupled_microstrip_solver final : public line_solver {
   public:
     coupled_microstrip_solver(const line_spec& s, const model_options& o)
@@ -64,16 +59,7 @@ class coupled_microstrip_solver final : public line_solver {
         };
         r.modes[0] = mode(statics_.even, d.even, dz_even_);
         r.modes[1] = mode(statics_.odd, d.odd, dz_odd_);
-        const mode_values& e = r.modes[0];
-        const mode_values& o = r.modes[1];
-        const per_unit_length pe =
-            per_unit_length_values(e.z0_ohm, e.eeff, e.alpha_c_np_per_m, e.alpha_d_np_per_m);
-        const per_unit_length po =
-            per_unit_length_values(o.z0_ohm, o.eeff, o.alpha_c_np_per_m, o.alpha_d_np_per_m);
-        put_pair(r.rlgc.r_ohm_per_m, pe.r_ohm_per_m, po.r_ohm_per_m);
-        put_pair(r.rlgc.l_h_per_m, pe.l_h_per_m, po.l_h_per_m);
-        put_pair(r.rlgc.g_s_per_m, pe.g_s_per_m, po.g_s_per_m);
-        put_pair(r.rlgc.c_f_per_m, pe.c_f_per_m, po.c_f_per_m);
+        r.rlgc = coupled_rlgc_from_modes(r.modes[0], r.modes[1]);
         return r;
     }
 

@@ -13,18 +13,6 @@
 
 namespace lines {
 
-rlgc_matrices coupled_rlgc_from_modes(const mode_values& e, const mode_values& o) {
-    const per_unit_length pe =
-        per_unit_length_values(e.z0_ohm, e.eeff, e.alpha_c_np_per_m, e.alpha_d_np_per_m);
-    const per_unit_length po =
-        per_unit_length_values(o.z0_ohm, o.eeff, o.alpha_c_np_per_m, o.alpha_d_np_per_m);
-    auto pair = [](double xe, double xo) {
-        return sym_matrix2{(xe + xo) / 2, (xe - xo) / 2, (xe + xo) / 2};
-    };
-    return {pair(pe.r_ohm_per_m, po.r_ohm_per_m), pair(pe.l_h_per_m, po.l_h_per_m),
-            pair(pe.g_s_per_m, po.g_s_per_m), pair(pe.c_f_per_m, po.c_f_per_m)};
-}
-
 namespace {
 
 struct air_impedances {

@@ -30,8 +30,4 @@ namespace lines {
 std::unique_ptr<line_solver> make_coupled_stripline_solver(const line_spec& section,
                                                            const model_options& options);
 
-// Even and odd mode matrices from the mode values (the convention above); also what the
-// other coupled lines of the family may share.
-rlgc_matrices coupled_rlgc_from_modes(const mode_values& even, const mode_values& odd);
-
 } // namespace lines

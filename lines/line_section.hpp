@@ -45,14 +45,18 @@ two_port line_section_sparams(const per_unit_length& rlgc, double f_hz, double l
                               double zref_ohm);
 std::complex<double> complex_impedance_ohm(const per_unit_length& rlgc, double f_hz);
 
+// The matrices of a single line: its values in the first entry.
+rlgc_matrices single_line_rlgc(const per_unit_length& p);
+
 // R', L', G', C' of a line of real impedance Zc, effective permittivity εeff and the two
 // attenuations: L' = Zc sqrt(εeff)/c0 and C' = sqrt(εeff)/(Zc c0) of the lossless line
 // (Zc = sqrt(L'/C'), phase velocity c0/sqrt(εeff)), and R' = 2 Zc αc, G' = 2 αd / Zc from the
 // low-loss attenuation α = R'/(2 Zc) + G' Zc/2 (Pozar, section 2.7).
-// The matrices of a single line: its values in the first entry.
-rlgc_matrices single_line_rlgc(const per_unit_length& p);
-
 per_unit_length per_unit_length_values(double zc_ohm, double eeff, double alpha_c_np_per_m,
                                        double alpha_d_np_per_m);
+
+// The matrices of a symmetric coupled pair from its even and odd modes, each mode's values
+// as a single line's: X11 = X22 = (Xe + Xo)/2 and X12 = (Xe - Xo)/2.
+rlgc_matrices coupled_rlgc_from_modes(const mode_values& even, const mode_values& odd);
 
 } // namespace lines
