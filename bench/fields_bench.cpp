@@ -8,8 +8,8 @@
 
 namespace {
 
-lines::line_spec microstrip_spec(double w_m) {
-    lines::line_spec s;
+lines::line_section microstrip_section(double w_m) {
+    lines::line_section s;
     s.type = lines::line_type::microstrip;
     s.er = 4.5;
     s.tand = 0.02;
@@ -28,7 +28,7 @@ lines::model_options no_dispersion() {
 
 void single_microstrip(benchmark::State& state) {
     for (auto _ : state) {
-        const fields::field_line_solver s(microstrip_spec(3e-3), no_dispersion(), {});
+        const fields::field_line_solver s(microstrip_section(3e-3), no_dispersion(), {});
         benchmark::DoNotOptimize(s.at(1e9));
         state.counters["unknowns"] = s.solution().unknowns();
     }
@@ -36,7 +36,7 @@ void single_microstrip(benchmark::State& state) {
 BENCHMARK(single_microstrip)->Unit(benchmark::kMillisecond);
 
 void differential_pair(benchmark::State& state) {
-    lines::line_spec s = microstrip_spec(0.15e-3);
+    lines::line_section s = microstrip_section(0.15e-3);
     s.type = lines::line_type::coupled_microstrip;
     s.h_m = 0.1e-3;
     s.s_m = 0.15e-3;
@@ -51,7 +51,7 @@ BENCHMARK(differential_pair)->Unit(benchmark::kMillisecond);
 // One solve and 1000 frequencies from 10 MHz to 10 GHz.
 void frequency_sweep_1000(benchmark::State& state) {
     for (auto _ : state) {
-        const fields::field_line_solver s(microstrip_spec(3e-3), no_dispersion(), {});
+        const fields::field_line_solver s(microstrip_section(3e-3), no_dispersion(), {});
         double sum = 0;
         for (int i = 0; i < 1000; ++i)
             sum += s.at(1e7 * std::pow(1000.0, i / 999.0)).modes[0].z0_ohm;
@@ -67,7 +67,8 @@ void width_synthesis(benchmark::State& state) {
         solves = 0;
         auto z_of = [&](double ln_w) {
             ++solves;
-            return fields::field_line_solver(microstrip_spec(std::exp(ln_w)), no_dispersion(), {})
+            return fields::field_line_solver(microstrip_section(std::exp(ln_w)), no_dispersion(),
+                                             {})
                        .at(1e9)
                        .modes[0]
                        .z0_ohm -
@@ -95,7 +96,7 @@ void solve_by_accuracy(benchmark::State& state) {
     o.solver.accuracy = std::pow(10.0, -static_cast<double>(state.range(0)) / 2);
     o.solver.max_unknowns = 8000;
     for (auto _ : state) {
-        const fields::field_line_solver s(microstrip_spec(3e-3), no_dispersion(), o);
+        const fields::field_line_solver s(microstrip_section(3e-3), no_dispersion(), o);
         benchmark::DoNotOptimize(s.at(1e9));
         state.counters["unknowns"] = s.solution().unknowns();
         state.counters["estimate"] = s.solution().error_estimate();

@@ -11,8 +11,8 @@
 
 namespace {
 
-lines::line_spec copper_on_fr4(lines::line_type type) {
-    lines::line_spec s;
+lines::line_section copper_on_fr4(lines::line_type type) {
+    lines::line_section s;
     s.type = type;
     s.er = 4.3;
     s.tand = 0.02;
@@ -50,21 +50,21 @@ void microstrip_wheeler_loss(benchmark::State& state) {
 BENCHMARK(microstrip_wheeler_loss);
 
 void coupled_microstrip(benchmark::State& state) {
-    lines::line_spec s = copper_on_fr4(lines::line_type::coupled_microstrip);
+    lines::line_section s = copper_on_fr4(lines::line_type::coupled_microstrip);
     s.s_m = 0.2e-3;
     sweep(state, *lines::make_coupled_microstrip_solver(s, {}));
 }
 BENCHMARK(coupled_microstrip);
 
 void cpw(benchmark::State& state) {
-    lines::line_spec s = copper_on_fr4(lines::line_type::cpw);
+    lines::line_section s = copper_on_fr4(lines::line_type::cpw);
     s.g_m = 0.1e-3;
     sweep(state, *lines::make_cpw_solver(s, {}));
 }
 BENCHMARK(cpw);
 
 void gcpw(benchmark::State& state) {
-    lines::line_spec s = copper_on_fr4(lines::line_type::gcpw);
+    lines::line_section s = copper_on_fr4(lines::line_type::gcpw);
     s.g_m = 0.1e-3;
     sweep(state, *lines::make_cpw_solver(s, {}));
 }
@@ -72,7 +72,7 @@ BENCHMARK(gcpw);
 
 // Preparing a coupled pair: what each step of a synthesis pays.
 void coupled_microstrip_prepare(benchmark::State& state) {
-    lines::line_spec s = copper_on_fr4(lines::line_type::coupled_microstrip);
+    lines::line_section s = copper_on_fr4(lines::line_type::coupled_microstrip);
     s.s_m = 0.2e-3;
     for (auto _ : state)
         benchmark::DoNotOptimize(lines::make_coupled_microstrip_solver(s, {}));

@@ -53,18 +53,18 @@ void BM_AnalysisKjBothLossesCsv(benchmark::State& state) {
     mline::run_inputs in;
     for (std::size_t i = 0; i < mline::input_count; ++i)
         in.values[i] = {0};
-    auto set = [&](mline::input i, double v) { in.values[static_cast<std::size_t>(i)] = {v}; };
-    set(mline::input::er, geometry.er);
-    set(mline::input::h, geometry.h_m);
-    set(mline::input::w, geometry.w_m);
-    set(mline::input::t, geometry.t_m);
-    set(mline::input::tand, materials.tand);
-    set(mline::input::rho, materials.rho_ohm_m);
-    set(mline::input::rough, materials.roughness_rms_m);
-    set(mline::input::len, 0.1);
-    in.values[static_cast<std::size_t>(mline::input::f)] = frequencies();
+    auto set = [&](mline::input_id i, double v) { in.values[static_cast<std::size_t>(i)] = {v}; };
+    set(mline::input_id::er, geometry.er);
+    set(mline::input_id::h, geometry.h_m);
+    set(mline::input_id::w, geometry.w_m);
+    set(mline::input_id::t, geometry.t_m);
+    set(mline::input_id::tand, materials.tand);
+    set(mline::input_id::rho, materials.rho_ohm_m);
+    set(mline::input_id::rough, materials.roughness_rms_m);
+    set(mline::input_id::len, 0.1);
+    in.values[static_cast<std::size_t>(mline::input_id::f)] = frequencies();
     for (std::size_t i = 0; i < mline::input_count; ++i)
-        in.order.push_back(static_cast<mline::input>(i));
+        in.order.push_back(static_cast<mline::input_id>(i));
     mline::run_settings settings;
     settings.format = mline::output_format::csv;
     const int fd = ::open("/dev/null", O_WRONLY);
@@ -87,7 +87,7 @@ BENCHMARK(BM_AnalysisKjBothLossesCsv)->Unit(benchmark::kMillisecond)->UseRealTim
 // runs (the benchmark above).
 void BM_CsvFormattingOneThread(benchmark::State& state) {
     const std::vector<double> f = frequencies();
-    lines::line_spec section;
+    lines::line_section section;
     section.er = geometry.er;
     section.h_m = geometry.h_m;
     section.w_m = geometry.w_m;

@@ -10,8 +10,8 @@
 
 namespace {
 
-lines::line_spec copper_stripline(double h_above_m) {
-    lines::line_spec s;
+lines::line_section copper_stripline(double h_above_m) {
+    lines::line_section s;
     s.type = lines::line_type::stripline;
     s.er = 3.66;
     s.tand = 0.004;
@@ -24,8 +24,8 @@ lines::line_spec copper_stripline(double h_above_m) {
     return s;
 }
 
-lines::line_spec copper_pair() {
-    lines::line_spec s = copper_stripline(0.25e-3);
+lines::line_section copper_pair() {
+    lines::line_section s = copper_stripline(0.25e-3);
     s.type = lines::line_type::coupled_stripline;
     s.w_m = 0.12e-3;
     s.s_m = 0.15e-3;
@@ -61,7 +61,7 @@ void coupled_stripline(benchmark::State& state) {
 }
 BENCHMARK(coupled_stripline);
 
-void prepare(benchmark::State& state, const lines::line_spec& s) {
+void prepare(benchmark::State& state, const lines::line_section& s) {
     for (auto _ : state) {
         auto solver = lines::is_coupled(s.type) ? lines::make_coupled_stripline_solver(s, {})
                                                 : lines::make_stripline_solver(s, {});

@@ -7,12 +7,12 @@ namespace fields {
 
 struct probe {
     double potential_v = 0;
-    point field_v_per_m;
+    xy field_v_per_m;
 };
 
 // At p, for the signals at the given potentials (volts, in the order of s.signals), from
 // the charges of the solution with the dielectrics (the total charge, free and bound, in
 // free space with the planes' images).
-probe probe_at(const level_solution& s, const Eigen::VectorXd& volts, point p);
+probe probe_at(const level_solution& s, const Eigen::VectorXd& volts, xy p);
 
 } // namespace fields

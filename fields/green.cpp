@@ -21,8 +21,8 @@ double log_antiderivative(double t, double v) {
 }
 
 // The free-space potential of a unit density on the segment a-b (length len) at p.
-double segment_potential(point a, point b, double len, point p, bool self) {
-    const point m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+double segment_potential(xy a, xy b, double len, xy p, bool self) {
+    const xy m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
     const double dx = p.x - m.x, dy = p.y - m.y;
     const double d2 = dx * dx + dy * dy;
     if (!self && d2 > 16 * len * len) {
@@ -39,8 +39,8 @@ double segment_potential(point a, point b, double len, point p, bool self) {
 }
 
 // The free-space field of a unit density on the segment a-b at p (principal value on it).
-point segment_field(point a, point b, double len, point p, bool self) {
-    const point m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+xy segment_field(xy a, xy b, double len, xy p, bool self) {
+    const xy m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
     const double dx = p.x - m.x, dy = p.y - m.y;
     const double d2 = dx * dx + dy * dy;
     if (!self && d2 > 16 * len * len) {
@@ -60,12 +60,12 @@ point segment_field(point a, point b, double len, point p, bool self) {
     return {et * tx + en * nx, et * ty + en * ny};
 }
 
-point mirrored(point p, double y_plane) {
+xy mirrored(xy p, double y_plane) {
     return {p.x, 2 * y_plane - p.y};
 }
 
 // The strip's Green's function and its gradient in the observation point.
-double strip_green(point p, point s, double b) {
+double strip_green(xy p, xy s, double b) {
     const double k = lines::pi / (2 * b);
     const double sh = std::sinh(k * (p.x - s.x));
     const double sh2 = sh * sh;
@@ -74,7 +74,7 @@ double strip_green(point p, point s, double b) {
     return std::log1p((sp * sp - sm * sm) / (sh2 + sm * sm)) / (4 * lines::pi);
 }
 
-point strip_green_gradient(point p, point s, double b) {
+xy strip_green_gradient(xy p, xy s, double b) {
     const double k = lines::pi / (2 * b);
     const double u = k * (p.x - s.x);
     const double sh = std::sinh(u);
@@ -87,11 +87,11 @@ point strip_green_gradient(point p, point s, double b) {
             c * (std::sin(2 * k * (p.y + s.y)) / n - std::sin(2 * k * (p.y - s.y)) / d)};
 }
 
-double free_green(point p, point s) {
+double free_green(xy p, xy s) {
     return -inv_2pi * 0.5 * std::log((p.x - s.x) * (p.x - s.x) + (p.y - s.y) * (p.y - s.y));
 }
 
-point free_green_gradient(point p, point s) {
+xy free_green_gradient(xy p, xy s) {
     const double dx = p.x - s.x, dy = p.y - s.y, r2 = dx * dx + dy * dy;
     return {-inv_2pi * dx / r2, -inv_2pi * dy / r2};
 }
@@ -103,18 +103,18 @@ constexpr double g4x[4] = {-0.86113631159405257522, -0.33998104358485626480, 0.3
 constexpr double g4w[4] = {0.34785484513745385737, 0.65214515486254614263, 0.65214515486254614263,
                            0.34785484513745385737};
 
-point along(const panel& src, double xi) {
+xy along(const panel& src, double xi) {
     return {src.mid.x + 0.5 * xi * (src.b.x - src.a.x), src.mid.y + 0.5 * xi * (src.b.y - src.a.y)};
 }
 
-double dist2(point a, point b) {
+double dist2(xy a, xy b) {
     return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
 
 // Between two planes (the upper at height b): whether p lies within four panel lengths of
 // the panel or of its image in either plane, where the strip Green's function needs the
 // singular free-space terms taken out exactly.
-bool near_panel_or_images(const panel& src, point p, double b, bool self) {
+bool near_panel_or_images(const panel& src, xy p, double b, bool self) {
     const double lim = 16 * src.length * src.length;
     return self || dist2(p, src.mid) < lim || dist2(p, mirrored(src.mid, 0)) < lim ||
            dist2(p, mirrored(src.mid, b)) < lim;
@@ -122,7 +122,7 @@ bool near_panel_or_images(const panel& src, point p, double b, bool self) {
 
 } // namespace
 
-double panel_potential(const panel& src, point p, const plane_setup& pl, bool self) {
+double panel_potential(const panel& src, xy p, const plane_setup& pl, bool self) {
     const double len = src.length;
     if (pl.below && pl.above) {
         const double b = pl.top_m;
@@ -139,7 +139,7 @@ double panel_potential(const panel& src, point p, const plane_setup& pl, bool se
         v -= segment_potential(mirrored(src.a, b), mirrored(src.b, b), len, p, false);
         double s = 0;
         for (int i = 0; i < 4; ++i) {
-            const point q = along(src, g4x[i]);
+            const xy q = along(src, g4x[i]);
             s += g4w[i] * (strip_green(p, q, b) - free_green(p, q) + free_green(p, mirrored(q, 0)) +
                            free_green(p, mirrored(q, b)));
         }
@@ -152,23 +152,23 @@ double panel_potential(const panel& src, point p, const plane_setup& pl, bool se
     return v;
 }
 
-point panel_field(const panel& src, point p, const plane_setup& pl, bool self) {
+xy panel_field(const panel& src, xy p, const plane_setup& pl, bool self) {
     const double len = src.length;
     const bool between_planes = pl.below && pl.above;
     if (between_planes && !near_panel_or_images(src, p, pl.top_m, self)) {
         // The whole strip Green's function by Gauss quadrature; nothing is close.
         const double b = pl.top_m;
         if (std::fabs(p.x - src.mid.x) > 12 * b + len) return {0, 0};
-        point s{0, 0};
+        xy s{0, 0};
         for (int i = 0; i < 4; ++i) {
-            const point g = strip_green_gradient(p, along(src, g4x[i]), b);
+            const xy g = strip_green_gradient(p, along(src, g4x[i]), b);
             s.x -= g4w[i] * g.x;
             s.y -= g4w[i] * g.y;
         }
         return {0.5 * len * s.x, 0.5 * len * s.y};
     }
-    point e = segment_field(src.a, src.b, len, p, self);
-    auto sub = [&](point f) {
+    xy e = segment_field(src.a, src.b, len, p, self);
+    auto sub = [&](xy f) {
         e.x -= f.x;
         e.y -= f.y;
     };
@@ -176,13 +176,13 @@ point panel_field(const panel& src, point p, const plane_setup& pl, bool self) {
         const double b = pl.top_m;
         sub(segment_field(mirrored(src.a, 0), mirrored(src.b, 0), len, p, false));
         sub(segment_field(mirrored(src.a, b), mirrored(src.b, b), len, p, false));
-        point s{0, 0};
+        xy s{0, 0};
         for (int i = 0; i < 4; ++i) {
-            const point q = along(src, g4x[i]);
-            const point g = strip_green_gradient(p, q, b);
-            const point g0 = free_green_gradient(p, q);
-            const point g1 = free_green_gradient(p, mirrored(q, 0));
-            const point g2 = free_green_gradient(p, mirrored(q, b));
+            const xy q = along(src, g4x[i]);
+            const xy g = strip_green_gradient(p, q, b);
+            const xy g0 = free_green_gradient(p, q);
+            const xy g1 = free_green_gradient(p, mirrored(q, 0));
+            const xy g2 = free_green_gradient(p, mirrored(q, b));
             // E = -grad G; the remainder's gradient is smooth on the panel.
             s.x -= g4w[i] * (g.x - g0.x + g1.x + g2.x);
             s.y -= g4w[i] * (g.y - g0.y + g1.y + g2.y);

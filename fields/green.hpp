@@ -15,10 +15,10 @@
 namespace fields {
 
 // The potential at p of a unit charge density on the panel.
-double panel_potential(const panel& src, point p, const plane_setup& planes, bool self);
+double panel_potential(const panel& src, xy p, const plane_setup& planes, bool self);
 
 // The electric field at p of a unit charge density on the panel; for p on the panel itself
 // (self), the principal value (the jump of +-1/2 across it is left to the caller).
-point panel_field(const panel& src, point p, const plane_setup& planes, bool self);
+xy panel_field(const panel& src, xy p, const plane_setup& planes, bool self);
 
 } // namespace fields

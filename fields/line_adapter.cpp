@@ -15,7 +15,7 @@ namespace {
 }
 
 conductor strip(const std::string& name, bool signal, double x_left, double w, double y,
-                const lines::line_spec& s, std::optional<double> top_width) {
+                const lines::line_section& s, std::optional<double> top_width) {
     conductor c;
     c.name = name;
     c.signal = signal;
@@ -29,7 +29,7 @@ conductor strip(const std::string& name, bool signal, double x_left, double w, d
     return c;
 }
 
-plane metal_plane(const lines::line_spec& s) {
+plane metal_plane(const lines::line_section& s) {
     // The planes are of the strip's metal and thickness (a perfect conductor when the strip
     // is).
     return plane{s.t_m, s.rho_ohm_m, lines::surface_of(s)};
@@ -37,7 +37,7 @@ plane metal_plane(const lines::line_spec& s) {
 
 } // namespace
 
-cross_section line_cross_section(const lines::line_spec& s, const field_options& opt) {
+cross_section line_cross_section(const lines::line_section& s, const field_options& opt) {
     using lines::line_type;
     cross_section cs;
     const bool open_top = !lines::is_stripline(s.type);
@@ -116,9 +116,9 @@ cross_section line_cross_section(const lines::line_spec& s, const field_options&
     return cs;
 }
 
-field_line_solver::field_line_solver(const lines::line_spec& section,
+field_line_solver::field_line_solver(const lines::line_section& section,
                                      const lines::model_options& model, const field_options& opt)
-    : spec_(section), model_(model), solution_(line_cross_section(section, opt), opt.solver) {
+    : section_(section), model_(model), solution_(line_cross_section(section, opt), opt.solver) {
     if (model.dispersion != lines::dispersion_model::none &&
         section.type != lines::line_type::microstrip)
         fail("--dispersion: with the field solver it applies to microstrip only");
@@ -128,7 +128,7 @@ lines::line_result field_line_solver::at(double f_hz) const {
     const rlgc m = solution_.at(f_hz);
     const Eigen::MatrixXd& ls = solution_.l_external_h_per_m();
     lines::line_result r;
-    const bool coupled = lines::is_coupled(spec_.type);
+    const bool coupled = lines::is_coupled(section_.type);
     r.mode_count = coupled ? 2 : 1;
     if (coupled) {
         r.modes[0] = mode_along(Eigen::Vector2d(1, 1), ls, m.l_h_per_m, m.c_f_per_m, m.r_ohm_per_m,
@@ -139,14 +139,16 @@ lines::line_result field_line_solver::at(double f_hz) const {
         r.modes[0] = mode_along(Eigen::VectorXd::Ones(1), ls, m.l_h_per_m, m.c_f_per_m,
                                 m.r_ohm_per_m, m.g_s_per_m);
     }
-    if (spec_.type == lines::line_type::microstrip &&
+    if (section_.type == lines::line_type::microstrip &&
         model_.dispersion != lines::dispersion_model::none) {
         lines::mode_values& v = r.modes[0];
         const lines::quasi_static_line qs{v.z0_static_ohm, v.eeff_static};
         const lines::dispersed_line d =
             model_.dispersion == lines::dispersion_model::kirschning_jansen
-                ? lines::kirschning_jansen(spec_.w_m / spec_.h_m, spec_.er, spec_.h_m, qs).at(f_hz)
-                : lines::hammerstad_jensen_dispersion(spec_.er, spec_.h_m, qs, f_hz);
+                ? lines::kirschning_jansen(section_.w_m / section_.h_m, section_.er, section_.h_m,
+                                           qs)
+                      .at(f_hz)
+                : lines::hammerstad_jensen_dispersion(section_.er, section_.h_m, qs, f_hz);
         // The internal inductance scales the dispersed values as it does the static ones.
         const double k = m.l_h_per_m(0, 0) / ls(0, 0);
         v.z0_ohm = d.z0_ohm * std::sqrt(k);
@@ -173,15 +175,16 @@ lines::line_result field_line_solver::at(double f_hz) const {
 
 std::vector<lines::range_note> field_line_solver::out_of_range(double f_hz) const {
     std::vector<lines::range_note> notes;
-    if (spec_.type == lines::line_type::microstrip &&
+    if (section_.type == lines::line_type::microstrip &&
         model_.dispersion == lines::dispersion_model::kirschning_jansen &&
-        !lines::kirschning_jansen_in_range(spec_.w_m / spec_.h_m, spec_.er, f_hz, spec_.h_m))
+        !lines::kirschning_jansen_in_range(section_.w_m / section_.h_m, section_.er, f_hz,
+                                           section_.h_m))
         notes.push_back(
             {"Kirschning-Jansen dispersion", "0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm"});
     return notes;
 }
 
-std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_spec& section,
+std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_section& section,
                                                            const lines::model_options& model,
                                                            const field_options& opt) {
     return std::make_unique<field_line_solver>(section, model, opt);

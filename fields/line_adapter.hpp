@@ -1,4 +1,4 @@
-// The field solver behind every line type of the family: a line_spec becomes a
+// The field solver behind every line type of the family: a line_section becomes a
 // cross_section (with what the closed forms cannot hold: a solder mask, a cover layer, a
 // trapezoidal etch, an enclosure), solved once; at(f) is then cheap.
 //
@@ -33,23 +33,23 @@ struct field_options {
 };
 
 // Throws lines::model_error naming the option at fault.
-cross_section line_cross_section(const lines::line_spec& section, const field_options& opt);
+cross_section line_cross_section(const lines::line_section& section, const field_options& opt);
 
 class field_line_solver : public lines::line_solver {
   public:
-    field_line_solver(const lines::line_spec& section, const lines::model_options& model,
+    field_line_solver(const lines::line_section& section, const lines::model_options& model,
                       const field_options& opt);
     lines::line_result at(double f_hz) const override;
     std::vector<lines::range_note> out_of_range(double f_hz) const override;
     const field_solution& solution() const { return solution_; }
 
   private:
-    lines::line_spec spec_;
+    lines::line_section section_;
     lines::model_options model_;
     field_solution solution_;
 };
 
-std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_spec& section,
+std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_section& section,
                                                            const lines::model_options& model,
                                                            const field_options& opt = {});
 

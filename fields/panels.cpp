@@ -9,7 +9,7 @@ namespace fields {
 
 namespace {
 
-double distance(point a, point b) {
+double distance(xy a, xy b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
@@ -39,7 +39,7 @@ class geometry {
     const std::vector<dielectric>& media() const { return media_; }
 
     // The medium at a point off every boundary; -1 inside a plane.
-    int medium_at(point p) const {
+    int medium_at(xy p) const {
         if (cs_.bottom_plane && p.y < 0) return -1;
         if (cs_.top_plane && p.y > top_) return -1;
         if (coating_ >= 0 && p.y >= top_ && p.y < outline_height(p.x)) return coating_;
@@ -51,15 +51,15 @@ class geometry {
         return static_cast<int>(k) - 1;
     }
 
-    void set_outline(std::vector<point> outline) { outline_ = std::move(outline); }
-    const std::vector<point>& outline() const { return outline_; }
+    void set_outline(std::vector<xy> outline) { outline_ = std::move(outline); }
+    const std::vector<xy>& outline() const { return outline_; }
 
   private:
     // The coating's upper surface: a polyline from left to right, which may have vertical
     // steps (those are never sampled exactly, as sample points lie off the boundaries).
     double outline_height(double x) const {
         for (std::size_t i = 1; i < outline_.size(); ++i) {
-            const point a = outline_[i - 1], b = outline_[i];
+            const xy a = outline_[i - 1], b = outline_[i];
             if (x >= a.x && x <= b.x && b.x > a.x)
                 return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
         }
@@ -69,13 +69,13 @@ class geometry {
     const cross_section& cs_;
     std::vector<double> bounds_; // bottom of each layer
     std::vector<dielectric> media_;
-    std::vector<point> outline_;
+    std::vector<xy> outline_;
     double top_ = 0;
     int below_ = 0, above_ = 0, coating_ = -1;
 };
 
 // Corners of a conductor, counter-clockwise from the bottom left; two for a thin strip.
-std::vector<point> corners(const conductor& c) {
+std::vector<xy> corners(const conductor& c) {
     const double xl = c.x_left_m, xr = c.x_left_m + c.width_m, yb = c.y_bottom_m;
     if (c.thickness_m <= 0) return {{xl, yb}, {xr, yb}};
     const double inset = 0.5 * (c.width_m - c.top_width());
@@ -97,14 +97,14 @@ bool blocked_span(const conductor& c, double y, double& left, double& right) {
 // The panel size wanted at a point: growing with the distance to the nearest singular point,
 // from a smallest size there, up to a cap.
 struct size_field {
-    std::vector<point> singular;
+    std::vector<xy> singular;
     double kappa = 0.3;
     double smallest_m = 0;
     double cap_m = std::numeric_limits<double>::infinity();
 
-    double at(point p) const {
+    double at(xy p) const {
         double d = std::numeric_limits<double>::infinity();
-        for (point s : singular)
+        for (xy s : singular)
             d = std::min(d, distance(p, s));
         if (!std::isfinite(d)) d = 0;
         return std::min(cap_m, smallest_m + kappa * d);
@@ -113,10 +113,10 @@ struct size_field {
 
 // Node positions along a segment (as fractions of it) with panel sizes following the size
 // field: the panel count is the integral of 1/h, and the nodes divide that integral evenly.
-std::vector<double> segment_nodes(point p, point q, const size_field& f, double scale) {
+std::vector<double> segment_nodes(xy p, xy q, const size_field& f, double scale) {
     const double len = distance(p, q);
     auto at = [&](double s) {
-        return point{p.x + (q.x - p.x) * s / len, p.y + (q.y - p.y) * s / len};
+        return xy{p.x + (q.x - p.x) * s / len, p.y + (q.y - p.y) * s / len};
     };
     std::vector<double> s_tab{0}, n_tab{0};
     double s = 0, n = 0;
@@ -154,22 +154,20 @@ class panel_builder {
     }
 
     // Panels of a conductor face (thick: the metal lies on the minus side).
-    void conductor_face(point p, point q, int conductor, bool sheet) {
-        add(p, q, conductor, sheet);
-    }
+    void conductor_face(xy p, xy q, int conductor, bool sheet) { add(p, q, conductor, sheet); }
     // Panels of a dielectric interface; skipped where both sides are the same material.
-    void interface(point p, point q) { add(p, q, -1, true); }
+    void interface(xy p, xy q) { add(p, q, -1, true); }
 
     std::vector<panel> conductor_panels, interface_panels;
 
   private:
-    void add(point p, point q, int conductor, bool two_sided) {
+    void add(xy p, xy q, int conductor, bool two_sided) {
         if (half_) {
             const double tol = 1e-12 * std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y));
             if (p.x <= axis_ + tol && q.x <= axis_ + tol) return;
             if (p.x < axis_ || q.x < axis_) {
                 const double s = (axis_ - p.x) / (q.x - p.x);
-                const point cut{axis_, p.y + s * (q.y - p.y)};
+                const xy cut{axis_, p.y + s * (q.y - p.y)};
                 (p.x < axis_ ? p : q) = cut;
             }
         }
@@ -186,8 +184,8 @@ class panel_builder {
             pn.normal = {pn.tangent.y, -pn.tangent.x};
             pn.conductor = conductor;
             pn.sheet = conductor >= 0 && two_sided;
-            const point plus{pn.mid.x + eps_ * pn.normal.x, pn.mid.y + eps_ * pn.normal.y};
-            const point minus{pn.mid.x - eps_ * pn.normal.x, pn.mid.y - eps_ * pn.normal.y};
+            const xy plus{pn.mid.x + eps_ * pn.normal.x, pn.mid.y + eps_ * pn.normal.y};
+            const xy minus{pn.mid.x - eps_ * pn.normal.x, pn.mid.y - eps_ * pn.normal.y};
             pn.medium_plus = g_.medium_at(plus);
             pn.medium_minus = two_sided ? g_.medium_at(minus) : -1;
             if (conductor < 0) {
@@ -246,7 +244,7 @@ panel mirror_of(const panel& p, double axis, int conductor) {
 
 // The coating's outline: flat at its thickness over the surface, with a raised trapezoid
 // over each conductor that stands on the surface and reaches above it.
-std::vector<point> coating_outline(const cross_section& cs, double top, double x_lo, double x_hi) {
+std::vector<xy> coating_outline(const cross_section& cs, double top, double x_lo, double x_hi) {
     const coating& m = *cs.mask;
     const double flat = top + m.thickness_m, c2 = m.over_conductor();
     std::vector<const conductor*> surface;
@@ -255,7 +253,7 @@ std::vector<point> coating_outline(const cross_section& cs, double top, double x
     }
     std::sort(surface.begin(), surface.end(),
               [](const conductor* a, const conductor* b) { return a->x_left_m < b->x_left_m; });
-    std::vector<point> out{{x_lo, flat}};
+    std::vector<xy> out{{x_lo, flat}};
     for (const conductor* c : surface) {
         const double raised = top + c->thickness_m + c2;
         if (raised <= flat) continue;
@@ -286,9 +284,9 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
     // matter (between two planes the field decays as exp(-pi x / b)).
     double xmin = std::numeric_limits<double>::infinity(), xmax = -xmin, ymin = xmin, ymax = -xmin;
     double smallest_feature = xmin;
-    std::vector<point> singular;
+    std::vector<xy> singular;
     for (const conductor& c : cs.conductors) {
-        for (point p : corners(c)) {
+        for (xy p : corners(c)) {
             xmin = std::min(xmin, p.x);
             xmax = std::max(xmax, p.x);
             ymin = std::min(ymin, p.y);
@@ -330,7 +328,7 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
 
     if (cs.mask) {
         g.set_outline(coating_outline(cs, top, x_lo, x_hi));
-        const std::vector<point>& o = g.outline();
+        const std::vector<xy>& o = g.outline();
         for (std::size_t i = 1; i + 1 < o.size(); ++i)
             singular.push_back(o[i]);
     }
@@ -371,18 +369,18 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
     const int n_cond = static_cast<int>(cs.conductors.size());
     for (int ci = 0; ci < n_cond; ++ci) {
         const conductor& c = cs.conductors[ci];
-        const std::vector<point> v = corners(c);
+        const std::vector<xy> v = corners(c);
         if (v.size() == 2) {
             b.conductor_face(v[0], v[1], ci, true);
             continue;
         }
         for (std::size_t k = 0; k < v.size(); ++k) {
-            const point p = v[k], q = v[(k + 1) % v.size()];
+            const xy p = v[k], q = v[(k + 1) % v.size()];
             // A face on a plane carries no charge (a ground conductor standing on it).
             if (p.y == q.y && ((cs.bottom_plane && p.y == 0) || (cs.top_plane && p.y == top)))
                 continue;
             // Sides are split where they cross an interface, so each panel has one medium.
-            std::vector<point> pts{p};
+            std::vector<xy> pts{p};
             if (p.y != q.y) {
                 std::vector<double> cuts;
                 for (double y : lines) {
@@ -426,7 +424,7 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
             if (x1 <= x0) return;
             // Breakpoints where the coating's outline touches this line.
             std::vector<double> cuts{x0};
-            for (point o : g.outline()) {
+            for (xy o : g.outline()) {
                 if (o.y == y && o.x > x0 && o.x < x1) cuts.push_back(o.x);
             }
             cuts.push_back(x1);
@@ -439,7 +437,7 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
         }
         emit(x, x_hi);
     }
-    const std::vector<point>& o = g.outline();
+    const std::vector<xy>& o = g.outline();
     for (std::size_t i = 1; i < o.size(); ++i)
         b.interface(o[i - 1], o[i]);
 

@@ -10,16 +10,16 @@
 
 namespace fields {
 
-struct point {
+struct xy {
     double x = 0, y = 0;
 };
 
 struct panel {
-    point a, b;
-    point mid;
+    xy a, b;
+    xy mid;
     double length = 0;
-    point tangent; // from a to b
-    point normal;  // tangent turned clockwise: outward on a conductor, from medium_minus to plus
+    xy tangent; // from a to b
+    xy normal;  // tangent turned clockwise: outward on a conductor, from medium_minus to plus
     int conductor = -1;    // the conductor a face belongs to; -1 for a dielectric interface
     bool sheet = false;    // a face of an infinitely thin conductor, with media on both sides
     int medium_minus = -1; // -1: metal

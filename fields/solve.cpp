@@ -10,7 +10,7 @@ namespace {
 constexpr double eps0_f_per_m =
     1 / (lines::mu0_h_per_m * lines::speed_of_light_m_per_s * lines::speed_of_light_m_per_s);
 
-double dot(point a, point b) {
+double dot(xy a, xy b) {
     return a.x * b.x + a.y * b.y;
 }
 
@@ -121,7 +121,7 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
         if (!computed(field_rows[r])) continue;
         const panel& obs = p[field_rows[r]];
         for (int j = 0; j < np; ++j) {
-            const point e = panel_field(p[j], obs.mid, m.planes, j == field_rows[r]);
+            const xy e = panel_field(p[j], obs.mid, m.planes, j == field_rows[r]);
             fn(static_cast<int>(r), j) = dot(e, obs.normal);
         }
     }

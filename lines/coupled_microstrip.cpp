@@ -16,8 +16,8 @@ namespace {
 
 class coupled_microstrip_solver final : public line_solver {
   public:
-    coupled_microstrip_solver(const line_spec& s, const model_options& o)
-        : spec_(s), dispersion_(o.dispersion),
+    coupled_microstrip_solver(const line_section& s, const model_options& o)
+        : section_(s), dispersion_(o.dispersion),
           statics_(coupled_quasi_static(s.er, s.w_m, s.h_m, s.t_m, s.s_m)) {
         if (dispersion_ == dispersion_model::kirschning_jansen)
             kj_.emplace(s.w_m / s.h_m, s.s_m / s.h_m, s.er, s.h_m, statics_,
@@ -42,20 +42,21 @@ class coupled_microstrip_solver final : public line_solver {
               std::isfinite(d.odd.z0_ohm)))
             refuse_dispersed(f_hz, "no impedance");
         for (const dispersed_line& m : {d.even, d.odd})
-            if (!(m.eeff >= 1 && m.eeff <= spec_.er))
+            if (!(m.eeff >= 1 && m.eeff <= section_.er))
                 refuse_dispersed(f_hz, "an effective permittivity outside 1 to er");
         if (!roughly_ordered(d.even.z0_ohm, d.odd.z0_ohm))
             refuse_dispersed(f_hz, "an even-mode impedance below the odd mode's");
         line_result r;
         r.mode_count = 2;
-        const double rs = rough_surface_resistance_ohm(spec_.rho_ohm_m, surface_of(spec_), f_hz);
+        const double rs =
+            rough_surface_resistance_ohm(section_.rho_ohm_m, surface_of(section_), f_hz);
         auto mode = [&](const quasi_static_line& st, const dispersed_line& at_f, double dz) {
             return mode_values{st.z0_ohm,
                                st.eeff,
                                at_f.z0_ohm,
                                at_f.eeff,
                                incremental_inductance_loss_np_per_m(dz, st.z0_ohm, rs),
-                               dielectric_loss_np_per_m(st, spec_.er, spec_.tand, f_hz)};
+                               dielectric_loss_np_per_m(st, section_.er, section_.tand, f_hz)};
         };
         r.modes[0] = mode(statics_.even, d.even, dz_even_);
         r.modes[1] = mode(statics_.odd, d.odd, dz_odd_);
@@ -65,14 +66,14 @@ class coupled_microstrip_solver final : public line_solver {
 
     std::vector<range_note> out_of_range(double f_hz) const override {
         std::vector<range_note> notes;
-        const double u = spec_.w_m / spec_.h_m;
-        const double g = spec_.s_m / spec_.h_m;
-        if (!coupled_static_in_range(u, g, spec_.er))
+        const double u = section_.w_m / section_.h_m;
+        const double g = section_.s_m / section_.h_m;
+        if (!coupled_static_in_range(u, g, section_.er))
             notes.push_back({"Kirschning-Jansen coupled microstrip",
                              "0.1 <= W/h <= 10, 0.1 <= s/h <= 10, 1 <= er <= 18",
                              "W/h " + note_number(u) + ", s/h " + note_number(g) + ", er " +
-                                 note_number(spec_.er)});
-        if (spec_.s_m > 10 * spec_.h_m) {
+                                 note_number(section_.er)});
+        if (section_.s_m > 10 * section_.h_m) {
             const coupled_dispersed_modes d = dispersed(f_hz);
             if (!ordered(statics_.even.z0_ohm, statics_.odd.z0_ohm) ||
                 !ordered(d.even.z0_ohm, d.odd.z0_ohm))
@@ -81,12 +82,12 @@ class coupled_microstrip_solver final : public line_solver {
                                  "the strips are two single lines within the fit's accuracy; "
                                  "its coupling there has the wrong sign (Ze < Zo)"});
         }
-        if (kj_ && !coupled_dispersion_in_range(f_hz, spec_.h_m))
-            notes.push_back(
-                {"Kirschning-Jansen coupled dispersion", "f*h <= 15 GHz*mm",
-                 "f*h " + note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) + " GHz*mm"});
-        if (auto n =
-                thin_conductor_note("Wheeler incremental-inductance conductor loss", spec_, f_hz))
+        if (kj_ && !coupled_dispersion_in_range(f_hz, section_.h_m))
+            notes.push_back({"Kirschning-Jansen coupled dispersion", "f*h <= 15 GHz*mm",
+                             "f*h " + note_number(normalised_frequency_ghz_mm(f_hz, section_.h_m)) +
+                                 " GHz*mm"});
+        if (auto n = thin_conductor_note("Wheeler incremental-inductance conductor loss", section_,
+                                         f_hz))
             notes.push_back(*n);
         return notes;
     }
@@ -114,7 +115,7 @@ class coupled_microstrip_solver final : public line_solver {
         const quasi_static_line& e = statics_.even;
         const quasi_static_line& o = statics_.odd;
         for (const quasi_static_line& m : {e, o})
-            if (!(m.eeff >= 1 && m.eeff <= spec_.er && m.z0_ohm > 0 && std::isfinite(m.z0_ohm)))
+            if (!(m.eeff >= 1 && m.eeff <= section_.er && m.z0_ohm > 0 && std::isfinite(m.z0_ohm)))
                 refuse("an effective permittivity outside 1 to er");
         if (!roughly_ordered(e.z0_ohm, o.z0_ohm))
             refuse("an even-mode impedance below the odd mode's");
@@ -125,21 +126,21 @@ class coupled_microstrip_solver final : public line_solver {
     coupled_dispersed_modes dispersed(double f_hz) const {
         if (kj_) return kj_->at(f_hz);
         if (dispersion_ == dispersion_model::hammerstad_jensen)
-            return coupled_hammerstad_jensen(spec_.er, spec_.h_m, statics_, f_hz);
+            return coupled_hammerstad_jensen(section_.er, section_.h_m, statics_, f_hz);
         return {{statics_.even.z0_ohm, statics_.even.eeff},
                 {statics_.odd.z0_ohm, statics_.odd.eeff}};
     }
 
     [[noreturn]] void refuse_dispersed(double f_hz, const std::string& what) const {
         const bool kj = dispersion_ == dispersion_model::kirschning_jansen;
-        throw model_error(std::string("--dispersion ") +
-                          (kj ? "kirschning-jansen" : "hammerstad-jensen") + ": the coupled " +
-                          "dispersion gives " + what + " at W/h " +
-                          note_number(spec_.w_m / spec_.h_m) + ", s/h " +
-                          note_number(spec_.s_m / spec_.h_m) + ", er " + note_number(spec_.er) +
-                          ", f*h " + note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) +
-                          " GHz*mm" + (kj ? " (its stated range is f*h <= 15 GHz*mm)" : "") +
-                          "; --dispersion none gives the static values");
+        throw model_error(
+            std::string("--dispersion ") + (kj ? "kirschning-jansen" : "hammerstad-jensen") +
+            ": the coupled " + "dispersion gives " + what + " at W/h " +
+            note_number(section_.w_m / section_.h_m) + ", s/h " +
+            note_number(section_.s_m / section_.h_m) + ", er " + note_number(section_.er) +
+            ", f*h " + note_number(normalised_frequency_ghz_mm(f_hz, section_.h_m)) + " GHz*mm" +
+            (kj ? " (its stated range is f*h <= 15 GHz*mm)" : "") +
+            "; --dispersion none gives the static values");
     }
 
     // The even-mode impedance is at least the odd mode's, within the rounding of the two
@@ -151,31 +152,31 @@ class coupled_microstrip_solver final : public line_solver {
     // W/h >= 0.01, er <= 100): the modes are the single line's within that, which is not
     // refused (out_of_range says so); a reversal larger than 1e-6 is.
     bool roughly_ordered(double z_even, double z_odd) const {
-        if (spec_.s_m <= 10 * spec_.h_m) return ordered(z_even, z_odd);
+        if (section_.s_m <= 10 * section_.h_m) return ordered(z_even, z_odd);
         return z_even >= z_odd * (1 - 1e-6);
     }
 
     // The options whose ratios lie outside the stated range (both dimensions when neither
     // does), the values and the range.
     [[noreturn]] void refuse(const std::string& what) const {
-        const double u = spec_.w_m / spec_.h_m;
-        const double g = spec_.s_m / spec_.h_m;
+        const double u = section_.w_m / section_.h_m;
+        const double g = section_.s_m / section_.h_m;
         std::string options;
         auto name = [&options](const char* option) {
             options += options.empty() ? option : std::string(", ") + option;
         };
         if (!(u >= 0.1 && u <= 10)) name("--w");
         if (!(g >= 0.1 && g <= 10)) name("--s");
-        if (!(spec_.er <= 18)) name("--er");
+        if (!(section_.er <= 18)) name("--er");
         if (options.empty()) options = "--w, --s";
         throw model_error(options + ": the Kirschning-Jansen coupled-microstrip fit gives " + what +
                           " at W/h " + note_number(u) + ", s/h " + note_number(g) + ", er " +
-                          note_number(spec_.er) +
+                          note_number(section_.er) +
                           " (its stated range is 0.1 <= W/h <= 10, 0.1 <= s/h <= 10, 1 <= er <= "
                           "18)");
     }
 
-    line_spec spec_;
+    line_section section_;
     dispersion_model dispersion_;
     coupled_static_modes statics_;
     std::optional<coupled_kirschning_jansen> kj_;
@@ -185,7 +186,7 @@ class coupled_microstrip_solver final : public line_solver {
 
 } // namespace
 
-std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_section& section,
                                                             const model_options& options) {
     if (!(section.h_m > 0))
         throw model_error("--h: a coupled microstrip needs a substrate above zero");

@@ -25,7 +25,7 @@ namespace lines {
 
 // Throws model_error when the cross-section is not a coupled microstrip the models can
 // hold (a dimension not above zero, a strip as thick as the gap).
-std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_section& section,
                                                             const model_options& options);
 
 } // namespace lines

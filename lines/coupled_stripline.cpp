@@ -26,7 +26,7 @@ air_impedances coupled_air_impedances(double w, double s, double t, double h) {
 
 class coupled_stripline_solver final : public line_solver {
   public:
-    explicit coupled_stripline_solver(const line_spec& s) : s_(s) {
+    explicit coupled_stripline_solver(const line_section& s) : s_(s) {
         const air_impedances z = coupled_air_impedances(s.w_m, s.s_m, s.t_m, s.h_m);
         const double root = std::sqrt(s.er);
         z0_[0] = z.even / root;
@@ -96,16 +96,16 @@ class coupled_stripline_solver final : public line_solver {
     }
 
   private:
-    line_spec s_;
+    line_section s_;
     double z0_[2] = {0, 0};
     double dz_dn_[2] = {0, 0};
 };
 
 } // namespace
 
-std::unique_ptr<line_solver> make_coupled_stripline_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_coupled_stripline_solver(const line_section& section,
                                                            const model_options& /*options*/) {
-    check_stripline_spec(section);
+    check_stripline_section(section);
     if (section.h_above_m != section.h_m)
         throw model_error("coupled stripline: --h-above must equal --h (Cohn's mapping is of a "
                           "pair centred between the planes)");

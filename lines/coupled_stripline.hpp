@@ -27,7 +27,7 @@ namespace lines {
 // Throws model_error, naming the option, when the cross-section is not a coupled stripline
 // the model can hold: the stripline checks, --h-above other than --h (Cohn's mapping is of a
 // centred pair), a non-positive --s, or --t not below --s.
-std::unique_ptr<line_solver> make_coupled_stripline_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_coupled_stripline_solver(const line_section& section,
                                                            const model_options& options);
 
 } // namespace lines

@@ -47,7 +47,7 @@ namespace {
 // substrate, the ground plane of gcpw (a flat wall, weight 1) and a finite ground's outer
 // edge c (weight F_b with b/c in place of k and c in place of b). Each weight is at least 1,
 // that of a flat wall.
-double edge_weighted_recession(const line_spec& s) {
+double edge_weighted_recession(const line_section& s) {
     const bool backed = s.type == line_type::gcpw;
     const double a0 = s.w_m / 2, b0 = a0 + s.g_m;
     const double c0 = s.ground_w_m > 0 ? b0 + s.ground_w_m : 0;
@@ -79,8 +79,8 @@ double edge_weighted_recession(const line_spec& s) {
 
 class cpw_solver final : public line_solver {
   public:
-    cpw_solver(const line_spec& s, const model_options& o)
-        : spec_(s), backed_(s.type == line_type::gcpw), statics_(static_of(s)) {
+    cpw_solver(const line_section& s, const model_options& o)
+        : section_(s), backed_(s.type == line_type::gcpw), statics_(static_of(s)) {
         if (o.dispersion != dispersion_model::none)
             frankel_.emplace(s.er, s.w_m, s.g_m, s.h_m, statics_.z0_ohm, statics_.eeff);
         if (s.t_m > 0 && s.rho_ohm_m > 0) dz_air_ = edge_weighted_recession(s);
@@ -100,8 +100,8 @@ class cpw_solver final : public line_solver {
         const quasi_static_line qs{statics_.z0_ohm, statics_.eeff};
         m.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
             dz_air_, qs.z0_ohm,
-            rough_surface_resistance_ohm(spec_.rho_ohm_m, surface_of(spec_), f_hz));
-        m.alpha_d_np_per_m = dielectric_loss_np_per_m(qs, spec_.er, spec_.tand, f_hz);
+            rough_surface_resistance_ohm(section_.rho_ohm_m, surface_of(section_), f_hz));
+        m.alpha_d_np_per_m = dielectric_loss_np_per_m(qs, section_.er, section_.tand, f_hz);
         const per_unit_length p =
             per_unit_length_values(m.z0_ohm, m.eeff, m.alpha_c_np_per_m, m.alpha_d_np_per_m);
         r.rlgc = single_line_rlgc(p);
@@ -110,7 +110,7 @@ class cpw_solver final : public line_solver {
 
     std::vector<range_note> out_of_range(double f_hz) const override {
         std::vector<range_note> notes;
-        const line_spec& s = spec_;
+        const line_section& s = section_;
         if (frankel_ && s.er > 1) {
             const double f_te = speed_of_light_m_per_s / (4 * s.h_m * std::sqrt(s.er - 1));
             const double wh = s.w_m / s.h_m;
@@ -134,7 +134,7 @@ class cpw_solver final : public line_solver {
     }
 
     std::vector<std::string> models() const override {
-        return {backed_ ? (spec_.ground_w_m > 0
+        return {backed_ ? (section_.ground_w_m > 0
                                ? "impedance and effective permittivity: conformal mapping with the "
                                  "ground plane, Ghione and Naldi (1987); in the substrate the "
                                  "Schwarz-Christoffel integral of the finite grounds and the "
@@ -152,12 +152,12 @@ class cpw_solver final : public line_solver {
     }
 
   private:
-    coplanar_static static_of(const line_spec& s) const {
+    coplanar_static static_of(const line_section& s) const {
         return backed_ ? gcpw_static(s.er, s.w_m, s.g_m, s.ground_w_m, s.h_m, s.t_m)
                        : cpw_static(s.er, s.w_m, s.g_m, s.ground_w_m, s.h_m, s.t_m);
     }
 
-    line_spec spec_;
+    line_section section_;
     bool backed_;
     coplanar_static statics_;
     std::optional<frankel_dispersion> frankel_;
@@ -166,7 +166,7 @@ class cpw_solver final : public line_solver {
 
 } // namespace
 
-std::unique_ptr<line_solver> make_cpw_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_cpw_solver(const line_section& section,
                                              const model_options& options) {
     const char* name =
         section.type == line_type::gcpw ? "a grounded coplanar waveguide" : "a coplanar waveguide";

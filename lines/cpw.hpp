@@ -38,7 +38,7 @@ class frankel_dispersion {
 
 // Throws model_error when the cross-section is not a coplanar line the models can hold (a
 // dimension not above zero, a strip as thick as the gap, --dispersion hammerstad-jensen).
-std::unique_ptr<line_solver> make_cpw_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_cpw_solver(const line_section& section,
                                              const model_options& options);
 
 } // namespace lines

@@ -9,7 +9,7 @@
 
 namespace lines {
 
-double& dimension_of(line_spec& section, solved_dimension d) {
+double& dimension_of(line_section& section, solved_dimension d) {
     switch (d) {
     case solved_dimension::s:
         return section.s_m;
@@ -63,7 +63,7 @@ void describe_failure(family_solution& r, solved_dimension d, dimension_bracket 
 
 } // namespace
 
-family_solution solve_dimension(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_dimension(const line_evaluator& evaluate, const line_section& start,
                                 solved_dimension d, dimension_bracket bracket,
                                 const std::function<double(const line_result&)>& value,
                                 const std::string& quantity, double target) {
@@ -71,7 +71,7 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_spec&
     r.section = start;
     r.quantity = quantity;
     r.target = target;
-    line_spec trial = start;
+    line_section trial = start;
     auto residual = [&](double ln_x) {
         dimension_of(trial, d) = std::exp(ln_x);
         return value(evaluate(trial)) - target;
@@ -102,14 +102,14 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_spec&
     return r;
 }
 
-family_solution solve_single_z0(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_single_z0(const line_evaluator& evaluate, const line_section& start,
                                 solved_dimension d, dimension_bracket bracket, double z0_ohm) {
     return solve_dimension(
         evaluate, start, d, bracket, [](const line_result& r) { return r.modes[0].z0_ohm; }, "Z0",
         z0_ohm);
 }
 
-family_solution solve_differential(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_differential(const line_evaluator& evaluate, const line_section& start,
                                    solved_dimension d, dimension_bracket bracket,
                                    double z_diff_ohm) {
     return solve_dimension(
@@ -117,7 +117,7 @@ family_solution solve_differential(const line_evaluator& evaluate, const line_sp
         "Zdiff", z_diff_ohm);
 }
 
-family_solution solve_even_odd(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_even_odd(const line_evaluator& evaluate, const line_section& start,
                                dimension_bracket w_bracket, dimension_bracket s_bracket,
                                double z_even_ohm, double z_odd_ohm) {
     const double z0 = std::sqrt(z_even_ohm * z_odd_ohm);
@@ -127,7 +127,7 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_spec& 
     };
     std::optional<family_solution> inner_failure;
     int evaluations = 0;
-    auto width_for = [&](const line_spec& with_gap) {
+    auto width_for = [&](const line_section& with_gap) {
         family_solution w = solve_dimension(evaluate, with_gap, solved_dimension::w, w_bracket,
                                             geometric_mean, "sqrt(Ze Zo)", z0);
         evaluations += w.iterations;
@@ -136,7 +136,7 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_spec& 
     };
     auto ratio_of = [&](const line_result& r) { return r.modes[0].z0_ohm / r.modes[1].z0_ohm; };
     // The outer root: Ze/Zo of the pair whose width meets √(Ze Zo) at each gap.
-    const line_evaluator at_matched_width = [&](const line_spec& with_gap) -> line_result {
+    const line_evaluator at_matched_width = [&](const line_section& with_gap) -> line_result {
         const family_solution w = width_for(with_gap);
         if (w.status != family_status::solved) {
             line_result nan_result;
@@ -162,7 +162,7 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_spec& 
     return outer;
 }
 
-family_solution solve_coupler(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_coupler(const line_evaluator& evaluate, const line_section& start,
                               dimension_bracket w_bracket, dimension_bracket s_bracket,
                               double coupling_db, double z0_ohm) {
     const double k = std::pow(10.0, -std::fabs(coupling_db) / 20);

@@ -16,12 +16,12 @@
 namespace lines {
 
 // The results of a cross-section at the frequency of the synthesis (for example
-// [&](const line_spec& s) { return make_stripline_solver(s, options)->at(f); }). May throw
+// [&](const line_section& s) { return make_stripline_solver(s, options)->at(f); }). May throw
 // model_error, which ends the solve.
-using line_evaluator = std::function<line_result(const line_spec&)>;
+using line_evaluator = std::function<line_result(const line_section&)>;
 
 enum class solved_dimension { w, s, g };
-double& dimension_of(line_spec& section, solved_dimension d);
+double& dimension_of(line_section& section, solved_dimension d);
 
 // The interval searched for a dimension, in metres (0 < lo < hi).
 struct dimension_bracket {
@@ -32,7 +32,7 @@ enum class family_status { solved, out_of_reach, not_converged };
 
 struct family_solution {
     family_status status = family_status::not_converged;
-    line_spec section; // the start with the solved dimensions (when solved)
+    line_section section; // the start with the solved dimensions (when solved)
     // The quantity that did not reach its target or converge ("Z0", "Zdiff", "sqrt(Ze Zo)",
     // "Ze/Zo"), its target, and its values at the two ends of its bracket: the reachable
     // range of an out_of_reach target.
@@ -46,24 +46,24 @@ struct family_solution {
 };
 
 // The dimension d of start for which value(result) = target; value must be monotonic in d.
-family_solution solve_dimension(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_dimension(const line_evaluator& evaluate, const line_section& start,
                                 solved_dimension d, dimension_bracket bracket,
                                 const std::function<double(const line_result&)>& value,
                                 const std::string& quantity, double target);
 
 // A single line of any type: the width (or, for cpw and gcpw, the gap g) for Z0 (modes[0]).
-family_solution solve_single_z0(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_single_z0(const line_evaluator& evaluate, const line_section& start,
                                 solved_dimension d, dimension_bracket bracket, double z0_ohm);
 
 // A coupled line: the width or the gap (the other given in start) for Zdiff = 2 Z_odd.
-family_solution solve_differential(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_differential(const line_evaluator& evaluate, const line_section& start,
                                    solved_dimension d, dimension_bracket bracket,
                                    double z_diff_ohm);
 
 // A coupled line: w and s together for the even and odd impedances, as two nested
 // one-dimensional roots: for each s, the width whose √(Ze Zo) is the target's; then the s
 // whose Ze/Zo (which falls as the strips part) is the target's.
-family_solution solve_even_odd(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_even_odd(const line_evaluator& evaluate, const line_section& start,
                                dimension_bracket w_bracket, dimension_bracket s_bracket,
                                double z_even_ohm, double z_odd_ohm);
 
@@ -71,7 +71,7 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_spec& 
 // and impedance Z0 = √(Ze Zo): Ze = Z0 √((1 + k)/(1 − k)), Zo = Z0 √((1 − k)/(1 + k)), the
 // design equations of the coupled-line coupler (D. M. Pozar, "Microwave Engineering", 4th
 // ed., Wiley, 2012, section 7.6).
-family_solution solve_coupler(const line_evaluator& evaluate, const line_spec& start,
+family_solution solve_coupler(const line_evaluator& evaluate, const line_section& start,
                               dimension_bracket w_bracket, dimension_bracket s_bracket,
                               double coupling_db, double z0_ohm);
 

@@ -28,7 +28,7 @@ constexpr bool is_stripline(line_type t) {
 }
 
 // One cross-section of the family, in SI units. A field that a type has no use for is zero.
-struct line_spec {
+struct line_section {
     line_type type = line_type::microstrip;
     double er = 1;
     double tand = 0;
@@ -46,11 +46,11 @@ struct line_spec {
     roughness_model roughness = roughness_model::hammerstad;
     double nodule_radius_m = 0;
     double nodule_surface_ratio = 0;
-    bool operator==(const line_spec&) const = default;
+    bool operator==(const line_section&) const = default;
 };
 
 // The surface that a cross-section's roughness fields describe.
-inline surface_roughness surface_of(const line_spec& s) {
+inline surface_roughness surface_of(const line_section& s) {
     return {s.roughness, s.roughness_rms_m, s.nodule_radius_m, s.nodule_surface_ratio};
 }
 

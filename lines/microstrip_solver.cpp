@@ -14,11 +14,11 @@ namespace {
 
 class microstrip_solver final : public line_solver {
   public:
-    microstrip_solver(const line_spec& s, const model_options& o)
-        : spec_(s), line_({s.er, s.h_m, s.w_m, s.t_m},
-                          {s.tand, s.rho_ohm_m, s.roughness_rms_m, s.roughness, s.nodule_radius_m,
-                           s.nodule_surface_ratio},
-                          o.dispersion),
+    microstrip_solver(const line_section& s, const model_options& o)
+        : section_(s), line_({s.er, s.h_m, s.w_m, s.t_m},
+                             {s.tand, s.rho_ohm_m, s.roughness_rms_m, s.roughness,
+                              s.nodule_radius_m, s.nodule_surface_ratio},
+                             o.dispersion),
           dispersion_(o.dispersion), wheeler_(o.conductor_loss == conductor_loss_model::wheeler) {
         if (wheeler_) dz_air_ = microstrip_recession_derivative_ohm_per_m(s.w_m, s.h_m, s.t_m);
     }
@@ -29,7 +29,7 @@ class microstrip_solver final : public line_solver {
         if (wheeler_) {
             v.alpha_c_np_per_m = incremental_inductance_loss_np_per_m(
                 dz_air_, v.qs.z0_ohm,
-                rough_surface_resistance_ohm(spec_.rho_ohm_m, surface_of(spec_), f_hz));
+                rough_surface_resistance_ohm(section_.rho_ohm_m, surface_of(section_), f_hz));
             v.rlgc.r_ohm_per_m = 2 * v.at_f.z0_ohm * v.alpha_c_np_per_m;
         }
         line_result r;
@@ -45,8 +45,8 @@ class microstrip_solver final : public line_solver {
         std::vector<range_note> notes;
         if (!flags.quasi_static && !flags.kirschning_jansen && !flags.conductor_thickness)
             return notes;
-        const std::string u = note_number(spec_.w_m / spec_.h_m);
-        const std::string er = note_number(spec_.er);
+        const std::string u = note_number(section_.w_m / section_.h_m);
+        const std::string er = note_number(section_.er);
         if (flags.quasi_static)
             notes.push_back({"Hammerstad-Jensen quasi-static", "0.01 <= W/h <= 100, er <= 128",
                              "W/h " + u + ", er " + er,
@@ -55,14 +55,14 @@ class microstrip_solver final : public line_solver {
             notes.push_back({"Kirschning-Jansen dispersion",
                              "0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm",
                              "W/h " + u + ", er " + er + ", f*h " +
-                                 note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) +
+                                 note_number(normalised_frequency_ghz_mm(f_hz, section_.h_m)) +
                                  " GHz*mm",
                              "Z0 and eeff at f are less accurate"});
         if (flags.conductor_thickness)
             if (auto n =
                     thin_conductor_note(wheeler_ ? "Wheeler incremental-inductance conductor loss"
                                                  : "Hammerstad-Bekkadal conductor loss",
-                                        spec_, f_hz))
+                                        section_, f_hz))
                 notes.push_back(*n);
         return notes;
     }
@@ -80,7 +80,7 @@ class microstrip_solver final : public line_solver {
                                        "(1942) on the Hammerstad-Jensen line, ground plane "
                                        "included"
                                      : "conductor loss: Hammerstad and Bekkadal") +
-                    "; roughness factor: " + roughness_model_source(spec_.roughness),
+                    "; roughness factor: " + roughness_model_source(section_.roughness),
                 "dielectric loss: the filling-factor formula"};
     }
 
@@ -89,13 +89,13 @@ class microstrip_solver final : public line_solver {
     // formula turns negative and E(u) grows without bound.
     void check_permittivity_bounds() const {
         const double eeff = line_.quasi_static_values().eeff;
-        if (eeff >= 1 && eeff <= spec_.er) return;
+        if (eeff >= 1 && eeff <= section_.er) return;
         const std::string value =
             std::isfinite(eeff) ? note_number(eeff) + " lies outside" : "is unbounded, not within";
         throw model_error("--w: the Hammerstad-Jensen quasi-static model does not hold at W/h " +
-                          note_number(spec_.w_m / spec_.h_m) + ": its effective permittivity " +
-                          value + " 1 to er " + note_number(spec_.er) +
-                          " (its stated range is 0.01 <= W/h <= 100)");
+                          note_number(section_.w_m / section_.h_m) +
+                          ": its effective permittivity " + value + " 1 to er " +
+                          note_number(section_.er) + " (its stated range is 0.01 <= W/h <= 100)");
     }
 
   private:
@@ -103,17 +103,17 @@ class microstrip_solver final : public line_solver {
     // bounds) Jansen and Kirschning's impedance takes the power of a negative ratio R13/R14,
     // and Hammerstad and Jensen's can change sign: no value is given then.
     void check_dispersed(const dispersed_line& d, double f_hz) const {
-        if (std::isfinite(d.z0_ohm) && d.z0_ohm > 0 && d.eeff >= 1 && d.eeff <= spec_.er) return;
+        if (std::isfinite(d.z0_ohm) && d.z0_ohm > 0 && d.eeff >= 1 && d.eeff <= section_.er) return;
         const bool kj = dispersion_ == dispersion_model::kirschning_jansen;
         throw model_error(
             std::string("--dispersion ") + (kj ? "kirschning-jansen" : "hammerstad-jensen") +
-            ": the dispersive impedance does not hold at er " + note_number(spec_.er) + ", f*h " +
-            note_number(normalised_frequency_ghz_mm(f_hz, spec_.h_m)) + " GHz*mm" +
+            ": the dispersive impedance does not hold at er " + note_number(section_.er) +
+            ", f*h " + note_number(normalised_frequency_ghz_mm(f_hz, section_.h_m)) + " GHz*mm" +
             (kj ? " (its stated range is 1 <= er <= 20, f*h <= 25 GHz*mm)" : "") +
             "; --dispersion none gives the quasi-static values");
     }
 
-    line_spec spec_;
+    line_section section_;
     prepared_line line_;
     dispersion_model dispersion_;
     bool wheeler_;
@@ -122,7 +122,7 @@ class microstrip_solver final : public line_solver {
 
 } // namespace
 
-std::unique_ptr<line_solver> make_microstrip_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_microstrip_solver(const line_section& section,
                                                     const model_options& options) {
     if (!(section.h_m > 0)) throw model_error("--h: a microstrip needs a substrate above zero");
     if (!(section.w_m > 0)) throw model_error("--w: a microstrip needs a strip width above zero");

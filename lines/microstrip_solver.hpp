@@ -13,7 +13,7 @@
 namespace lines {
 
 // Throws model_error when the cross-section is not a microstrip the models can hold.
-std::unique_ptr<line_solver> make_microstrip_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_microstrip_solver(const line_section& section,
                                                     const model_options& options);
 
 } // namespace lines

@@ -15,7 +15,7 @@ std::string note_number(double value) {
     return std::string(buf, r.ptr);
 }
 
-std::optional<range_note> thin_conductor_note(const std::string& model, const line_spec& s,
+std::optional<range_note> thin_conductor_note(const std::string& model, const line_section& s,
                                               double f_hz) {
     if (!(s.t_m > 0 && s.rho_ohm_m > 0) || conductor_loss_in_range(s.t_m, s.rho_ohm_m, f_hz))
         return std::nullopt;

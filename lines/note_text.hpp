@@ -13,7 +13,7 @@ std::string note_number(double value);
 
 // The note of a conductor-loss model that holds while the strip is at least three skin
 // depths thick, when the strip at f is thinner; empty when it holds or there is no loss.
-std::optional<range_note> thin_conductor_note(const std::string& model, const line_spec& section,
+std::optional<range_note> thin_conductor_note(const std::string& model, const line_section& section,
                                               double f_hz);
 
 } // namespace lines

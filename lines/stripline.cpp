@@ -20,7 +20,7 @@ namespace {
 
 class stripline_solver final : public line_solver {
   public:
-    explicit stripline_solver(const line_spec& s) : s_(s) {
+    explicit stripline_solver(const line_section& s) : s_(s) {
         z_air_ = stripline_air_impedance_ohm(s.w_m, s.t_m, s.h_m, s.h_above_m);
         z0_ = z_air_ / std::sqrt(s.er);
         // Every wall recedes by n: the strip loses 2n of width and thickness, each gap to a
@@ -69,15 +69,15 @@ class stripline_solver final : public line_solver {
     }
 
   private:
-    line_spec s_;
+    line_section s_;
     double z_air_ = 0, z0_ = 0, dz_dn_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<line_solver> make_stripline_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_stripline_solver(const line_section& section,
                                                    const model_options& /*options*/) {
-    check_stripline_spec(section);
+    check_stripline_section(section);
     return std::make_unique<stripline_solver>(section);
 }
 

@@ -20,7 +20,7 @@ namespace lines {
 // can hold: a non-positive --w or --h or --h-above, a negative --t, --t not below both
 // --h and --h-above (the thickness correction treats the strip as thinner than its gaps), or
 // an offset strip beyond the mapping's double-precision range.
-std::unique_ptr<line_solver> make_stripline_solver(const line_spec& section,
+std::unique_ptr<line_solver> make_stripline_solver(const line_section& section,
                                                    const model_options& options);
 
 // The air-line impedance of the model, η0 / (C/ε0): what the solver, the loss rule and

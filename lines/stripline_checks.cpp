@@ -8,7 +8,7 @@
 
 namespace lines {
 
-void check_stripline_spec(const line_spec& s) {
+void check_stripline_section(const line_section& s) {
     if (!(s.er >= 1)) throw model_error("stripline: --er must be at least 1");
     if (!(s.h_m > 0)) throw model_error("stripline: --h must be positive");
     if (!(s.h_above_m > 0)) throw model_error("stripline: --h-above must be positive");
@@ -28,7 +28,7 @@ void check_stripline_spec(const line_spec& s) {
         if (!std::isfinite(v)) throw model_error("stripline: every dimension must be finite");
 }
 
-std::optional<range_note> stripline_conductor_loss_note(const line_spec& s, double f_hz) {
+std::optional<range_note> stripline_conductor_loss_note(const line_section& s, double f_hz) {
     return thin_conductor_note("Wheeler incremental-inductance conductor loss", s, f_hz);
 }
 

@@ -9,10 +9,10 @@
 namespace lines {
 
 // --er, --h, --h-above, --w, --t, --tand, --rho and --rough of either stripline.
-void check_stripline_spec(const line_spec& section);
+void check_stripline_section(const line_section& section);
 
 // The note of the incremental-inductance rule where the strip is less than three skin deep,
 // or nothing.
-std::optional<range_note> stripline_conductor_loss_note(const line_spec& section, double f_hz);
+std::optional<range_note> stripline_conductor_loss_note(const line_section& section, double f_hz);
 
 } // namespace lines

@@ -14,8 +14,8 @@ namespace {
 using namespace fields;
 using lines::line_type;
 
-lines::line_spec section(line_type type) {
-    lines::line_spec s;
+lines::line_section section(line_type type) {
+    lines::line_section s;
     s.type = type;
     s.er = 4.3;
     s.tand = 0.02;
@@ -39,17 +39,17 @@ lines::model_options no_dispersion() {
 // line's model: deep in the skin effect the resistance is the smooth one times the factor.
 TEST(LineAdapter, EveryRoughnessModelScalesTheResistanceByItsFactor) {
     const double f = 10e9;
-    const lines::line_spec smooth = section(line_type::microstrip);
+    const lines::line_section smooth = section(line_type::microstrip);
     const double delta = std::sqrt(smooth.rho_ohm_m / (lines::pi * f * lines::mu0_h_per_m));
     const double r_smooth =
         field_line_solver(smooth, no_dispersion(), {}).at(f).rlgc.r_ohm_per_m.m11;
-    lines::line_spec hammerstad = smooth, groiss = smooth, huray = smooth;
+    lines::line_section hammerstad = smooth, groiss = smooth, huray = smooth;
     hammerstad.roughness_rms_m = groiss.roughness_rms_m = 1e-6;
     groiss.roughness = lines::roughness_model::groiss;
     huray.roughness = lines::roughness_model::huray;
     huray.nodule_radius_m = 0.5e-6;
     huray.nodule_surface_ratio = 2;
-    for (const lines::line_spec& rough : {hammerstad, groiss, huray}) {
+    for (const lines::line_section& rough : {hammerstad, groiss, huray}) {
         const double factor = lines::roughness_factor(lines::surface_of(rough), delta);
         ASSERT_GT(factor, 1.1);
         const double r = field_line_solver(rough, no_dispersion(), {}).at(f).rlgc.r_ohm_per_m.m11;
@@ -91,7 +91,7 @@ TEST(LineAdapter, EveryLineTypeSolvesToPlausibleValues) {
 // 0.01 % for Z0 in air and 0.2 % for eeff: the solver agrees within those plus its own.
 TEST(LineAdapter, ThinMicrostripAgreesWithHammerstadJensen) {
     for (auto [u, er] : {std::pair{0.2, 2.2}, {1.0, 4.4}, {5.0, 9.8}}) {
-        lines::line_spec s = section(line_type::microstrip);
+        lines::line_section s = section(line_type::microstrip);
         s.er = er;
         s.w_m = u * s.h_m;
         s.t_m = 0;
@@ -108,7 +108,7 @@ TEST(LineAdapter, ThinMicrostripAgreesWithHammerstadJensen) {
 }
 
 TEST(LineAdapter, OffsetStriplineWithEqualSpacingsIsTheCentredOne) {
-    lines::line_spec s = section(line_type::stripline);
+    lines::line_section s = section(line_type::stripline);
     const double centred = field_line_solver(s, no_dispersion(), {}).at(1e9).modes[0].z0_static_ohm;
     s.h_above_m = 0.5e-3;
     const double offset = field_line_solver(s, no_dispersion(), {}).at(1e9).modes[0].z0_static_ohm;
@@ -117,7 +117,7 @@ TEST(LineAdapter, OffsetStriplineWithEqualSpacingsIsTheCentredOne) {
 }
 
 TEST(LineAdapter, MaskCoverAndEtchChangeTheLineAsTheyShould) {
-    const lines::line_spec s = section(line_type::microstrip);
+    const lines::line_section s = section(line_type::microstrip);
     const lines::mode_values bare = field_line_solver(s, no_dispersion(), {}).at(1e9).modes[0];
     field_options mask;
     mask.mask = coating{20e-6, 12e-6, {3.6, 0.02}};
@@ -141,7 +141,7 @@ TEST(LineAdapter, MaskCoverAndEtchChangeTheLineAsTheyShould) {
 }
 
 TEST(LineAdapter, DispersionIsAppliedOnlyWhenAskedAndOnlyToMicrostrip) {
-    const lines::line_spec s = section(line_type::microstrip);
+    const lines::line_section s = section(line_type::microstrip);
     lines::model_options kj;
     kj.dispersion = lines::dispersion_model::kirschning_jansen;
     const lines::mode_values plain = field_line_solver(s, no_dispersion(), {}).at(20e9).modes[0];

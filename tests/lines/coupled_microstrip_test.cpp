@@ -12,8 +12,8 @@ using namespace lines;
 
 namespace {
 
-line_spec pair(double er, double h, double w, double s, double t = 0) {
-    line_spec p;
+line_section pair(double er, double h, double w, double s, double t = 0) {
+    line_section p;
     p.type = line_type::coupled_microstrip;
     p.er = er;
     p.h_m = h;
@@ -23,7 +23,7 @@ line_spec pair(double er, double h, double w, double s, double t = 0) {
     return p;
 }
 
-line_spec lossy(line_spec p) {
+line_section lossy(line_section p) {
     p.rho_ohm_m = 1.72e-8;
     p.tand = 0.02;
     return p;
@@ -37,8 +37,8 @@ line_spec lossy(line_spec p) {
 // Jansen's term Q17, which has no dependence on the gap, a few parts in a million here.
 TEST(CoupledMicrostrip, DistantStripsAreTheSingleLine) {
     for (double t : {0.0, 35e-6}) {
-        line_spec s = lossy(pair(4.4, 1.5e-3, 2.8e-3, 1e6, t));
-        line_spec single = s;
+        line_section s = lossy(pair(4.4, 1.5e-3, 2.8e-3, 1e6, t));
+        line_section single = s;
         single.type = line_type::microstrip;
         const line_result c = make_coupled_microstrip_solver(s, {})->at(1e9);
         const line_result m =
@@ -80,8 +80,8 @@ TEST(CoupledMicrostrip, AirGivesUnitPermittivityInBothModes) {
 // near 100 ohms; the matrices are those of the modes, with C12 < 0 < L12, and each mode's
 // L·C is its permittivity over c0².
 TEST(CoupledMicrostrip, DifferentialPairAndItsMatrices) {
-    const line_spec s = lossy(pair(4.2, 0.1e-3, 0.15e-3, 0.15e-3, 18e-6));
-    line_spec single = s;
+    const line_section s = lossy(pair(4.2, 0.1e-3, 0.15e-3, 0.15e-3, 18e-6));
+    line_section single = s;
     single.type = line_type::microstrip;
     const double z_single = make_microstrip_solver(single, {})->at(2e9).modes[0].z0_ohm;
     const line_result r = make_coupled_microstrip_solver(s, {})->at(2e9);
@@ -114,7 +114,7 @@ TEST(CoupledMicrostrip, DifferentialPairAndItsMatrices) {
 }
 
 TEST(CoupledMicrostrip, PerModeLossesArePositiveAndVanishWithoutTheirCause) {
-    const line_spec ideal = pair(4.2, 0.2e-3, 0.2e-3, 0.2e-3, 35e-6);
+    const line_section ideal = pair(4.2, 0.2e-3, 0.2e-3, 0.2e-3, 35e-6);
     for (const mode_values& m : make_coupled_microstrip_solver(ideal, {})->at(5e9).modes) {
         EXPECT_EQ(m.alpha_c_np_per_m, 0);
         EXPECT_EQ(m.alpha_d_np_per_m, 0);
@@ -139,7 +139,7 @@ TEST(IncrementalInductance, WideMicrostripIsTheParallelPlate) {
 
 TEST(CoupledMicrostrip, GeometriesTheModelCannotHoldNameTheirOption) {
     const struct {
-        line_spec section;
+        line_section section;
         const char* option;
     } cases[] = {
         {pair(4.2, 0.2e-3, 0.2e-3, 35e-6, 35e-6), "--t"}, {pair(4.2, 0.2e-3, 0.2e-3, 0, 0), "--s"},
@@ -157,7 +157,7 @@ TEST(CoupledMicrostrip, GeometriesTheModelCannotHoldNameTheirOption) {
 }
 
 TEST(CoupledMicrostrip, RangeNotesNameTheirModels) {
-    auto models = [](const line_spec& s, double f) {
+    auto models = [](const line_section& s, double f) {
         std::string names;
         for (const range_note& n : make_coupled_microstrip_solver(s, {})->out_of_range(f))
             names += n.model + ";";

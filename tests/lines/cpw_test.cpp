@@ -100,8 +100,8 @@ const coplanar_case cases[] = {
     {4.4, 1e-3, 0.2e-3, 0.4e-3, 1.6e-3}, {12.9, 70e-6, 45e-6, 200e-6, 100e-6},
 };
 
-line_spec spec_of(line_type type, const coplanar_case& c, double t = 0) {
-    line_spec s;
+line_section section_of(line_type type, const coplanar_case& c, double t = 0) {
+    line_section s;
     s.type = type;
     s.er = c.er;
     s.w_m = c.w;
@@ -112,7 +112,7 @@ line_spec spec_of(line_type type, const coplanar_case& c, double t = 0) {
     return s;
 }
 
-mode_values static_mode(const line_spec& s) {
+mode_values static_mode(const line_section& s) {
     return make_cpw_solver(s, {.dispersion = dispersion_model::none})->at(0).modes[0];
 }
 
@@ -146,7 +146,7 @@ TEST(Coplanar, ThinStripMatchesTheConformalMapping) {
         {
             const double eeff = 1 + (c.er - 1) / 2 * ratio(k1) / ratio(k0);
             const double z0 = eta0 / (4 * std::sqrt(eeff)) / ratio(k0);
-            const mode_values m = static_mode(spec_of(line_type::cpw, c));
+            const mode_values m = static_mode(section_of(line_type::cpw, c));
             EXPECT_NEAR(m.eeff / eeff, 1, 1e-9) << c.w << " " << c.wg;
             EXPECT_NEAR(m.z0_ohm / z0, 1, 1e-9) << c.w << " " << c.wg;
         }
@@ -154,7 +154,7 @@ TEST(Coplanar, ThinStripMatchesTheConformalMapping) {
             const double r0 = ratio(k0), r3 = ratio(k3);
             const double eeff = (r0 + c.er * r3) / (r0 + r3);
             const double z0 = eta0 / (2 * std::sqrt(eeff) * (r0 + r3));
-            const mode_values m = static_mode(spec_of(line_type::gcpw, c));
+            const mode_values m = static_mode(section_of(line_type::gcpw, c));
             EXPECT_NEAR(m.eeff / eeff, 1, 1e-9) << c.w << " " << c.wg;
             EXPECT_NEAR(m.z0_ohm / z0, 1, 1e-9) << c.w << " " << c.wg;
         }
@@ -168,7 +168,7 @@ TEST(Coplanar, ThickSubstrateGivesTheMeanPermittivity) {
     for (line_type type : {line_type::cpw, line_type::gcpw})
         for (double wg : {0.0, 1e-3}) {
             if (type == line_type::gcpw && wg > 0) continue;
-            const mode_values m = static_mode(spec_of(type, {6.0, 0.4e-3, 0.1e-3, wg, 1.0}));
+            const mode_values m = static_mode(section_of(type, {6.0, 0.4e-3, 0.1e-3, wg, 1.0}));
             EXPECT_NEAR(m.eeff, 3.5, 1e-6) << wg;
         }
 }
@@ -188,7 +188,7 @@ TEST(Coplanar, BackedFiniteGroundsSolveTheThreeElectrodeMap) {
         const double k0 = a / b * std::sqrt((cc * cc - b * b) / (cc * cc - a * a));
         const double r0 = ratio(k0);
         const double eeff = (r0 + c.er * r3) / (r0 + r3);
-        const mode_values m = static_mode(spec_of(line_type::gcpw, c));
+        const mode_values m = static_mode(section_of(line_type::gcpw, c));
         EXPECT_NEAR(m.eeff / eeff, 1, 1e-12) << c.w;
         EXPECT_NEAR(m.z0_ohm / (eta0 / (2 * std::sqrt(eeff) * (r0 + r3))), 1, 1e-12) << c.w;
         // Wide grounds: the semi-infinite modulus, up to the finite ground's exp(−π wg/h).
@@ -220,19 +220,20 @@ TEST(Coplanar, BackedFiniteGroundsSolveTheThreeElectrodeMap) {
 // gap (whose modulus underflows a double) and a gap 1e6 times narrower than the strip.
 TEST(Coplanar, ExtremeProportionsStayFinite) {
     for (line_type type : {line_type::cpw, line_type::gcpw}) {
-        const mode_values thin = static_mode(spec_of(type, {4.0, 1e-3, 1e-3, 0, 1e-6}));
+        const mode_values thin = static_mode(section_of(type, {4.0, 1e-3, 1e-3, 0, 1e-6}));
         EXPECT_TRUE(std::isfinite(thin.z0_ohm) && thin.z0_ohm > 0);
         EXPECT_GE(thin.eeff, 1);
-        const mode_values narrow = static_mode(spec_of(type, {4.0, 1e-3, 1e-9, 1e-3, 1e-3}));
+        const mode_values narrow = static_mode(section_of(type, {4.0, 1e-3, 1e-9, 1e-3, 1e-3}));
         EXPECT_TRUE(std::isfinite(narrow.z0_ohm) && narrow.z0_ohm > 0);
-        EXPECT_LT(narrow.z0_ohm, static_mode(spec_of(type, {4.0, 1e-3, 2e-9, 1e-3, 1e-3})).z0_ohm);
+        EXPECT_LT(narrow.z0_ohm,
+                  static_mode(section_of(type, {4.0, 1e-3, 2e-9, 1e-3, 1e-3})).z0_ohm);
     }
 }
 
 TEST(Coplanar, AirGivesUnitPermittivityAtEveryFrequencyAndThickness) {
     for (line_type type : {line_type::cpw, line_type::gcpw})
         for (double t : {0.0, 20e-6}) {
-            line_spec s = spec_of(type, {1.0, 0.5e-3, 0.2e-3, 0, 0.5e-3}, t);
+            line_section s = section_of(type, {1.0, 0.5e-3, 0.2e-3, 0, 0.5e-3}, t);
             s.tand = 0.01;
             s.rho_ohm_m = 1.72e-8;
             const auto solver = make_cpw_solver(s, {});
@@ -250,19 +251,19 @@ TEST(Coplanar, AirGivesUnitPermittivityAtEveryFrequencyAndThickness) {
 TEST(Coplanar, CorrectionsMoveTheImpedanceTheRightWay) {
     const coplanar_case c{4.4, 0.6e-3, 0.15e-3, 0, 0.8e-3};
     for (line_type type : {line_type::cpw, line_type::gcpw}) {
-        const double thin = static_mode(spec_of(type, c)).z0_ohm;
-        EXPECT_LT(static_mode(spec_of(type, c, 35e-6)).z0_ohm, thin);
-        EXPECT_GT(static_mode(spec_of(type, {c.er, c.w, c.g, 0.3e-3, c.h})).z0_ohm, thin);
+        const double thin = static_mode(section_of(type, c)).z0_ohm;
+        EXPECT_LT(static_mode(section_of(type, c, 35e-6)).z0_ohm, thin);
+        EXPECT_GT(static_mode(section_of(type, {c.er, c.w, c.g, 0.3e-3, c.h})).z0_ohm, thin);
     }
-    EXPECT_LT(static_mode(spec_of(line_type::gcpw, c)).z0_ohm,
-              static_mode(spec_of(line_type::cpw, c)).z0_ohm);
+    EXPECT_LT(static_mode(section_of(line_type::gcpw, c)).z0_ohm,
+              static_mode(section_of(line_type::cpw, c)).z0_ohm);
 }
 
 // Frankel's dispersion starts at the static values and rises towards εr; the impedance
 // falls with it at a constant inductance.
 TEST(Coplanar, DispersionRisesTowardsTheSubstrate) {
     for (line_type type : {line_type::cpw, line_type::gcpw}) {
-        const auto solver = make_cpw_solver(spec_of(type, cases[0]), {});
+        const auto solver = make_cpw_solver(section_of(type, cases[0]), {});
         const mode_values dc = solver->at(0).modes[0];
         double last = dc.eeff;
         for (double f : {1e9, 10e9, 100e9, 1e12}) {
@@ -284,7 +285,7 @@ TEST(Coplanar, ConductorLossIsOwyangAndWusOverAThickSubstrate) {
     for (const coplanar_case& c : {coplanar_case{9.8, 0.5e-3, 0.25e-3, 0, 1.0},
                                    coplanar_case{4.4, 0.2e-3, 0.2e-3, 0, 1.0}}) {
         const double t = 10e-6, rho = 1.72e-8, f = 1e9;
-        line_spec s = spec_of(line_type::cpw, c, t);
+        line_section s = section_of(line_type::cpw, c, t);
         s.rho_ohm_m = rho;
         const mode_values m = make_cpw_solver(s, {})->at(f).modes[0];
         const double a = c.w / 2, b = a + c.g, k = a / b;
@@ -299,7 +300,7 @@ TEST(Coplanar, ConductorLossIsOwyangAndWusOverAThickSubstrate) {
 
 TEST(Coplanar, LossesArePositiveAndVanishWithoutTheirCause) {
     for (line_type type : {line_type::cpw, line_type::gcpw}) {
-        line_spec s = spec_of(type, cases[1], 35e-6);
+        line_section s = section_of(type, cases[1], 35e-6);
         const mode_values lossless = make_cpw_solver(s, {})->at(5e9).modes[0];
         EXPECT_EQ(lossless.alpha_c_np_per_m, 0);
         EXPECT_EQ(lossless.alpha_d_np_per_m, 0);
@@ -315,23 +316,23 @@ TEST(Coplanar, LossesArePositiveAndVanishWithoutTheirCause) {
 
 TEST(Coplanar, GeometriesTheModelCannotHoldNameTheirOption) {
     struct bad {
-        line_spec section;
+        line_section section;
         model_options options;
         const char* option;
     };
     auto with = [](auto change) {
-        line_spec s = spec_of(line_type::cpw, cases[1]);
+        line_section s = section_of(line_type::cpw, cases[1]);
         change(s);
         return s;
     };
     const bad cases_[] = {
-        {with([](line_spec& s) { s.t_m = s.g_m; }), {}, "--t"},
-        {with([](line_spec& s) { s.t_m = 0.1e-3; }), {}, "--t"}, // its correction closes the gap
-        {with([](line_spec& s) { s.g_m = 0; }), {}, "--g"},
-        {with([](line_spec& s) { s.w_m = -1e-3; }), {}, "--w"},
-        {with([](line_spec& s) { s.h_m = 0; }), {}, "--h"},
-        {with([](line_spec& s) { s.ground_w_m = -1e-3; }), {}, "--ground-w"},
-        {with([](line_spec&) {}),
+        {with([](line_section& s) { s.t_m = s.g_m; }), {}, "--t"},
+        {with([](line_section& s) { s.t_m = 0.1e-3; }), {}, "--t"}, // its correction closes the gap
+        {with([](line_section& s) { s.g_m = 0; }), {}, "--g"},
+        {with([](line_section& s) { s.w_m = -1e-3; }), {}, "--w"},
+        {with([](line_section& s) { s.h_m = 0; }), {}, "--h"},
+        {with([](line_section& s) { s.ground_w_m = -1e-3; }), {}, "--ground-w"},
+        {with([](line_section&) {}),
          {.dispersion = dispersion_model::hammerstad_jensen},
          "--dispersion"},
     };
@@ -346,13 +347,13 @@ TEST(Coplanar, GeometriesTheModelCannotHoldNameTheirOption) {
 }
 
 TEST(Coplanar, RangeNotesNameTheirModels) {
-    auto models = [](const line_spec& s, double f) {
+    auto models = [](const line_section& s, double f) {
         std::string names;
         for (const range_note& n : make_cpw_solver(s, {})->out_of_range(f))
             names += n.model + ";";
         return names;
     };
-    line_spec s = spec_of(line_type::gcpw, cases[1]);
+    line_section s = section_of(line_type::gcpw, cases[1]);
     EXPECT_EQ(models(s, 1e9), "");
     EXPECT_EQ(models(s, 1e13), "Frankel coplanar dispersion;");
     // Finite grounds narrower than the substrate are mapped exactly: no note.

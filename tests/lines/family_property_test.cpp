@@ -39,13 +39,13 @@ class draws {
 };
 
 struct family_case {
-    line_spec section;
+    line_section section;
     model_options options;
     double f_hz;
 };
 
 std::string describe(const family_case& c) {
-    const line_spec& s = c.section;
+    const line_section& s = c.section;
     std::ostringstream o;
     o.precision(4);
     o << "type " << static_cast<int>(s.type) << " er " << s.er << " tand " << s.tand << " h "
@@ -72,7 +72,7 @@ double thickness(draws& d, double limit) {
 
 family_case draw(draws& d, line_type type) {
     family_case c;
-    line_spec& s = c.section;
+    line_section& s = c.section;
     s.type = type;
     s.er = d.one_in(8) ? 1 : d.log_uniform(1, 100);
     s.tand = d.one_in(4) ? 0 : d.log_uniform(1e-6, 0.5);
@@ -101,7 +101,8 @@ family_case draw(draws& d, line_type type) {
     return c;
 }
 
-using factory = std::function<std::unique_ptr<line_solver>(const line_spec&, const model_options&)>;
+using factory =
+    std::function<std::unique_ptr<line_solver>(const line_section&, const model_options&)>;
 
 factory factory_of(line_type type) {
     switch (type) {
@@ -127,7 +128,7 @@ bool finite_matrix(const sym_matrix2& m) {
 // What is wrong with one result (empty: nothing). Beyond s/h = 10 the coupled-microstrip
 // fit's coupling lies below its accuracy and may take the wrong sign, by at most 3e-7 of Zo
 // (the solver says so in a range note): there Ze >= Zo is asked within 1e-6.
-std::string fault_of(const line_result& r, const line_spec& s) {
+std::string fault_of(const line_result& r, const line_section& s) {
     const double er = s.er;
     const double rounding = 1e-12;
     const double order_rounding =

@@ -13,8 +13,8 @@ using namespace lines;
 
 namespace {
 
-line_spec stripline(double h, double h_above) {
-    line_spec s;
+line_section stripline(double h, double h_above) {
+    line_section s;
     s.type = line_type::stripline;
     s.er = 3.5;
     s.h_m = h;
@@ -22,16 +22,16 @@ line_spec stripline(double h, double h_above) {
     return s;
 }
 
-line_spec pair(double h) {
-    line_spec s = stripline(h, h);
+line_section pair(double h) {
+    line_section s = stripline(h, h);
     s.type = line_type::coupled_stripline;
     return s;
 }
 
-const line_evaluator single = [](const line_spec& s) {
+const line_evaluator single = [](const line_section& s) {
     return make_stripline_solver(s, {})->at(1e9);
 };
-const line_evaluator coupled = [](const line_spec& s) {
+const line_evaluator coupled = [](const line_section& s) {
     return make_coupled_stripline_solver(s, {})->at(1e9);
 };
 
@@ -51,14 +51,14 @@ TEST(FamilySynthesis, SingleStriplineWidthRoundTrips) {
 }
 
 TEST(FamilySynthesis, CoupledStriplineRoundTripsEveryTarget) {
-    line_spec with_gap = pair(0.3e-3);
+    line_section with_gap = pair(0.3e-3);
     with_gap.s_m = 0.15e-3;
     const family_solution w =
         solve_differential(coupled, with_gap, solved_dimension::w, wide_bracket, 100);
     ASSERT_EQ(w.status, family_status::solved) << w.message;
     EXPECT_NEAR(2 * coupled(w.section).modes[1].z0_ohm / 100, 1, 1e-9);
 
-    line_spec with_width = pair(0.3e-3);
+    line_section with_width = pair(0.3e-3);
     with_width.w_m = 0.12e-3;
     const family_solution s =
         solve_differential(coupled, with_width, solved_dimension::s, wide_bracket, 85);
@@ -101,7 +101,7 @@ TEST(FamilySynthesis, UnreachableTargetsNameTheReachableRange) {
 // A model that gives no value inside the bracket: the solve says so, naming the quantity,
 // and gives no width.
 TEST(FamilySynthesis, ASolveThatCannotConvergeSaysSo) {
-    const line_evaluator broken = [](const line_spec& s) {
+    const line_evaluator broken = [](const line_section& s) {
         line_result r = single(s);
         if (s.w_m > 1e-4 && s.w_m < 1e-3) r.modes[0].z0_ohm = NAN;
         return r;

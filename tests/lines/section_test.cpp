@@ -221,7 +221,7 @@ TEST(Section, CoupledFourPortMatchesTheMulticonductorLineEquations) {
 }
 
 TEST(Section, CoupledStriplineFourPortIsReciprocalSymmetricAndPassive) {
-    line_spec section;
+    line_section section;
     section.type = line_type::coupled_stripline;
     section.er = 3.66;
     section.h_m = section.h_above_m = 0.25e-3;

@@ -34,8 +34,8 @@ double cohn_z0(long double k, long double kp, double er) {
     return static_cast<double>(eta0_ohm / (4 * std::sqrt(static_cast<long double>(er))) * ratio);
 }
 
-line_spec stripline_spec(double w, double h, double h_above, double t = 0, double er = 1) {
-    line_spec s;
+line_section stripline_section(double w, double h, double h_above, double t = 0, double er = 1) {
+    line_section s;
     s.type = line_type::stripline;
     s.er = er;
     s.w_m = w;
@@ -45,14 +45,14 @@ line_spec stripline_spec(double w, double h, double h_above, double t = 0, doubl
     return s;
 }
 
-line_spec coupled_spec(double w, double s_gap, double h, double t = 0, double er = 1) {
-    line_spec s = stripline_spec(w, h, h, t, er);
+line_section coupled_section(double w, double s_gap, double h, double t = 0, double er = 1) {
+    line_section s = stripline_section(w, h, h, t, er);
     s.type = line_type::coupled_stripline;
     s.s_m = s_gap;
     return s;
 }
 
-double z0_of(const line_spec& s) {
+double z0_of(const line_section& s) {
     return make_stripline_solver(s, {})->at(1e9).modes[0].z0_ohm;
 }
 
@@ -62,7 +62,7 @@ TEST(Stripline, CohnThinStripMatchesEllipticIntegralsComputedHere) {
     for (double er : {1.0, 4.4}) {
         for (double w_over_b : {1e-3, 0.01, 0.1, 0.5, 1.0, 2.0, 5.0, 20.0}) {
             const double b = 1.6e-3;
-            const double z = z0_of(stripline_spec(w_over_b * b, b / 2, b / 2, 0, er));
+            const double z = z0_of(stripline_section(w_over_b * b, b / 2, b / 2, 0, er));
             const long double x = std::acos(-1.0L) * w_over_b / 2;
             const double expected = cohn_z0(std::tanh(x), 1 / std::cosh(x), er);
             EXPECT_NEAR(z / expected, 1, 1e-12) << "w/b " << w_over_b << " er " << er;
@@ -75,7 +75,7 @@ TEST(Stripline, CoupledThinStripsMatchEllipticIntegralsComputedHere) {
     for (double w : {0.05e-3, 0.3e-3, 1e-3, 3e-3}) {
         for (double s : {0.01e-3, 0.2e-3, 1e-3}) {
             const line_result r =
-                make_coupled_stripline_solver(coupled_spec(w, s, b / 2), {})->at(1e9);
+                make_coupled_stripline_solver(coupled_section(w, s, b / 2), {})->at(1e9);
             const long double t1 = std::tanh(std::acos(-1.0L) * w / (2 * b));
             const long double t2 = std::tanh(std::acos(-1.0L) * (w + s) / (2 * b));
             const long double ke = t1 * t2, ko = t1 / t2;
@@ -131,8 +131,8 @@ TEST(Stripline, OffsetMappingReachesItsLimits) {
         EXPECT_NEAR(offset_thin_capacitance(w, h1, 1 - h1) / wire, 1, 1e-8) << h1;
     }
     // A nearly centred strip joins the centred one continuously.
-    EXPECT_NEAR(z0_of(stripline_spec(1e-3, 0.5e-3, 0.5e-3 * (1 + 1e-9), 20e-6)) /
-                    z0_of(stripline_spec(1e-3, 0.5e-3, 0.5e-3, 20e-6)),
+    EXPECT_NEAR(z0_of(stripline_section(1e-3, 0.5e-3, 0.5e-3 * (1 + 1e-9), 20e-6)) /
+                    z0_of(stripline_section(1e-3, 0.5e-3, 0.5e-3, 20e-6)),
                 1, 1e-8);
 }
 
@@ -147,14 +147,14 @@ TEST(Stripline, ThickWideStripMatchesTheExactFringingCapacitance) {
 }
 
 TEST(Stripline, AirIsUnitPermittivityAndLosslessMaterialHasNoLoss) {
-    const line_spec s = stripline_spec(1e-3, 0.4e-3, 0.7e-3, 35e-6);
+    const line_section s = stripline_section(1e-3, 0.4e-3, 0.7e-3, 35e-6);
     const line_result r = make_stripline_solver(s, {})->at(5e9);
     EXPECT_EQ(r.modes[0].eeff, 1);
     EXPECT_EQ(r.modes[0].alpha_c_np_per_m, 0);
     EXPECT_EQ(r.modes[0].alpha_d_np_per_m, 0);
     EXPECT_EQ(r.rlgc.r_ohm_per_m.m11, 0);
     EXPECT_EQ(r.rlgc.g_s_per_m.m11, 0);
-    line_spec c = coupled_spec(0.3e-3, 0.2e-3, 0.5e-3, 35e-6);
+    line_section c = coupled_section(0.3e-3, 0.2e-3, 0.5e-3, 35e-6);
     const line_result rc = make_coupled_stripline_solver(c, {})->at(5e9);
     for (int m = 0; m < 2; ++m) {
         EXPECT_EQ(rc.modes[m].eeff, 1);
@@ -163,7 +163,7 @@ TEST(Stripline, AirIsUnitPermittivityAndLosslessMaterialHasNoLoss) {
 }
 
 TEST(Stripline, LossesFollowTheMaterialAndFrequency) {
-    line_spec s = stripline_spec(0.5e-3, 0.5e-3, 0.5e-3, 35e-6, 4.0);
+    line_section s = stripline_section(0.5e-3, 0.5e-3, 0.5e-3, 35e-6, 4.0);
     s.rho_ohm_m = 1.72e-8;
     s.tand = 0.02;
     const auto solver = make_stripline_solver(s, {});
@@ -172,7 +172,7 @@ TEST(Stripline, LossesFollowTheMaterialAndFrequency) {
     EXPECT_NEAR(a.alpha_d_np_per_m, pi * 2 * 0.02 * 1e9 / speed_of_light_m_per_s, 1e-15);
     // A wide strip: R' tends to the parallel-plate value Rs/w (half the current on each face
     // of the strip, half in each plane) plus its edges.
-    line_spec wide = stripline_spec(40e-3, 0.5e-3, 0.5e-3, 35e-6);
+    line_section wide = stripline_section(40e-3, 0.5e-3, 0.5e-3, 35e-6);
     wide.rho_ohm_m = 1.72e-8;
     const line_result rw = make_stripline_solver(wide, {})->at(1e9);
     const double rs = std::sqrt(pi * 1e9 * mu0_h_per_m * 1.72e-8);
@@ -182,10 +182,10 @@ TEST(Stripline, LossesFollowTheMaterialAndFrequency) {
 
 TEST(CoupledStripline, WideGapGivesTheSingleLineInBothModes) {
     for (double t : {0.0, 17e-6, 35e-6}) {
-        line_spec c = coupled_spec(0.4e-3, 20e-3, 0.5e-3, t, 3.0);
+        line_section c = coupled_section(0.4e-3, 20e-3, 0.5e-3, t, 3.0);
         c.rho_ohm_m = 1.72e-8;
         const line_result r = make_coupled_stripline_solver(c, {})->at(2e9);
-        line_spec single = stripline_spec(0.4e-3, 0.5e-3, 0.5e-3, t, 3.0);
+        line_section single = stripline_section(0.4e-3, 0.5e-3, 0.5e-3, t, 3.0);
         single.rho_ohm_m = 1.72e-8;
         const mode_values one = make_stripline_solver(single, {})->at(2e9).modes[0];
         for (int m = 0; m < 2; ++m) {
@@ -198,13 +198,13 @@ TEST(CoupledStripline, WideGapGivesTheSingleLineInBothModes) {
 }
 
 TEST(CoupledStripline, ModesAndMatricesAreConsistent) {
-    line_spec c = coupled_spec(0.3e-3, 0.15e-3, 0.4e-3, 20e-6, 3.5);
+    line_section c = coupled_section(0.3e-3, 0.15e-3, 0.4e-3, 20e-6, 3.5);
     c.rho_ohm_m = 1.72e-8;
     c.tand = 0.01;
     const line_result r = make_coupled_stripline_solver(c, {})->at(3e9);
     const mode_values &e = r.modes[0], &o = r.modes[1];
     ASSERT_EQ(r.mode_count, 2);
-    line_spec single = stripline_spec(0.3e-3, 0.4e-3, 0.4e-3, 20e-6, 3.5);
+    line_section single = stripline_section(0.3e-3, 0.4e-3, 0.4e-3, 20e-6, 3.5);
     EXPECT_GT(e.z0_ohm, z0_of(single));
     EXPECT_LT(o.z0_ohm, z0_of(single));
     // A homogeneous TEM pair has L C = μ0 ε0 εr times the unit matrix.
@@ -235,18 +235,18 @@ TEST(CoupledStripline, ModesAndMatricesAreConsistent) {
 
 TEST(Striplines, CrossSectionsTheModelsCannotHoldNameTheOption) {
     struct bad {
-        line_spec section;
+        line_section section;
         const char* option;
     };
-    line_spec thick = stripline_spec(1e-3, 0.2e-3, 0.5e-3, 0.3e-3);
-    line_spec thick_above = stripline_spec(1e-3, 0.5e-3, 0.2e-3, 0.3e-3);
-    line_spec no_above = stripline_spec(1e-3, 0.5e-3, 0);
-    line_spec no_width = stripline_spec(0, 0.5e-3, 0.5e-3);
-    line_spec offset_pair = coupled_spec(1e-3, 0.2e-3, 0.5e-3);
+    line_section thick = stripline_section(1e-3, 0.2e-3, 0.5e-3, 0.3e-3);
+    line_section thick_above = stripline_section(1e-3, 0.5e-3, 0.2e-3, 0.3e-3);
+    line_section no_above = stripline_section(1e-3, 0.5e-3, 0);
+    line_section no_width = stripline_section(0, 0.5e-3, 0.5e-3);
+    line_section offset_pair = coupled_section(1e-3, 0.2e-3, 0.5e-3);
     offset_pair.h_above_m = 0.6e-3;
-    line_spec no_gap = coupled_spec(1e-3, 0, 0.5e-3);
-    line_spec gap_below_t = coupled_spec(1e-3, 30e-6, 0.5e-3, 35e-6);
-    line_spec hugging = stripline_spec(2e-3, 1e-6, 0.5e-3);
+    line_section no_gap = coupled_section(1e-3, 0, 0.5e-3);
+    line_section gap_below_t = coupled_section(1e-3, 30e-6, 0.5e-3, 35e-6);
+    line_section hugging = stripline_section(2e-3, 1e-6, 0.5e-3);
     const bad cases[] = {{thick, "--t"},       {thick_above, "--h-above"}, {no_above, "--h-above"},
                          {no_width, "--w"},    {offset_pair, "--h-above"}, {no_gap, "--s"},
                          {gap_below_t, "--s"}, {hugging, "--h-above"}};
@@ -264,12 +264,13 @@ TEST(Striplines, CrossSectionsTheModelsCannotHoldNameTheOption) {
 }
 
 TEST(Striplines, RangeNotesNameModelAndRange) {
-    line_spec c = coupled_spec(0.3e-3, 0.1e-3, 0.1e-3, 35e-6);
+    line_section c = coupled_section(0.3e-3, 0.1e-3, 0.1e-3, 35e-6);
     c.rho_ohm_m = 1.72e-8;
     const auto notes = make_coupled_stripline_solver(c, {})->out_of_range(1e6);
     ASSERT_EQ(notes.size(), 2u); // t/b > 0.1, and 35 µm is under 3 skin depths at 1 MHz
     EXPECT_EQ(notes[0].range, "t/b <= 0.1, s/t >= 5");
     EXPECT_EQ(notes[1].range, "t >= 3 skin depths");
-    EXPECT_TRUE(
-        make_stripline_solver(stripline_spec(1e-3, 0.5e-3, 0.5e-3), {})->out_of_range(1e9).empty());
+    EXPECT_TRUE(make_stripline_solver(stripline_section(1e-3, 0.5e-3, 0.5e-3), {})
+                    ->out_of_range(1e9)
+                    .empty());
 }

@@ -76,9 +76,9 @@ TEST(Quantities, EachLineKindReadsOnlyItsOwnModes) {
         }
         // Every geometry option the type takes has its input column, and only those.
         const line_type_entry& e = line_type_of(t);
-        for (input i : type_geometry_options) {
-            const quantity* q = find_quantity(spec_of(i).column);
-            ASSERT_NE(q, nullptr) << spec_of(i).option;
+        for (input_id i : type_geometry_options) {
+            const quantity* q = find_quantity(traits_of(i).column);
+            ASSERT_NE(q, nullptr) << traits_of(i).option;
             EXPECT_EQ(q->applies_to(t), has(e.takes, i)) << e.name << " " << q->key;
         }
     }
@@ -86,7 +86,7 @@ TEST(Quantities, EachLineKindReadsOnlyItsOwnModes) {
 
 TEST(Quantities, InputColumnsNameQuantitiesOfTheTable) {
     for (std::size_t i = 0; i < input_count; ++i) {
-        const input_spec& s = spec_of(static_cast<input>(i));
+        const input_traits& s = traits_of(static_cast<input_id>(i));
         if (*s.column) {
             EXPECT_NE(find_quantity(s.column), nullptr) << s.option << ": " << s.column;
         }
@@ -113,31 +113,32 @@ TEST(LineTypes, NamesAreFoundInAnyCaseAndEntriesAreConsistent) {
     for (const line_type_entry& e : line_types()) {
         EXPECT_EQ(&line_type_of(e.type), &e) << e.name;
         EXPECT_EQ(e.needs & ~e.takes, 0u) << e.name;
-        EXPECT_EQ(has(e.needs, input::s), lines::is_coupled(e.type)) << e.name;
-        EXPECT_EQ(has(e.needs, input::g), lines::is_coplanar(e.type)) << e.name;
-        EXPECT_EQ(has(e.takes, input::h_above), e.type == lines::line_type::stripline) << e.name;
+        EXPECT_EQ(has(e.needs, input_id::s), lines::is_coupled(e.type)) << e.name;
+        EXPECT_EQ(has(e.needs, input_id::g), lines::is_coplanar(e.type)) << e.name;
+        EXPECT_EQ(has(e.takes, input_id::h_above), e.type == lines::line_type::stripline) << e.name;
         EXPECT_NE(line_type_names().find(e.name), std::string::npos);
     }
 }
 
 TEST(LineTypes, APointBecomesItsTypesCrossSection) {
-    point p{};
-    p[static_cast<std::size_t>(input::er)] = 3.5;
-    p[static_cast<std::size_t>(input::h)] = 0.2e-3;
-    p[static_cast<std::size_t>(input::w)] = 0.1e-3;
-    p[static_cast<std::size_t>(input::s)] = 0.15e-3;
-    p[static_cast<std::size_t>(input::g)] = 0.05e-3;
-    p[static_cast<std::size_t>(input::h_above)] = follows_h;
-    const lines::line_spec strip = spec_of(line_type_of(lines::line_type::coupled_stripline), p);
+    input_point p{};
+    p[static_cast<std::size_t>(input_id::er)] = 3.5;
+    p[static_cast<std::size_t>(input_id::h)] = 0.2e-3;
+    p[static_cast<std::size_t>(input_id::w)] = 0.1e-3;
+    p[static_cast<std::size_t>(input_id::s)] = 0.15e-3;
+    p[static_cast<std::size_t>(input_id::g)] = 0.05e-3;
+    p[static_cast<std::size_t>(input_id::h_above)] = follows_h;
+    const lines::line_section strip =
+        section_of(line_type_of(lines::line_type::coupled_stripline), p);
     EXPECT_EQ(strip.h_above_m, 0.2e-3); // a centred pair, whatever --h-above says
     EXPECT_EQ(strip.s_m, 0.15e-3);
     EXPECT_EQ(strip.g_m, 0); // a coplanar option the type does not take
-    p[static_cast<std::size_t>(input::h_above)] = 0.3e-3;
-    EXPECT_EQ(spec_of(line_type_of(lines::line_type::stripline), p).h_above_m, 0.3e-3);
-    const lines::line_spec micro = spec_of(line_type_of(lines::line_type::microstrip), p);
+    p[static_cast<std::size_t>(input_id::h_above)] = 0.3e-3;
+    EXPECT_EQ(section_of(line_type_of(lines::line_type::stripline), p).h_above_m, 0.3e-3);
+    const lines::line_section micro = section_of(line_type_of(lines::line_type::microstrip), p);
     EXPECT_EQ(micro.type, lines::line_type::microstrip);
     EXPECT_EQ(micro.h_above_m, 0);
     EXPECT_EQ(micro.s_m, 0);
     EXPECT_EQ(micro.w_m, 0.1e-3);
-    EXPECT_EQ(spec_of(line_type_of(lines::line_type::cpw), p).g_m, 0.05e-3);
+    EXPECT_EQ(section_of(line_type_of(lines::line_type::cpw), p).g_m, 0.05e-3);
 }

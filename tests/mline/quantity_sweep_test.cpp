@@ -218,24 +218,24 @@ TEST(Sweep, CombinationsRunTheLastWrittenOptionFastest) {
     run_inputs in;
     for (std::size_t i = 0; i < input_count; ++i)
         in.values[i] = {0};
-    in.values[static_cast<std::size_t>(input::f)] = {1, 2};
-    in.values[static_cast<std::size_t>(input::w)] = {10, 20, 30};
-    in.order = {input::f, input::er, input::w}; // as written: --f, --er, --w
+    in.values[static_cast<std::size_t>(input_id::f)] = {1, 2};
+    in.values[static_cast<std::size_t>(input_id::w)] = {10, 20, 30};
+    in.order = {input_id::f, input_id::er, input_id::w}; // as written: --f, --er, --w
     for (std::size_t i = 0; i < input_count; ++i)
-        if (std::find(in.order.begin(), in.order.end(), static_cast<input>(i)) == in.order.end())
-            in.order.push_back(static_cast<input>(i));
+        if (std::find(in.order.begin(), in.order.end(), static_cast<input_id>(i)) == in.order.end())
+            in.order.push_back(static_cast<input_id>(i));
     ASSERT_EQ(in.combination_count(), 6u);
     std::vector<std::pair<double, double>> seen;
-    point p{};
+    input_point p{};
     for (std::size_t i = 0; i < in.combination_count(); ++i) {
-        point_at(in, i, p);
-        seen.emplace_back(at(p, input::f), at(p, input::w));
+        input_point_at(in, i, p);
+        seen.emplace_back(value_of(p, input_id::f), value_of(p, input_id::w));
     }
     const std::vector<std::pair<double, double>> expected = {{1, 10}, {1, 20}, {1, 30},
                                                              {2, 10}, {2, 20}, {2, 30}};
     EXPECT_EQ(seen, expected);
     // More combinations than a size_t holds are none.
-    for (input i : {input::t, input::len, input::tand, input::rho})
+    for (input_id i : {input_id::t, input_id::len, input_id::tand, input_id::rho})
         in.values[static_cast<std::size_t>(i)].assign(1u << 16, 0.0);
     EXPECT_EQ(in.combination_count(), 0u);
 }

@@ -17,18 +17,18 @@ namespace {
 mline::run_inputs frequency_sweep(std::size_t points) {
     mline::run_inputs in;
     for (std::size_t i = 0; i < mline::input_count; ++i)
-        in.values[i] = {mline::spec_of(static_cast<mline::input>(i)).fallback};
-    auto set = [&](mline::input i, double v) { in.values[static_cast<std::size_t>(i)] = {v}; };
-    set(mline::input::er, 4.4);
-    set(mline::input::h, 1.6e-3);
-    set(mline::input::h_above, 1.6e-3);
-    set(mline::input::w, 3e-3);
-    std::vector<double>& f = in.values[static_cast<std::size_t>(mline::input::f)];
+        in.values[i] = {mline::traits_of(static_cast<mline::input_id>(i)).fallback};
+    auto set = [&](mline::input_id i, double v) { in.values[static_cast<std::size_t>(i)] = {v}; };
+    set(mline::input_id::er, 4.4);
+    set(mline::input_id::h, 1.6e-3);
+    set(mline::input_id::h_above, 1.6e-3);
+    set(mline::input_id::w, 3e-3);
+    std::vector<double>& f = in.values[static_cast<std::size_t>(mline::input_id::f)];
     f.clear();
     for (std::size_t i = 0; i < points; ++i)
         f.push_back(1e8 + 1e3 * static_cast<double>(i));
     for (std::size_t i = 0; i < mline::input_count; ++i)
-        in.order.push_back(static_cast<mline::input>(i));
+        in.order.push_back(static_cast<mline::input_id>(i));
     return in;
 }
 
@@ -51,7 +51,7 @@ TEST(RowLoop, StopsAtTheFirstFailedWrite) {
         mline::run_warnings warn;
         mline::plot_collector collect(nullptr, in, columns.records, s, "Analysis");
         std::atomic<std::size_t> made{0};
-        auto make_row = [&](const mline::point& p, mline::solver_cache& cache,
+        auto make_row = [&](const mline::input_point& p, mline::solver_cache& cache,
                             mline::run_warnings& w) {
             ++made;
             return mline::analyze_row(s, p, cache, w);

@@ -34,7 +34,7 @@ double cohn_impedance(double er, double k) {
 
 class cohn_pair final : public lines::line_solver {
   public:
-    explicit cohn_pair(const lines::line_spec& s) : s_(s) {}
+    explicit cohn_pair(const lines::line_section& s) : s_(s) {}
     lines::line_result at(double) const override {
         const double b = s_.h_m + s_.h_above_m;
         const double x = std::numbers::pi * s_.w_m / (2 * b);
@@ -50,10 +50,10 @@ class cohn_pair final : public lines::line_solver {
     std::vector<lines::range_note> out_of_range(double) const override { return {}; }
 
   private:
-    lines::line_spec s_;
+    lines::line_section s_;
 };
 
-std::unique_ptr<lines::line_solver> make_cohn_pair(const lines::line_spec& s,
+std::unique_ptr<lines::line_solver> make_cohn_pair(const lines::line_section& s,
                                                    const lines::model_options&) {
     return std::make_unique<cohn_pair>(s);
 }
@@ -61,8 +61,8 @@ std::unique_ptr<lines::line_solver> make_cohn_pair(const lines::line_spec& s,
 const line_type_entry cohn_entry{lines::line_type::coupled_stripline,
                                  "coupled-stripline",
                                  "coupled stripline",
-                                 set_of(input::s, input::h_above),
-                                 set_of(input::s),
+                                 set_of(input_id::s, input_id::h_above),
+                                 set_of(input_id::s),
                                  {},
                                  make_cohn_pair,
                                  nullptr};
@@ -71,22 +71,22 @@ struct pair_case {
     const char* what;
     synthesis_plan plan;
     double w_m, s_m; // the given one (the solved one is ignored)
-    input target1;
+    input_id target1;
     double value1;
-    input target2;
+    input_id target2;
     double value2;
 };
 
-double achieved(input target, const lines::line_result& r) {
+double achieved(input_id target, const lines::line_result& r) {
     const double ze = r.modes[0].z0_ohm, zo = r.modes[1].z0_ohm;
     switch (target) {
-    case input::zdiff:
+    case input_id::zdiff:
         return 2 * zo;
-    case input::z_even:
+    case input_id::z_even:
         return ze;
-    case input::z_odd:
+    case input_id::z_odd:
         return zo;
-    case input::z0:
+    case input_id::z0:
         return std::sqrt(ze * zo);
     default: // the coupling in dB, as a positive number
         return -20 * std::log10((ze - zo) / (ze + zo));
@@ -99,61 +99,61 @@ TEST(SynthesisGoals, EachGoalMeetsItsTargetsOnAnExactPair) {
     const synthesis_context c{&cohn_entry, solver_kind::closed, {}};
     const pair_case cases[] = {
         {"zdiff, width solved",
-         {synthesis_goal::z_diff, set_of(input::w)},
+         {synthesis_goal::z_diff, set_of(input_id::w)},
          0,
          0.2e-3,
-         input::zdiff,
+         input_id::zdiff,
          100,
-         input::count,
+         input_id::count,
          0},
         {"zdiff, gap solved",
-         {synthesis_goal::z_diff, set_of(input::s)},
+         {synthesis_goal::z_diff, set_of(input_id::s)},
          0.15e-3,
          0,
-         input::zdiff,
+         input_id::zdiff,
          90,
-         input::count,
+         input_id::count,
          0},
         {"even and odd",
-         {synthesis_goal::z_even_odd, set_of(input::w, input::s)},
+         {synthesis_goal::z_even_odd, set_of(input_id::w, input_id::s)},
          0,
          0,
-         input::z_even,
+         input_id::z_even,
          65,
-         input::z_odd,
+         input_id::z_odd,
          38},
         {"10 dB coupler",
-         {synthesis_goal::coupling, set_of(input::w, input::s)},
+         {synthesis_goal::coupling, set_of(input_id::w, input_id::s)},
          0,
          0,
-         input::z0,
+         input_id::z0,
          50,
-         input::coupling,
+         input_id::coupling,
          10},
     };
     for (const pair_case& k : cases) {
-        point p{};
+        input_point p{};
         p[static_cast<std::size_t>(k.target1)] = k.value1;
-        if (k.target2 != input::count) p[static_cast<std::size_t>(k.target2)] = k.value2;
-        lines::line_spec start;
+        if (k.target2 != input_id::count) p[static_cast<std::size_t>(k.target2)] = k.value2;
+        lines::line_section start;
         start.type = lines::line_type::coupled_stripline;
         start.er = 4.2;
         start.h_m = start.h_above_m = 0.5e-3;
         start.w_m = k.w_m;
         start.s_m = k.s_m;
         const auto solved = solve_point(k.plan, c, start, p, 1e9);
-        ASSERT_TRUE(std::holds_alternative<lines::line_spec>(solved))
+        ASSERT_TRUE(std::holds_alternative<lines::line_section>(solved))
             << k.what << ": " << std::get<std::string>(solved);
-        const lines::line_spec& s = std::get<lines::line_spec>(solved);
-        if (!has(k.plan.solves, input::w)) {
+        const lines::line_section& s = std::get<lines::line_section>(solved);
+        if (!has(k.plan.solves, input_id::w)) {
             EXPECT_EQ(s.w_m, k.w_m) << k.what;
         }
-        if (!has(k.plan.solves, input::s)) {
+        if (!has(k.plan.solves, input_id::s)) {
             EXPECT_EQ(s.s_m, k.s_m) << k.what;
         }
         const lines::line_result r = cohn_pair(s).at(1e9);
         EXPECT_NEAR(achieved(k.target1, r), k.value1, 1e-9 * k.value1) << k.what;
-        if (k.target2 != input::count) {
+        if (k.target2 != input_id::count) {
             EXPECT_NEAR(achieved(k.target2, r), k.value2, 1e-9 * k.value2) << k.what;
         }
         synthesis_residuals res;
@@ -166,22 +166,23 @@ TEST(SynthesisGoals, EachGoalMeetsItsTargetsOnAnExactPair) {
 
 TEST(SynthesisGoals, TargetsOutOfReachNameTheReachableRange) {
     const synthesis_context c{&cohn_entry, solver_kind::closed, {}};
-    lines::line_spec start;
+    lines::line_section start;
     start.type = lines::line_type::coupled_stripline;
     start.er = 4.2;
     start.h_m = start.h_above_m = 0.5e-3;
     start.s_m = 0.2e-3;
-    point p{};
-    p[static_cast<std::size_t>(input::zdiff)] = 1000;
-    auto r = solve_point({synthesis_goal::z_diff, set_of(input::w)}, c, start, p, 1e9);
+    input_point p{};
+    p[static_cast<std::size_t>(input_id::zdiff)] = 1000;
+    auto r = solve_point({synthesis_goal::z_diff, set_of(input_id::w)}, c, start, p, 1e9);
     ASSERT_TRUE(std::holds_alternative<std::string>(r));
     EXPECT_NE(std::get<std::string>(r).find("--zdiff 1000 ohm cannot be reached"),
               std::string::npos)
         << std::get<std::string>(r);
     // Ze below Zo is no pair of coupled strips.
-    p[static_cast<std::size_t>(input::z_even)] = 40;
-    p[static_cast<std::size_t>(input::z_odd)] = 60;
-    r = solve_point({synthesis_goal::z_even_odd, set_of(input::w, input::s)}, c, start, p, 1e9);
+    p[static_cast<std::size_t>(input_id::z_even)] = 40;
+    p[static_cast<std::size_t>(input_id::z_odd)] = 60;
+    r = solve_point({synthesis_goal::z_even_odd, set_of(input_id::w, input_id::s)}, c, start, p,
+                    1e9);
     ASSERT_TRUE(std::holds_alternative<std::string>(r));
     EXPECT_NE(std::get<std::string>(r).find("must be the higher"), std::string::npos);
 }
@@ -189,50 +190,52 @@ TEST(SynthesisGoals, TargetsOutOfReachNameTheReachableRange) {
 TEST(SynthesisGoals, PlansFollowTheTargetsAndDimensionsGiven) {
     struct plan_case {
         lines::line_type type;
-        std::vector<input> given;
+        std::vector<input_id> given;
         const char* error; // empty: the plan below
         synthesis_goal goal;
         input_set solves;
     };
     using lt = lines::line_type;
     const plan_case cases[] = {
-        {lt::microstrip, {input::z0}, "", synthesis_goal::z0, set_of(input::w)},
-        {lt::microstrip, {input::z0, input::w}, "--w: synthesize solves the width"},
-        {lt::microstrip, {input::zdiff}, "--zdiff: only for a coupled line"},
+        {lt::microstrip, {input_id::z0}, "", synthesis_goal::z0, set_of(input_id::w)},
+        {lt::microstrip, {input_id::z0, input_id::w}, "--w: synthesize solves the width"},
+        {lt::microstrip, {input_id::zdiff}, "--zdiff: only for a coupled line"},
         {lt::microstrip, {}, "--z0 is required"},
-        {lt::cpw, {input::z0, input::g}, "", synthesis_goal::z0, set_of(input::w)},
-        {lt::cpw, {input::z0, input::w}, "", synthesis_goal::z0, set_of(input::g)},
-        {lt::cpw, {input::z0, input::w, input::g}, "give one of --w and --g"},
+        {lt::cpw, {input_id::z0, input_id::g}, "", synthesis_goal::z0, set_of(input_id::w)},
+        {lt::cpw, {input_id::z0, input_id::w}, "", synthesis_goal::z0, set_of(input_id::g)},
+        {lt::cpw, {input_id::z0, input_id::w, input_id::g}, "give one of --w and --g"},
         {lt::coupled_microstrip,
-         {input::zdiff, input::s},
+         {input_id::zdiff, input_id::s},
          "",
          synthesis_goal::z_diff,
-         set_of(input::w)},
+         set_of(input_id::w)},
         {lt::coupled_microstrip,
-         {input::zdiff, input::w},
+         {input_id::zdiff, input_id::w},
          "",
          synthesis_goal::z_diff,
-         set_of(input::s)},
-        {lt::coupled_microstrip, {input::zdiff}, "give one of --w and --s"},
+         set_of(input_id::s)},
+        {lt::coupled_microstrip, {input_id::zdiff}, "give one of --w and --s"},
         {lt::coupled_microstrip,
-         {input::z_even, input::z_odd},
+         {input_id::z_even, input_id::z_odd},
          "",
          synthesis_goal::z_even_odd,
-         set_of(input::w, input::s)},
-        {lt::coupled_microstrip, {input::z_even}, "go together"},
+         set_of(input_id::w, input_id::s)},
+        {lt::coupled_microstrip, {input_id::z_even}, "go together"},
         {lt::coupled_stripline,
-         {input::coupling, input::z0},
+         {input_id::coupling, input_id::z0},
          "",
          synthesis_goal::coupling,
-         set_of(input::w, input::s)},
-        {lt::coupled_stripline, {input::coupling}, "--coupling needs --z0"},
-        {lt::coupled_stripline, {input::coupling, input::z0, input::s}, "leave --s out"},
-        {lt::coupled_stripline, {input::z0}, "give one target"},
-        {lt::coupled_stripline, {input::zdiff, input::coupling, input::z0}, "give one target"},
+         set_of(input_id::w, input_id::s)},
+        {lt::coupled_stripline, {input_id::coupling}, "--coupling needs --z0"},
+        {lt::coupled_stripline, {input_id::coupling, input_id::z0, input_id::s}, "leave --s out"},
+        {lt::coupled_stripline, {input_id::z0}, "give one target"},
+        {lt::coupled_stripline,
+         {input_id::zdiff, input_id::coupling, input_id::z0},
+         "give one target"},
     };
     for (const plan_case& k : cases) {
         run_inputs in;
-        for (input i : k.given)
+        for (input_id i : k.given)
             in.texts[static_cast<std::size_t>(i)] = "1";
         const auto plan = plan_synthesis(line_type_of(k.type), in);
         if (*k.error) {
@@ -253,7 +256,7 @@ namespace {
 // are not finite above), with Z0 = 100 ohm / (1 + w/h).
 class narrow_line final : public lines::line_solver {
   public:
-    explicit narrow_line(const lines::line_spec& s) : s_(s) {
+    explicit narrow_line(const lines::line_section& s) : s_(s) {
         if (s.w_m / s.h_m < 0.01) throw lines::model_error("--w: too narrow for the model");
     }
     lines::line_result at(double) const override {
@@ -266,10 +269,10 @@ class narrow_line final : public lines::line_solver {
     std::vector<lines::range_note> out_of_range(double) const override { return {}; }
 
   private:
-    lines::line_spec s_;
+    lines::line_section s_;
 };
 
-std::unique_ptr<lines::line_solver> make_narrow_line(const lines::line_spec& s,
+std::unique_ptr<lines::line_solver> make_narrow_line(const lines::line_section& s,
                                                      const lines::model_options&) {
     return std::make_unique<narrow_line>(s);
 }
@@ -286,17 +289,18 @@ TEST(SynthesisGoals, TheSearchNarrowsToWhereTheModelHolds) {
                                  make_narrow_line,
                                  nullptr};
     const synthesis_context c{&narrow, solver_kind::closed, {}};
-    lines::line_spec start;
+    lines::line_section start;
     start.er = 1;
     start.h_m = 1e-3;
-    point p{};
-    p[static_cast<std::size_t>(input::z0)] = 50;
-    const auto solved = solve_point({synthesis_goal::z0, set_of(input::w)}, c, start, p, 0);
-    ASSERT_TRUE(std::holds_alternative<lines::line_spec>(solved)) << std::get<std::string>(solved);
-    EXPECT_NEAR(std::get<lines::line_spec>(solved).w_m, 1e-3, 1e-15);
+    input_point p{};
+    p[static_cast<std::size_t>(input_id::z0)] = 50;
+    const auto solved = solve_point({synthesis_goal::z0, set_of(input_id::w)}, c, start, p, 0);
+    ASSERT_TRUE(std::holds_alternative<lines::line_section>(solved))
+        << std::get<std::string>(solved);
+    EXPECT_NEAR(std::get<lines::line_section>(solved).w_m, 1e-3, 1e-15);
     // Beyond the ends where the model holds: out of reach, over the narrowed bracket.
-    p[static_cast<std::size_t>(input::z0)] = 99.5;
-    const auto beyond = solve_point({synthesis_goal::z0, set_of(input::w)}, c, start, p, 0);
+    p[static_cast<std::size_t>(input_id::z0)] = 99.5;
+    const auto beyond = solve_point({synthesis_goal::z0, set_of(input_id::w)}, c, start, p, 0);
     ASSERT_TRUE(std::holds_alternative<std::string>(beyond));
     const std::string& why = std::get<std::string>(beyond);
     EXPECT_NE(why.find("--z0 99.5 ohm cannot be reached"), std::string::npos) << why;

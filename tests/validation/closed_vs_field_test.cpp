@@ -19,7 +19,7 @@ struct row {
 void check_table(line_type type, const std::vector<row>& rows) {
     worst_case worst;
     for (const row& r : rows) {
-        const line_spec s = spec_of(type, r.g);
+        const line_section s = section_of(type, r.g);
         const fields::field_line_solver field = field_solver(s);
         const double own = field.solution().error_estimate();
         expect_static_agree(s, closed_solver(s)->at(1e9), field.at(1e9), r.z0_tol + own,

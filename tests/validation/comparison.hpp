@@ -20,7 +20,7 @@
 
 namespace validation {
 
-using lines::line_spec;
+using lines::line_section;
 using lines::line_type;
 
 inline constexpr double rho_copper_ohm_m = 1.72e-8;
@@ -34,8 +34,8 @@ struct geometry {
 
 inline constexpr double h_m = 0.5e-3;
 
-inline line_spec spec_of(line_type type, const geometry& g) {
-    line_spec s;
+inline line_section section_of(line_type type, const geometry& g) {
+    line_section s;
     s.type = type;
     s.er = g.er;
     s.tand = 0.01;
@@ -70,7 +70,7 @@ inline const char* type_name(line_type t) {
     return "?";
 }
 
-inline std::string describe(const line_spec& s) {
+inline std::string describe(const line_section& s) {
     std::ostringstream o;
     o << type_name(s.type) << ": w/h " << s.w_m / s.h_m << ", er " << s.er << ", t " << s.t_m * 1e6
       << " um, h " << s.h_m * 1e3 << " mm";
@@ -92,7 +92,7 @@ inline lines::model_options closed_options() {
     return o;
 }
 
-inline std::unique_ptr<lines::line_solver> closed_solver(const line_spec& s) {
+inline std::unique_ptr<lines::line_solver> closed_solver(const line_section& s) {
     const lines::model_options o = closed_options();
     switch (s.type) {
     case line_type::microstrip:
@@ -111,7 +111,7 @@ inline std::unique_ptr<lines::line_solver> closed_solver(const line_spec& s) {
 }
 
 // The field solver at its default accuracy unless asked for another.
-inline fields::field_line_solver field_solver(const line_spec& s, double accuracy = 1e-3) {
+inline fields::field_line_solver field_solver(const line_section& s, double accuracy = 1e-3) {
     lines::model_options o;
     o.dispersion = lines::dispersion_model::none;
     fields::field_options f;
@@ -134,7 +134,7 @@ struct worst_case {
 
 // Every mode's static impedance and effective permittivity agree within the relative
 // tolerances; a failure names the geometry, the mode and the two results.
-inline void expect_static_agree(const line_spec& s, const lines::line_result& closed,
+inline void expect_static_agree(const line_section& s, const lines::line_result& closed,
                                 const lines::line_result& field, double z0_tol, double eeff_tol,
                                 worst_case* worst = nullptr, const char* closed_name = "closed",
                                 const char* field_name = "field") {

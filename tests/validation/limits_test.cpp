@@ -24,7 +24,7 @@ TEST(Limits, AirGivesUnitPermittivityWithBothSolvers) {
              {line_type::cpw, {1, 1, 0, 0.4, 1, 2}},
              {line_type::gcpw, {1, 1, t35, 0.4}},
          }) {
-        const line_spec s = spec_of(r.type, r.g);
+        const line_section s = section_of(r.type, r.g);
         const lines::line_result c = closed_solver(s)->at(1e9);
         const lines::line_result f = field_solver(s).at(1e9);
         for (int m = 0; m < c.mode_count; ++m) {
@@ -52,11 +52,11 @@ TEST(Limits, DistantStripsAreTheSingleLineWithBothSolvers) {
              {micro, {1, 4.4, t35, 60}, 1e4, 1e-5, 2e-3},
              {micro, {4, 9.8, 0, 60}, 1e4, 1e-5, 2e-3},
          }) {
-        const line_spec pair = spec_of(r.pair, r.g);
-        line_spec single = pair;
+        const line_section pair = section_of(r.pair, r.g);
+        line_section single = pair;
         single.type = r.pair == strip ? line_type::stripline : line_type::microstrip;
         single.s_m = 0;
-        line_spec far = pair;
+        line_section far = pair;
         far.s_m = r.closed_gap * h_m;
         const lines::line_result cp = closed_solver(far)->at(1e9);
         const lines::line_result cs = closed_solver(single)->at(1e9);
@@ -74,8 +74,8 @@ TEST(Limits, DistantStripsAreTheSingleLineWithBothSolvers) {
 TEST(Limits, OffsetStriplineWithEqualGapsIsTheCentredOne) {
     for (const geometry& g :
          {geometry{0.2, 2.2, 0}, geometry{1, 4.4, t35}, geometry{4, 9.8, t35}}) {
-        const line_spec centred = spec_of(line_type::stripline, g);
-        line_spec offset = centred;
+        const line_section centred = section_of(line_type::stripline, g);
+        line_section offset = centred;
         offset.h_above_m = centred.h_m * (1 + 1e-7);
         expect_static_agree(offset, closed_solver(offset)->at(1e9), closed_solver(centred)->at(1e9),
                             1e-6, 0);

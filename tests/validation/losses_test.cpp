@@ -40,7 +40,7 @@ TEST(Losses, ClosedFormsAgainstTheFieldSolverPerMode) {
         {line_type::gcpw, {1, 9.8, t35, 1}},
     };
     for (const row& r : rows) {
-        const line_spec s = spec_of(r.type, r.g);
+        const line_section s = section_of(r.type, r.g);
         const auto closed = closed_solver(s);
         const fields::field_line_solver field = field_solver(s);
         for (double f : {1e9, 10e9}) {

@@ -56,29 +56,29 @@ std::variant<classic_line, classic_refusal> analyse_single(float er, float h, fl
 
 } // namespace
 
-std::optional<std::string> classic_value_refusal(input i, double value) {
+std::optional<std::string> classic_value_refusal(input_id i, double value) {
     switch (i) {
-    case input::er:
+    case input_id::er:
         if (std::isfinite(static_cast<float>(value))) return std::nullopt;
         return "the classic model holds er in single precision, at most " + six_digits(FLT_MAX);
-    case input::h:
-    case input::w:
+    case input_id::h:
+    case input_id::w:
         if (std::isfinite(static_cast<float>(value * 1000)) && normal_single(typed_metres(value)))
             return std::nullopt;
         return "the classic model holds lengths as single-precision millimetres, from " +
                six_digits(FLT_MIN) + " m to " + six_digits(FLT_MAX / 1000) + " m";
-    case input::f:
+    case input_id::f:
         if (value == 0 ||
             (normal_single(static_cast<float>(value / 1e9)) && std::isfinite(typed_hertz(value))))
             return std::nullopt;
         return "the classic model holds the frequency as single-precision gigahertz: 0, or "
                "from " +
                six_digits(FLT_MIN * 1e9) + " Hz to " + six_digits(FLT_MAX) + " Hz";
-    case input::z0:
+    case input_id::z0:
         if (normal_single(static_cast<float>(value))) return std::nullopt;
         return "the classic model holds impedances in single precision, from " + single_range() +
                " ohm";
-    case input::phase:
+    case input_id::phase:
         if (std::isfinite(static_cast<float>(value))) return std::nullopt;
         return "the classic model holds the phase in single-precision degrees, at most " +
                six_digits(FLT_MAX) + " deg";
@@ -133,13 +133,14 @@ classic_phase classic_phase_length(float eeff, double f_hz, double phase_deg) {
 }
 
 std::optional<classic_refusal> classic_value_refusal(const run_inputs& in) {
-    for (input i : {input::er, input::h, input::w, input::f, input::z0, input::phase}) {
+    for (input_id i :
+         {input_id::er, input_id::h, input_id::w, input_id::f, input_id::z0, input_id::phase}) {
         if (!in.given(i)) continue;
-        const std::vector<double>& values = in.of(i);
+        const std::vector<double>& values = in.values_of(i);
         for (double v : values) {
             const std::optional<std::string> why = classic_value_refusal(i, v);
             if (!why) continue;
-            std::string message = std::string(spec_of(i).option) + " " +
+            std::string message = std::string(traits_of(i).option) + " " +
                                   in.texts[static_cast<std::size_t>(i)] + ": " + *why;
             if (values.size() > 1) message += " (" + shortest(v) + ")";
             return classic_refusal{message, 2};

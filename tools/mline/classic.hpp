@@ -41,7 +41,7 @@ std::variant<classic_design, classic_refusal> classic_synthesis(double er, doubl
 // er, the lengths (in millimetres), the frequency (in GHz) and the impedance as
 // single-precision numbers, and every one of them must be a normal one (or zero where zero
 // is allowed).
-std::optional<std::string> classic_value_refusal(input i, double value);
+std::optional<std::string> classic_value_refusal(input_id i, double value);
 
 // The first value of a classic run that the model cannot hold, with the option that gives
 // it (status 2); checked before anything is written. A line or a target that the closed

@@ -125,9 +125,9 @@ struct completion_words {
 };
 
 // The help is the subject, the kind of value in brackets, then the note.
-void add_numeric(command& c, input i, const std::string& subject, const std::string& note = "",
+void add_numeric(command& c, input_id i, const std::string& subject, const std::string& note = "",
                  bool required = false) {
-    const input_spec& s = spec_of(i);
+    const input_traits& s = traits_of(i);
     std::string full = subject;
     switch (s.kind) {
     case quantity_kind::plain:
@@ -152,7 +152,7 @@ void add_numeric(command& c, input i, const std::string& subject, const std::str
     c.texts.option[static_cast<std::size_t>(i)] = o;
 }
 
-CLI::Option* option_of(const command& c, input i) {
+CLI::Option* option_of(const command& c, input_id i) {
     return c.texts.option[static_cast<std::size_t>(i)];
 }
 
@@ -190,55 +190,59 @@ void add_line_options(command& c, option_words& w, completion_words& words, bool
         "a laminate preset, for --er, --tand and --f-ref (mline materials lists them)");
     substrate->type_name("NAME");
     words.lists.push_back({substrate, {}, "materials --names"});
-    add_numeric(c, input::er, "relative permittivity of the substrate",
+    add_numeric(c, input_id::er, "relative permittivity of the substrate",
                 "required unless --substrate gives it");
-    add_numeric(c, input::h, "substrate height", "stripline: below the strip", true);
-    add_numeric(c, input::h_above, "stripline: the dielectric above the strip",
+    add_numeric(c, input_id::h, "substrate height", "stripline: below the strip", true);
+    add_numeric(c, input_id::h_above, "stripline: the dielectric above the strip",
                 "default --h, a centred strip");
-    add_numeric(c, input::w, "strip width", synthesis ? "cpw and coupled lines" : "", !synthesis);
-    add_numeric(c, input::s, "coupled lines: the gap between the strips");
-    add_numeric(c, input::g, "cpw, gcpw: the gap from the strip to the coplanar grounds");
-    add_numeric(c, input::ground_w, "cpw, gcpw: the width of each coplanar ground",
+    add_numeric(c, input_id::w, "strip width", synthesis ? "cpw and coupled lines" : "",
+                !synthesis);
+    add_numeric(c, input_id::s, "coupled lines: the gap between the strips");
+    add_numeric(c, input_id::g, "cpw, gcpw: the gap from the strip to the coplanar grounds");
+    add_numeric(c, input_id::ground_w, "cpw, gcpw: the width of each coplanar ground",
                 "default 0: semi-infinite");
-    add_numeric(c, input::t, "strip thickness", "1oz = 35um; default 0: a thin strip");
-    add_numeric(c, input::tand, "loss tangent of the substrate", "default 0: no dielectric loss");
+    add_numeric(c, input_id::t, "strip thickness", "1oz = 35um; default 0: a thin strip");
+    add_numeric(c, input_id::tand, "loss tangent of the substrate",
+                "default 0: no dielectric loss");
     add_word(c, w.dielectric, words);
-    add_numeric(c, input::f_ref, "the frequency at which --er and --tand hold",
+    add_numeric(c, input_id::f_ref, "the frequency at which --er and --tand hold",
                 "for --dielectric ds");
-    add_numeric(c, input::ds_f_low, "lower corner of the Djordjevic-Sarkar band", "default 1kHz");
-    add_numeric(c, input::ds_f_high, "upper corner of the Djordjevic-Sarkar band", "default 1THz");
-    add_numeric(c, input::rho, "resistivity of the strip metal", "default 0: no conductor loss");
-    add_numeric(c, input::sigma, "conductivity of the strip metal", "instead of --rho");
+    add_numeric(c, input_id::ds_f_low, "lower corner of the Djordjevic-Sarkar band",
+                "default 1kHz");
+    add_numeric(c, input_id::ds_f_high, "upper corner of the Djordjevic-Sarkar band",
+                "default 1THz");
+    add_numeric(c, input_id::rho, "resistivity of the strip metal", "default 0: no conductor loss");
+    add_numeric(c, input_id::sigma, "conductivity of the strip metal", "instead of --rho");
     CLI::Option* metal = c.app->add_option("--metal", w.metal,
                                            "strip metal, for its resistivity: copper, gold, "
                                            "silver or aluminium");
     metal->type_name("NAME");
     words.lists.push_back({metal, metal_names(), ""});
-    CLI::Option* rho = option_of(c, input::rho);
-    CLI::Option* sigma = option_of(c, input::sigma);
+    CLI::Option* rho = option_of(c, input_id::rho);
+    CLI::Option* sigma = option_of(c, input_id::sigma);
     metal->excludes(rho);
     metal->excludes(sigma);
     sigma->excludes(rho);
-    add_numeric(c, input::rough, "RMS surface roughness of the strip",
+    add_numeric(c, input_id::rough, "RMS surface roughness of the strip",
                 "for --roughness hammerstad or groiss; default 0");
     add_word(c, w.roughness, words);
-    add_numeric(c, input::huray_radius, "radius of the nodules", "for --roughness huray");
-    add_numeric(c, input::huray_ratio, "surface of the nodules over the flat area",
+    add_numeric(c, input_id::huray_radius, "radius of the nodules", "for --roughness huray");
+    add_numeric(c, input_id::huray_ratio, "surface of the nodules over the flat area",
                 "for --roughness huray");
-    add_numeric(c, input::mask_t, "field solver: solder mask thickness over the substrate");
-    add_numeric(c, input::mask_t_trace, "field solver: solder mask thickness over the strips",
+    add_numeric(c, input_id::mask_t, "field solver: solder mask thickness over the substrate");
+    add_numeric(c, input_id::mask_t_trace, "field solver: solder mask thickness over the strips",
                 "default --mask-t");
-    add_numeric(c, input::mask_er, "field solver: solder mask permittivity", "default 3.5");
-    add_numeric(c, input::mask_tand, "field solver: solder mask loss tangent", "default 0");
-    add_numeric(c, input::cover_h,
+    add_numeric(c, input_id::mask_er, "field solver: solder mask permittivity", "default 3.5");
+    add_numeric(c, input_id::mask_tand, "field solver: solder mask loss tangent", "default 0");
+    add_numeric(c, input_id::cover_h,
                 "field solver: a dielectric layer over the substrate burying "
                 "the strip");
-    add_numeric(c, input::cover_er, "field solver: cover permittivity", "default --er");
-    add_numeric(c, input::cover_tand, "field solver: cover loss tangent", "default --tand");
-    add_numeric(c, input::w_top, "field solver: the strip's top width (a trapezoid)");
-    add_numeric(c, input::etch_angle,
+    add_numeric(c, input_id::cover_er, "field solver: cover permittivity", "default --er");
+    add_numeric(c, input_id::cover_tand, "field solver: cover loss tangent", "default --tand");
+    add_numeric(c, input_id::w_top, "field solver: the strip's top width (a trapezoid)");
+    add_numeric(c, input_id::etch_angle,
                 "field solver: the angle of the strip's sides to its base (a trapezoid)");
-    add_numeric(c, input::enclosure,
+    add_numeric(c, input_id::enclosure,
                 "field solver: side walls and a lid at this distance from the conductors");
     add_field_solver_options(*c.app, c.field);
     add_word(c, w.dispersion, words);
@@ -310,7 +314,7 @@ void warn_now(const std::string& message) {
 std::optional<run_failure> collect_inputs(const command& c, const length_unit* bare_length,
                                           run_inputs& in, std::vector<std::string>& notes) {
     for (std::size_t i = 0; i < input_count; ++i) {
-        const input_spec& s = spec_of(static_cast<input>(i));
+        const input_traits& s = traits_of(static_cast<input_id>(i));
         CLI::Option* o = c.texts.option[i];
         if (!o || o->count() == 0) {
             in.values[i] = {s.fallback};
@@ -319,7 +323,8 @@ std::optional<run_failure> collect_inputs(const command& c, const length_unit* b
         const std::string& text = c.texts.text[i];
         if (text.empty()) return bad_input(std::string(s.option) + ": missing value");
         quantity_kind kind = s.kind;
-        if (static_cast<input>(i) == input::len && is_angle_text(text)) kind = quantity_kind::angle;
+        if (static_cast<input_id>(i) == input_id::len && is_angle_text(text))
+            kind = quantity_kind::angle;
         auto parsed = parse_sweep(text, kind, {s.option, bare_length});
         if (auto* e = std::get_if<parse_error>(&parsed))
             return bad_input(std::string(s.option) + " " + text + ": " + e->message);
@@ -357,12 +362,12 @@ std::optional<run_failure> collect_inputs(const command& c, const length_unit* b
         for (std::size_t i = 0; i < input_count; ++i) {
             if (c.texts.option[i] == o && !placed[i]) {
                 placed[i] = true;
-                in.order.push_back(static_cast<input>(i));
+                in.order.push_back(static_cast<input_id>(i));
             }
         }
     }
     for (std::size_t i = 0; i < input_count; ++i)
-        if (!placed[i]) in.order.push_back(static_cast<input>(i));
+        if (!placed[i]) in.order.push_back(static_cast<input_id>(i));
     return std::nullopt;
 }
 
@@ -381,11 +386,11 @@ std::optional<run_failure> check_row_count(const run_inputs& in, std::size_t max
     const bool overflow = rows == 0; // every input has at least one value
     if (!overflow && rows <= max_rows) return std::nullopt;
     std::string factors;
-    for (input i : in.order) {
-        const std::size_t k = in.of(i).size();
+    for (input_id i : in.order) {
+        const std::size_t k = in.values_of(i).size();
         if (k <= 1) continue;
         if (!factors.empty()) factors += " x ";
-        factors += std::string(spec_of(i).option) + " " + std::to_string(k);
+        factors += std::string(traits_of(i).option) + " " + std::to_string(k);
     }
     return run_failure{"the run would make " +
                            (overflow ? std::string("more than 2^64") : std::to_string(rows)) +
@@ -420,7 +425,7 @@ std::vector<std::pair<std::string, std::string>> given_options(const command& c,
     std::vector<std::pair<std::string, std::string>> given;
     for (std::size_t i = 0; i < input_count; ++i)
         if (c.texts.option[i] && c.texts.option[i]->count() > 0)
-            given.emplace_back(spec_of(static_cast<input>(i)).option, c.texts.text[i]);
+            given.emplace_back(traits_of(static_cast<input_id>(i)).option, c.texts.text[i]);
     for (const word_option* o : w.all())
         if (o->given()) given.emplace_back(std::string(o->table->option), o->text);
     if (!w.metal.empty()) given.emplace_back("--metal", w.metal);
@@ -439,12 +444,12 @@ int print(const std::string& text) {
 // --picture of an analysis: the cross-section of its first point.
 std::optional<run_failure> draw_first_point(const run_inputs& in, const run_settings& s,
                                             const std::string& path) {
-    point p{};
+    input_point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
     try {
         const fields::cross_section cs =
-            fields::line_cross_section(spec_of(*s.line, p), field_options_at(s, p));
+            fields::line_cross_section(section_of(*s.line, p), field_options_at(s, p));
         const fields::field_solution solved(cs, s.field.solver);
         return write_field_picture(path, cs, solved);
     } catch (const lines::model_error& e) {
@@ -459,9 +464,9 @@ int run_stackup_command(const std::string& file, const std::string& picture, con
                         const option_words& w) {
     std::optional<run_failure> failure;
     for (std::size_t i = 0; i < input_count && !failure; ++i) {
-        const input k = static_cast<input>(i);
-        if (k != input::f && in.given(k))
-            failure = run_failure{std::string(spec_of(k).option) +
+        const input_id k = static_cast<input_id>(i);
+        if (k != input_id::f && in.given(k))
+            failure = run_failure{std::string(traits_of(k).option) +
                                       ": not an option with --stackup (the file gives the "
                                       "cross-section)",
                                   2};
@@ -481,7 +486,7 @@ int run_stackup_command(const std::string& file, const std::string& picture, con
     }
     stackup_request r;
     r.file = file;
-    r.f_hz = in.of(input::f);
+    r.f_hz = in.values_of(input_id::f);
     r.format = static_cast<output_format>(w.format.chosen().value);
     r.solver = s.field.solver;
     r.picture = picture;
@@ -529,12 +534,12 @@ int run_command_line(int argc, char** argv) {
                                                   "propagation of a line"),
                     {}};
     add_line_options(analyze, words, lists, false);
-    add_numeric(analyze, input::f, "frequency", "default 0: the quasi-static values");
-    add_numeric(analyze, input::len, "line length",
+    add_numeric(analyze, input_id::f, "frequency", "default 0: the quasi-static values");
+    add_numeric(analyze, input_id::len, "line length",
                 "for its phase and loss, or an electrical length (90deg) at --f; default 0");
-    add_numeric(analyze, input::phase, "electrical length wanted at --f",
+    add_numeric(analyze, input_id::phase, "electrical length wanted at --f",
                 "gives the physical length");
-    option_of(analyze, input::phase)->excludes(option_of(analyze, input::len));
+    option_of(analyze, input_id::phase)->excludes(option_of(analyze, input_id::len));
     add_table_options(analyze, words, lists, "z0_ohm; a pair: z_even_ohm,z_odd_ohm");
     std::string stackup, picture;
     analyze.app
@@ -551,36 +556,37 @@ int run_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--stackup" || a.starts_with("--stackup=")) {
-            for (input k : {input::er, input::h, input::w})
+            for (input_id k : {input_id::er, input_id::h, input_id::w})
                 analyze.texts.option[static_cast<std::size_t>(k)]->required(false);
         }
     }
 
     command synthesize{app.add_subcommand("synthesize", "the width for a target impedance"), {}};
     add_line_options(synthesize, words, lists, true);
-    add_numeric(synthesize, input::z0, "target impedance", "a coupler's with --coupling");
-    add_numeric(synthesize, input::zdiff, "coupled lines: target differential impedance",
+    add_numeric(synthesize, input_id::z0, "target impedance", "a coupler's with --coupling");
+    add_numeric(synthesize, input_id::zdiff, "coupled lines: target differential impedance",
                 "with one of --w and --s");
-    add_numeric(synthesize, input::z_even, "coupled lines: target even-mode impedance",
+    add_numeric(synthesize, input_id::z_even, "coupled lines: target even-mode impedance",
                 "with --z-odd");
-    add_numeric(synthesize, input::z_odd, "coupled lines: target odd-mode impedance",
+    add_numeric(synthesize, input_id::z_odd, "coupled lines: target odd-mode impedance",
                 "with --z-even");
-    add_numeric(synthesize, input::coupling, "coupled lines: target coupling in dB", "with --z0");
-    add_numeric(synthesize, input::f, "frequency of the target", "default 0: quasi-static");
-    add_numeric(synthesize, input::phase, "electrical length wanted at --f",
+    add_numeric(synthesize, input_id::coupling, "coupled lines: target coupling in dB",
+                "with --z0");
+    add_numeric(synthesize, input_id::f, "frequency of the target", "default 0: quasi-static");
+    add_numeric(synthesize, input_id::phase, "electrical length wanted at --f",
                 "gives the physical length");
-    add_numeric(synthesize, input::len, "line length",
+    add_numeric(synthesize, input_id::len, "line length",
                 "for its phase and loss, or an electrical length (90deg) at --f; default 0");
-    option_of(synthesize, input::phase)->excludes(option_of(synthesize, input::len));
+    option_of(synthesize, input_id::phase)->excludes(option_of(synthesize, input_id::len));
     add_table_options(synthesize, words, lists, "w_m");
 
     command sparams{app.add_subcommand("sparams", "Touchstone 1.1 S-parameters of a line "
                                                   "section"),
                     {}};
     add_line_options(sparams, words, lists, false);
-    add_numeric(sparams, input::len, "line length", "", true);
-    add_numeric(sparams, input::f, "frequencies", "", true);
-    add_numeric(sparams, input::zref, "reference impedance of both ports", "default 50");
+    add_numeric(sparams, input_id::len, "line length", "", true);
+    add_numeric(sparams, input_id::f, "frequencies", "", true);
+    add_numeric(sparams, input_id::zref, "reference impedance of both ports", "default 50");
     add_word(sparams, words.touchstone, lists);
     sparams.app->add_flag("--mixed-mode", words.mixed_mode,
                           "coupled lines: the differential and common-mode S-parameters");
@@ -643,7 +649,7 @@ int run_command_line(int argc, char** argv) {
             complain("completion " + words.shell + ": unknown shell; choose bash, zsh or fish");
             return 2;
         }
-        return print(completion_script(completion_spec_of(app, lists.lists), *sh));
+        return print(completion_script(completion_menu_of(app, lists.lists), *sh));
     }
     if (materials->parsed()) {
         auto all = load_substrates();

@@ -25,9 +25,9 @@ completion_option option_of(const CLI::Option* o, const std::vector<option_words
 
 } // namespace
 
-completion_spec completion_spec_of(const CLI::App& app,
+completion_menu completion_menu_of(const CLI::App& app,
                                    const std::vector<option_words_list>& words) {
-    completion_spec menu;
+    completion_menu menu;
     menu.program = app.get_name();
     for (const CLI::Option* o : app.get_options())
         if (!o->get_positional()) menu.options.push_back(option_of(o, words));

@@ -22,7 +22,7 @@ struct option_words_list {
 
 // An option whose type name is FILE takes a file name; a positional argument's words are
 // the command's arguments.
-completion_spec completion_spec_of(const CLI::App& app,
+completion_menu completion_menu_of(const CLI::App& app,
                                    const std::vector<option_words_list>& words);
 
 } // namespace mline

@@ -25,7 +25,7 @@ struct completion_command {
     std::vector<std::string> arguments; // the words of its positional argument
 };
 
-struct completion_spec {
+struct completion_menu {
     std::string program;
     std::vector<completion_command> commands;
     std::vector<completion_option> options; // of the program itself (--help, --version)
@@ -34,6 +34,6 @@ struct completion_spec {
 enum class shell { bash, zsh, fish };
 std::optional<shell> find_shell(std::string_view name); // case-insensitive
 
-std::string completion_script(const completion_spec& menu, shell sh);
+std::string completion_script(const completion_menu& menu, shell sh);
 
 } // namespace mline

@@ -9,24 +9,24 @@ namespace mline {
 
 namespace {
 
-struct field_option_spec {
+struct field_option_entry {
     const char* option;
     quantity_kind kind;
     const char* help;
 };
 
 // In the order of field_option.
-constexpr field_option_spec specs[] = {
+constexpr field_option_entry field_option_table[] = {
     {"--accuracy", quantity_kind::plain,
      "field solver: the relative accuracy of C and L (default 0.001)"},
 };
-static_assert(std::size(specs) == field_option_count);
+static_assert(std::size(field_option_table) == field_option_count);
 
 } // namespace
 
 void add_field_solver_options(CLI::App& app, field_option_texts& t) {
     for (std::size_t i = 0; i < field_option_count; ++i) {
-        const field_option_spec& s = specs[i];
+        const field_option_entry& s = field_option_table[i];
         std::string help = s.help;
         const char* unit = base_unit_name(s.kind);
         if (*unit) help += std::string(" [") + unit + "]";
@@ -37,15 +37,16 @@ void add_field_solver_options(CLI::App& app, field_option_texts& t) {
 
 std::optional<run_failure> field_solver_settings(const CLI::App& app, const field_option_texts& t,
                                                  const run_inputs& in, run_settings& s) {
-    for (input i : field_inputs)
+    for (input_id i : field_inputs)
         if (in.given(i) && s.solver != solver_kind::field)
-            return bad_input(std::string(spec_of(i).option) + ": needs --solver field");
+            return bad_input(std::string(traits_of(i).option) + ": needs --solver field");
     std::optional<double> accuracy;
     for (std::size_t i = 0; i < field_option_count; ++i) {
         if (!t.option[i] || t.option[i]->count() == 0) continue;
-        const std::string name = specs[i].option;
+        const std::string name = field_option_table[i].option;
         if (s.solver != solver_kind::field) return bad_input(name + ": needs --solver field");
-        auto parsed = parse_sweep(t.text[i], specs[i].kind, {specs[i].option});
+        auto parsed =
+            parse_sweep(t.text[i], field_option_table[i].kind, {field_option_table[i].option});
         if (auto* e = std::get_if<parse_error>(&parsed))
             return bad_input(name + " " + t.text[i] + ": " + e->message);
         const std::vector<double>& values = std::get<sweep_values>(parsed).values;
@@ -55,25 +56,25 @@ std::optional<run_failure> field_solver_settings(const CLI::App& app, const fiel
             return bad_input(name + " " + t.text[i] + ": must lie between 1e-6 and 0.1");
         accuracy = x;
     }
-    auto given = [&](input i) { return in.given(i); };
+    auto given = [&](input_id i) { return in.given(i); };
     fields::field_options& f = s.field;
     const bool buried = lines::is_stripline(s.line->type);
-    if (buried && given(input::mask_t))
+    if (buried && given(input_id::mask_t))
         return bad_input("--mask-t: --line " + std::string(s.line->name) +
                          " has no surface to coat");
-    if (buried && given(input::cover_h))
+    if (buried && given(input_id::cover_h))
         return bad_input("--cover-h: --line " + std::string(s.line->name) + " is already buried");
-    if ((given(input::mask_t_trace) || given(input::mask_er) || given(input::mask_tand)) &&
-        !given(input::mask_t))
+    if ((given(input_id::mask_t_trace) || given(input_id::mask_er) || given(input_id::mask_tand)) &&
+        !given(input_id::mask_t))
         return bad_input("--mask-er, --mask-tand, --mask-t-trace: need --mask-t");
-    if ((given(input::cover_er) || given(input::cover_tand)) && !given(input::cover_h))
+    if ((given(input_id::cover_er) || given(input_id::cover_tand)) && !given(input_id::cover_h))
         return bad_input("--cover-er, --cover-tand: need --cover-h");
     // What the run adds; the values are each point's (field_options_at).
-    if (given(input::mask_t)) f.mask = fields::coating{};
-    if (given(input::cover_h)) f.cover = fields::cover_layer{};
-    if (given(input::w_top)) f.top_width_m = 0;
-    if (given(input::etch_angle)) f.etch_angle_deg = 0;
-    if (given(input::enclosure)) f.enclosure_m = 0;
+    if (given(input_id::mask_t)) f.mask = fields::coating{};
+    if (given(input_id::cover_h)) f.cover = fields::cover_layer{};
+    if (given(input_id::w_top)) f.top_width_m = 0;
+    if (given(input_id::etch_angle)) f.etch_angle_deg = 0;
+    if (given(input_id::enclosure)) f.enclosure_m = 0;
     if (accuracy) f.solver.accuracy = *accuracy;
     if (s.solver == solver_kind::field) {
         const CLI::Option* d = app.get_option_no_throw("--dispersion");
@@ -82,20 +83,22 @@ std::optional<run_failure> field_solver_settings(const CLI::App& app, const fiel
     return std::nullopt;
 }
 
-fields::field_options field_options_at(const run_settings& s, const point& p) {
+fields::field_options field_options_at(const run_settings& s, const input_point& p) {
     fields::field_options f = s.field;
     if (f.mask)
-        f.mask = fields::coating{at(p, input::mask_t),
-                                 at(p, input::mask_t_trace),
-                                 {at(p, input::mask_er), at(p, input::mask_tand)}};
+        f.mask =
+            fields::coating{value_of(p, input_id::mask_t),
+                            value_of(p, input_id::mask_t_trace),
+                            {value_of(p, input_id::mask_er), value_of(p, input_id::mask_tand)}};
     // The cover's material defaults to the substrate's at each point: a negative
     // permittivity or loss tangent stands for "as the substrate".
     if (f.cover)
-        f.cover = fields::cover_layer{at(p, input::cover_h),
-                                      {at(p, input::cover_er), at(p, input::cover_tand)}};
-    if (f.top_width_m) f.top_width_m = at(p, input::w_top);
-    if (f.etch_angle_deg) f.etch_angle_deg = at(p, input::etch_angle);
-    if (f.enclosure_m) f.enclosure_m = at(p, input::enclosure);
+        f.cover = fields::cover_layer{
+            value_of(p, input_id::cover_h),
+            {value_of(p, input_id::cover_er), value_of(p, input_id::cover_tand)}};
+    if (f.top_width_m) f.top_width_m = value_of(p, input_id::w_top);
+    if (f.etch_angle_deg) f.etch_angle_deg = value_of(p, input_id::etch_angle);
+    if (f.enclosure_m) f.enclosure_m = value_of(p, input_id::enclosure);
     return f;
 }
 

@@ -38,11 +38,12 @@ std::optional<run_failure> field_solver_settings(const CLI::App& app, const fiel
                                                  const run_inputs& in, run_settings& s);
 
 // The field inputs that add to the cross-section.
-inline constexpr input field_inputs[] = {
-    input::mask_t,   input::mask_t_trace, input::mask_er, input::mask_tand,  input::cover_h,
-    input::cover_er, input::cover_tand,   input::w_top,   input::etch_angle, input::enclosure};
+inline constexpr input_id field_inputs[] = {
+    input_id::mask_t,     input_id::mask_t_trace, input_id::mask_er,    input_id::mask_tand,
+    input_id::cover_h,    input_id::cover_er,     input_id::cover_tand, input_id::w_top,
+    input_id::etch_angle, input_id::enclosure};
 
 // The field options of one point: what s.field adds, with the point's values.
-fields::field_options field_options_at(const run_settings& s, const point& p);
+fields::field_options field_options_at(const run_settings& s, const input_point& p);
 
 } // namespace mline

@@ -17,28 +17,29 @@ std::string nearest_line_type(const std::string& typed) {
     return did_you_mean(typed, names);
 }
 
-std::string option_text(const run_inputs& in, input i) {
-    return std::string(spec_of(i).option) + " " + in.texts[static_cast<std::size_t>(i)];
+std::string option_text(const run_inputs& in, input_id i) {
+    return std::string(traits_of(i).option) + " " + in.texts[static_cast<std::size_t>(i)];
 }
 
 // Every point keeps `smaller` below `larger`: the axes are independent, so the largest of
 // the one against the smallest of the other decides.
 std::optional<run_failure> check_rule(const line_type_entry& e, const geometry_rule& r,
                                       const run_inputs& in) {
-    const input larger =
-        r.larger == input::h_above && !in.given(input::h_above) ? input::h : r.larger;
-    const std::vector<double>& a = in.of(r.smaller);
-    const std::vector<double>& b = in.of(larger);
+    const input_id larger =
+        r.larger == input_id::h_above && !in.given(input_id::h_above) ? input_id::h : r.larger;
+    const std::vector<double>& a = in.values_of(r.smaller);
+    const std::vector<double>& b = in.values_of(larger);
     const double most = *std::max_element(a.begin(), a.end());
     const double least = *std::min_element(b.begin(), b.end());
     if (most < least) return std::nullopt;
     std::string text = option_text(in, r.smaller);
     if (a.size() > 1) text += " (" + shortest(most) + " m)";
-    std::string other = in.given(larger) ? option_text(in, larger) : spec_of(larger).option;
+    std::string other = in.given(larger) ? option_text(in, larger) : traits_of(larger).option;
     if (larger != r.larger) other += " (which --h-above follows)";
     if (b.size() > 1) other += " (" + shortest(least) + " m)";
-    return bad_input(text + ": " + spec_of(r.smaller).what + " must be less than " +
-                     spec_of(r.larger).what + ", " + other + ", for --line " + std::string(e.name));
+    return bad_input(text + ": " + traits_of(r.smaller).what + " must be less than " +
+                     traits_of(r.larger).what + ", " + other + ", for --line " +
+                     std::string(e.name));
 }
 
 } // namespace
@@ -68,8 +69,8 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
         if (auto* why = std::get_if<std::string>(&plan)) return bad_input(*why);
         s.synthesis = std::get<synthesis_plan>(plan);
     }
-    for (input i : type_geometry_options) {
-        const input_spec& o = spec_of(i);
+    for (input_id i : type_geometry_options) {
+        const input_traits& o = traits_of(i);
         if (!has(e->takes, i)) {
             if (in.given(i))
                 return bad_input(std::string(o.option) + ": not an option of " + line + " (" +

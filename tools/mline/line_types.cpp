@@ -12,10 +12,12 @@ namespace mline {
 
 namespace {
 
-constexpr geometry_rule thinner_than_gap[] = {{input::t, input::s}};
-constexpr geometry_rule thinner_than_ground_gap[] = {{input::t, input::g}};
-constexpr geometry_rule stripline_rules[] = {{input::t, input::h}, {input::t, input::h_above}};
-constexpr geometry_rule coupled_stripline_rules[] = {{input::t, input::s}, {input::t, input::h}};
+constexpr geometry_rule thinner_than_gap[] = {{input_id::t, input_id::s}};
+constexpr geometry_rule thinner_than_ground_gap[] = {{input_id::t, input_id::g}};
+constexpr geometry_rule stripline_rules[] = {{input_id::t, input_id::h},
+                                             {input_id::t, input_id::h_above}};
+constexpr geometry_rule coupled_stripline_rules[] = {{input_id::t, input_id::s},
+                                                     {input_id::t, input_id::h}};
 
 using lines::line_type;
 
@@ -32,22 +34,22 @@ const line_type_entry entries[] = {
     // Far outside its stated range the fitted model loses Ze > Zo: synthesis stays within a
     // decade of it.
     {line_type::coupled_microstrip, "coupled-microstrip", "coupled microstrip line",
-     set_of(input::s), set_of(input::s), thinner_than_gap, lines::make_coupled_microstrip_solver,
-     fields::make_field_line_solver, 0.01, 100},
+     set_of(input_id::s), set_of(input_id::s), thinner_than_gap,
+     lines::make_coupled_microstrip_solver, fields::make_field_line_solver, 0.01, 100},
     // Centred or offset.
-    {line_type::stripline, "stripline", "stripline", set_of(input::h_above), 0, stripline_rules,
+    {line_type::stripline, "stripline", "stripline", set_of(input_id::h_above), 0, stripline_rules,
      lines::make_stripline_solver, fields::make_field_line_solver},
     // Cohn's mapping is of a pair centred between the planes: --h below and above.
-    {line_type::coupled_stripline, "coupled-stripline", "coupled stripline", set_of(input::s),
-     set_of(input::s), coupled_stripline_rules, lines::make_coupled_stripline_solver,
+    {line_type::coupled_stripline, "coupled-stripline", "coupled stripline", set_of(input_id::s),
+     set_of(input_id::s), coupled_stripline_rules, lines::make_coupled_stripline_solver,
      fields::make_field_line_solver},
     // cpw and gcpw by section.type
-    {line_type::cpw, "cpw", "coplanar waveguide", set_of(input::g, input::ground_w),
-     set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver,
+    {line_type::cpw, "cpw", "coplanar waveguide", set_of(input_id::g, input_id::ground_w),
+     set_of(input_id::g), thinner_than_ground_gap, lines::make_cpw_solver,
      fields::make_field_line_solver},
-    {line_type::gcpw, "gcpw", "grounded coplanar waveguide", set_of(input::g, input::ground_w),
-     set_of(input::g), thinner_than_ground_gap, lines::make_cpw_solver,
-     fields::make_field_line_solver},
+    {line_type::gcpw, "gcpw", "grounded coplanar waveguide",
+     set_of(input_id::g, input_id::ground_w), set_of(input_id::g), thinner_than_ground_gap,
+     lines::make_cpw_solver, fields::make_field_line_solver},
 };
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -84,30 +86,31 @@ std::string line_type_names() {
     return names;
 }
 
-lines::line_spec spec_of(const line_type_entry& e, const point& p) {
-    lines::line_spec s;
+lines::line_section section_of(const line_type_entry& e, const input_point& p) {
+    lines::line_section s;
     s.type = e.type;
-    s.er = at(p, input::er);
-    s.tand = at(p, input::tand);
-    s.h_m = at(p, input::h);
-    s.w_m = at(p, input::w);
-    s.t_m = at(p, input::t);
-    s.rho_ohm_m = at(p, input::rho);
-    s.roughness_rms_m = at(p, input::rough);
-    s.nodule_radius_m = at(p, input::huray_radius);
-    s.nodule_surface_ratio = at(p, input::huray_ratio);
+    s.er = value_of(p, input_id::er);
+    s.tand = value_of(p, input_id::tand);
+    s.h_m = value_of(p, input_id::h);
+    s.w_m = value_of(p, input_id::w);
+    s.t_m = value_of(p, input_id::t);
+    s.rho_ohm_m = value_of(p, input_id::rho);
+    s.roughness_rms_m = value_of(p, input_id::rough);
+    s.nodule_radius_m = value_of(p, input_id::huray_radius);
+    s.nodule_surface_ratio = value_of(p, input_id::huray_ratio);
     if (lines::is_stripline(e.type)) {
-        const double above = has(e.takes, input::h_above) ? at(p, input::h_above) : follows_h;
+        const double above =
+            has(e.takes, input_id::h_above) ? value_of(p, input_id::h_above) : follows_h;
         s.h_above_m = above == follows_h ? s.h_m : above;
     }
-    if (has(e.takes, input::s)) s.s_m = at(p, input::s);
-    if (has(e.takes, input::g)) s.g_m = at(p, input::g);
-    if (has(e.takes, input::ground_w)) s.ground_w_m = at(p, input::ground_w);
+    if (has(e.takes, input_id::s)) s.s_m = value_of(p, input_id::s);
+    if (has(e.takes, input_id::g)) s.g_m = value_of(p, input_id::g);
+    if (has(e.takes, input_id::ground_w)) s.ground_w_m = value_of(p, input_id::ground_w);
     return s;
 }
 
 std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver_kind kind,
-                                                const lines::line_spec& section,
+                                                const lines::line_section& section,
                                                 const lines::model_options& options,
                                                 const fields::field_options& field) {
     if (kind == solver_kind::field && e.field) return e.field(section, options, field);

@@ -14,10 +14,10 @@
 
 namespace mline {
 
-using solver_factory = std::unique_ptr<lines::line_solver> (*)(const lines::line_spec&,
+using solver_factory = std::unique_ptr<lines::line_solver> (*)(const lines::line_section&,
                                                                const lines::model_options&);
 // The field solver takes the options that add to the cross-section (fields/line_adapter.hpp).
-using field_solver_factory = std::unique_ptr<lines::line_solver> (*)(const lines::line_spec&,
+using field_solver_factory = std::unique_ptr<lines::line_solver> (*)(const lines::line_section&,
                                                                      const lines::model_options&,
                                                                      const fields::field_options&);
 
@@ -26,8 +26,8 @@ enum class solver_kind { closed, field };
 // A geometry the type's models cannot hold: the value of `smaller` must stay below that of
 // `larger` at every point ("--t must be less than --s").
 struct geometry_rule {
-    input smaller;
-    input larger;
+    input_id smaller;
+    input_id larger;
 };
 
 struct line_type_entry {
@@ -49,8 +49,8 @@ struct line_type_entry {
 };
 
 // The geometry options a type may take or reject, in the order they are named.
-inline constexpr input type_geometry_options[] = {input::h_above, input::s, input::g,
-                                                  input::ground_w};
+inline constexpr input_id type_geometry_options[] = {input_id::h_above, input_id::s, input_id::g,
+                                                     input_id::ground_w};
 
 std::span<const line_type_entry> line_types();
 const line_type_entry& line_type_of(lines::line_type t);
@@ -60,12 +60,12 @@ const line_type_entry* find_line_type(std::string_view name);
 std::string line_type_names();
 
 // The cross-section of a point; `w_m` etc. come from the point (a synthesis overrides them).
-lines::line_spec spec_of(const line_type_entry& e, const point& p);
+lines::line_section section_of(const line_type_entry& e, const input_point& p);
 
 // The solver of the kind asked for; throws model_error when none is available or the model
 // cannot hold the cross-section.
 std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver_kind kind,
-                                                const lines::line_spec& section,
+                                                const lines::line_section& section,
                                                 const lines::model_options& options,
                                                 const fields::field_options& field = {});
 

@@ -17,8 +17,8 @@ const quantity* find_key(std::span<const quantity* const> keys, std::string_view
     return nullptr;
 }
 
-shown_quantity shown_input(input i, const length_unit* lengths) {
-    const input_spec& s = spec_of(i);
+shown_quantity shown_input(input_id i, const length_unit* lengths) {
+    const input_traits& s = traits_of(i);
     if (const quantity* c = find_quantity(s.column)) return shown(*c, lengths);
     const std::string name = s.option + 2;
     switch (s.kind) {
@@ -52,17 +52,17 @@ std::string describe(const run_inputs& in) {
     for (std::size_t i = 0; i < input_count; ++i) {
         if (in.texts[i].empty() || in.values[i].size() > 1) continue;
         if (!text.empty()) text += ", ";
-        text += spec_of(static_cast<input>(i)).option + 2;
+        text += traits_of(static_cast<input_id>(i)).option + 2;
         text += ' ';
         text += in.texts[i];
     }
     return text;
 }
 
-std::vector<input> swept_inputs(const run_inputs& in) {
-    std::vector<input> swept;
-    for (input i : in.order)
-        if (in.of(i).size() > 1) swept.push_back(i);
+std::vector<input_id> swept_inputs(const run_inputs& in) {
+    std::vector<input_id> swept;
+    for (input_id i : in.order)
+        if (in.values_of(i).size() > 1) swept.push_back(i);
     return swept;
 }
 
@@ -83,31 +83,31 @@ std::string plot_title(const char* what, const run_inputs& in, const run_setting
 }
 
 plot_inputs choose_plot_inputs(const run_inputs& in) {
-    const std::vector<input> swept = swept_inputs(in);
+    const std::vector<input_id> swept = swept_inputs(in);
     if (swept.size() == 1) return {swept[0], std::nullopt};
     // The option with more values runs along x; of two alike, the one written last.
-    const bool first_on_x = in.of(swept[0]).size() > in.of(swept[1]).size();
+    const bool first_on_x = in.values_of(swept[0]).size() > in.values_of(swept[1]).size();
     return first_on_x ? plot_inputs{swept[0], swept[1]} : plot_inputs{swept[1], swept[0]};
 }
 
 std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
                                                       std::span<const quantity* const> keys,
                                                       const std::vector<std::string>& plot_keys) {
-    const std::vector<input> swept = swept_inputs(in);
+    const std::vector<input_id> swept = swept_inputs(in);
     if (swept.empty() || swept.size() > 2) {
         std::string which = swept.empty() ? "none" : "";
-        for (input i : swept)
-            which += (which.empty() ? "" : ", ") + std::string(spec_of(i).option);
+        for (input_id i : swept)
+            which += (which.empty() ? "" : ", ") + std::string(traits_of(i).option);
         return run_failure{"--plot needs a run that sweeps one option (along x), or two (the "
                            "second draws a curve per value); this run sweeps " +
                                which,
                            2};
     }
     const plot_inputs chosen = choose_plot_inputs(in);
-    if (chosen.family && in.of(*chosen.family).size() > max_family_curves)
-        return run_failure{"--plot: " + std::string(spec_of(*chosen.family).option) + " " +
+    if (chosen.family && in.values_of(*chosen.family).size() > max_family_curves)
+        return run_failure{"--plot: " + std::string(traits_of(*chosen.family).option) + " " +
                                in.texts[static_cast<std::size_t>(*chosen.family)] + " would draw " +
-                               std::to_string(in.of(*chosen.family).size()) +
+                               std::to_string(in.values_of(*chosen.family).size()) +
                                " curves; a family has at most " + std::to_string(max_family_curves),
                            2};
     std::vector<std::string> units;
@@ -155,7 +155,7 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
     shown_quantity fq;
     std::size_t curves = 1;
     if (inputs_.family) {
-        family_values_ = in.of(*inputs_.family);
+        family_values_ = in.values_of(*inputs_.family);
         fq = shown_input(*inputs_.family, s.shown_length);
         curves = family_values_.size();
     }
@@ -181,15 +181,15 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
     plot_->title = plot_title(what, in, s);
 }
 
-void plot_collector::add(const row& r, const point& p) {
+void plot_collector::add(const row& r, const input_point& p) {
     if (!plot_) return;
     std::size_t family = 0;
     if (inputs_.family) {
-        const double v = at(p, *inputs_.family);
+        const double v = value_of(p, *inputs_.family);
         family = static_cast<std::size_t>(
             std::find(family_values_.begin(), family_values_.end(), v) - family_values_.begin());
     }
-    const double x = at(p, inputs_.x) * x_scale_;
+    const double x = value_of(p, inputs_.x) * x_scale_;
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         plot_series& s = plot_->series[family * columns_.size() + k];
         s.x.push_back(x);

@@ -21,8 +21,8 @@ namespace mline {
 inline constexpr std::size_t max_family_curves = plot_colour_count;
 
 struct plot_inputs {
-    input x;
-    std::optional<input> family;
+    input_id x;
+    std::optional<input_id> family;
 };
 
 // The inputs a plot of the run draws along x and as a family, or why it cannot be drawn.
@@ -42,7 +42,7 @@ class plot_collector {
     plot_collector(plot_data* plot, const run_inputs& in, std::span<const quantity* const> keys,
                    const run_settings& s, const char* what);
     // A failed row leaves a gap in each curve.
-    void add(const row& r, const point& p);
+    void add(const row& r, const input_point& p);
 
   private:
     plot_data* plot_;

@@ -27,14 +27,14 @@ void fill_classic_values(row& r, const classic_line& c) {
     m.phase_deg = r.len_m / m.wavelength_m * 360;
 }
 
-row start_row(const run_settings& s, const point& p) {
+row start_row(const run_settings& s, const input_point& p) {
     row r;
     r.p = p;
-    r.section = spec_of(*s.line, p);
+    r.section = section_of(*s.line, p);
     r.section.roughness = s.roughness;
     if (s.model == line_model::classic) r.section.t_m = 0;
-    r.f_hz = at(p, input::f);
-    r.len_m = at(p, input::len);
+    r.f_hz = value_of(p, input_id::f);
+    r.len_m = value_of(p, input_id::len);
     return r;
 }
 
@@ -46,8 +46,8 @@ double phase_constant_rad_per_m(const lines::line_result& res, double f_hz) {
     return sum / res.mode_count;
 }
 
-row classic_synthesis_row(const point& p, row r) {
-    const double target = at(p, input::z0);
+row classic_synthesis_row(const input_point& p, row r) {
+    const double target = value_of(p, input_id::z0);
     const auto design = classic_synthesis(r.section.er, r.section.h_m, target);
     if (const auto* why = std::get_if<classic_refusal>(&design)) {
         r.section.w_m = NAN;
@@ -56,8 +56,8 @@ row classic_synthesis_row(const point& p, row r) {
     }
     const classic_design* d = &std::get<classic_design>(design);
     r.section.w_m = d->w_m;
-    if (at(p, input::phase) > 0)
-        r.len_m = classic_phase_length(d->check.eeff, r.f_hz, at(p, input::phase)).len_m;
+    if (value_of(p, input_id::phase) > 0)
+        r.len_m = classic_phase_length(d->check.eeff, r.f_hz, value_of(p, input_id::phase)).len_m;
     fill_classic_values(r, d->check);
     r.residuals.z0_error_ohm = static_cast<double>(d->check.zc_ohm) - static_cast<float>(target);
     r.residuals.z0_error_percent = d->error_percent;
@@ -66,15 +66,15 @@ row classic_synthesis_row(const point& p, row r) {
 
 } // namespace
 
-const lines::line_solver& solver_cache::get(const run_settings& s, const point& p,
-                                            const lines::line_spec& section) {
+const lines::line_solver& solver_cache::get(const run_settings& s, const input_point& p,
+                                            const lines::line_section& section) {
     std::array<double, std::size(field_inputs)> field{};
     for (std::size_t i = 0; i < field.size(); ++i)
-        field[i] = at(p, field_inputs[i]);
-    if (!spec_ || !(*spec_ == section) || field != field_) {
+        field[i] = value_of(p, field_inputs[i]);
+    if (!section_ || !(*section_ == section) || field != field_) {
         solver_.reset();
         error_.clear();
-        spec_ = section;
+        section_ = section;
         field_ = field;
         try {
             solver_ = make_solver(*s.line, s.solver, section, s.options, field_options_at(s, p));
@@ -91,7 +91,7 @@ namespace {
 // Solves the row's cross-section at its frequency, with the notes of the model's ranges, and
 // gives --phase (or --len 90deg) its length at f. False, with the model's error in the row,
 // when the model cannot hold the cross-section.
-bool solve_row_section(const run_settings& s, const point& p, solver_cache& cache, row& r,
+bool solve_row_section(const run_settings& s, const input_point& p, solver_cache& cache, row& r,
                        run_warnings& w) {
     try {
         const lines::line_solver& solver = cache.get(s, p, r.section);
@@ -102,7 +102,7 @@ bool solve_row_section(const run_settings& s, const point& p, solver_cache& cach
         return false;
     }
     warn_loss_without_thickness(p, w);
-    const double phase_deg = at(p, input::phase);
+    const double phase_deg = value_of(p, input_id::phase);
     if (phase_deg > 0)
         r.len_m = phase_deg * (lines::pi / 180) / phase_constant_rad_per_m(r.result, r.f_hz);
     return true;
@@ -110,9 +110,9 @@ bool solve_row_section(const run_settings& s, const point& p, solver_cache& cach
 
 } // namespace
 
-row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w) {
+row analyze_row(const run_settings& s, const input_point& p, solver_cache& cache, run_warnings& w) {
     row r = start_row(s, p);
-    const double phase_deg = at(p, input::phase);
+    const double phase_deg = value_of(p, input_id::phase);
     if (s.model == line_model::classic) {
         const auto line = classic_analysis(r.section.er, r.section.h_m, r.section.w_m);
         if (const auto* why = std::get_if<classic_refusal>(&line)) {
@@ -129,28 +129,29 @@ row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_
     return r;
 }
 
-row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w) {
+row synthesize_row(const run_settings& s, const input_point& p, solver_cache& cache,
+                   run_warnings& w) {
     row r = start_row(s, p);
     if (s.model == line_model::classic) return classic_synthesis_row(p, std::move(r));
     const synthesis_context context{s.line, s.solver, s.options, field_options_at(s, p)};
     auto solved = solve_point(s.synthesis, context, r.section, p, r.f_hz);
     if (auto* why = std::get_if<std::string>(&solved)) {
         // The solved dimensions are unknown.
-        if (has(s.synthesis.solves, input::w)) r.section.w_m = NAN;
-        if (has(s.synthesis.solves, input::s)) r.section.s_m = NAN;
-        if (has(s.synthesis.solves, input::g)) r.section.g_m = NAN;
+        if (has(s.synthesis.solves, input_id::w)) r.section.w_m = NAN;
+        if (has(s.synthesis.solves, input_id::s)) r.section.s_m = NAN;
+        if (has(s.synthesis.solves, input_id::g)) r.section.g_m = NAN;
         r.error = std::move(*why);
         return r;
     }
-    r.section = std::get<lines::line_spec>(solved);
+    r.section = std::get<lines::line_section>(solved);
     if (!solve_row_section(s, p, cache, r, w)) return r;
     fill_residuals(s.synthesis.goal, p, r.result, r.residuals);
     fill_propagation(r);
     return r;
 }
 
-void warn_loss_without_thickness(const point& p, run_warnings& warn) {
-    if (at(p, input::rho) > 0 && !(at(p, input::t) > 0))
+void warn_loss_without_thickness(const input_point& p, run_warnings& warn) {
+    if (value_of(p, input_id::rho) > 0 && !(value_of(p, input_id::t) > 0))
         warn.once(run_warnings::loss_without_thickness,
                   "the conductor loss needs a strip thickness (--t above 0): taken as zero");
 }

@@ -20,20 +20,21 @@ class solver_cache {
   public:
     // Throws lines::model_error.
     // The solver of the point's cross-section: section and the field inputs of p.
-    const lines::line_solver& get(const run_settings& s, const point& p,
-                                  const lines::line_spec& section);
+    const lines::line_solver& get(const run_settings& s, const input_point& p,
+                                  const lines::line_section& section);
 
   private:
     std::unique_ptr<lines::line_solver> solver_;
-    std::optional<lines::line_spec> spec_;
+    std::optional<lines::line_section> section_;
     std::array<double, std::size(field_inputs)> field_{};
     std::string error_;
 };
 
-row analyze_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w);
-row synthesize_row(const run_settings& s, const point& p, solver_cache& cache, run_warnings& w);
+row analyze_row(const run_settings& s, const input_point& p, solver_cache& cache, run_warnings& w);
+row synthesize_row(const run_settings& s, const input_point& p, solver_cache& cache,
+                   run_warnings& w);
 
 // A resistivity without a thickness gives no conductor loss: said once.
-void warn_loss_without_thickness(const point& p, run_warnings& warn);
+void warn_loss_without_thickness(const input_point& p, run_warnings& warn);
 
 } // namespace mline

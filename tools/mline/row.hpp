@@ -29,8 +29,8 @@ struct synthesis_residuals {
 };
 
 struct row {
-    point p{};                // the inputs as run (targets included)
-    lines::line_spec section; // the cross-section (a synthesis' solved dimensions in it)
+    input_point p{};             // the inputs as run (targets included)
+    lines::line_section section; // the cross-section (a synthesis' solved dimensions in it)
     double f_hz = 0;
     double len_m = 0; // --len, or the length for --phase
     lines::line_result result;

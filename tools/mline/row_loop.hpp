@@ -23,9 +23,9 @@ void write_all_rows(const run_inputs& in, const run_settings& s, const run_colum
                     row_writer& out, output_sink& sink, run_warnings& warn, plot_collector& collect,
                     bool plotting, MakeRow& make_row) {
     const std::size_t total = in.combination_count();
-    auto one_row = [&](std::size_t i, point& p, solver_cache& cache, const row_writer& writer,
+    auto one_row = [&](std::size_t i, input_point& p, solver_cache& cache, const row_writer& writer,
                        run_warnings& w) {
-        point_at(in, i, p);
+        input_point_at(in, i, p);
         row r = make_row(p, cache, w);
         if (!r.failed())
             if (auto key = writer.unwritable(r)) r.error = "the models give no finite " + *key;
@@ -47,7 +47,7 @@ void write_all_rows(const run_inputs& in, const run_settings& s, const run_colum
             std::max<std::size_t>(1, std::min<std::size_t>(s.threads, total));
         auto share = [&](std::size_t t) {
             solver_cache cache;
-            point p{};
+            input_point p{};
             for (std::size_t i = total * t / threads; i < total * (t + 1) / threads; ++i) {
                 run_warnings rec(&rows[i].warnings);
                 rows[i].r = one_row(i, p, cache, out, rec);
@@ -60,11 +60,11 @@ void write_all_rows(const run_inputs& in, const run_settings& s, const run_colum
         share(0);
         for (std::thread& t : pool)
             t.join();
-        point p{};
+        input_point p{};
         for (std::size_t i = 0; i < total && !sink.failed(); ++i) {
             for (const recorded_warning& w : rows[i].warnings)
                 warn.replay(w);
-            point_at(in, i, p);
+            input_point_at(in, i, p);
             out.row(rows[i].r);
             collect.add(rows[i].r, p);
         }
@@ -73,7 +73,7 @@ void write_all_rows(const run_inputs& in, const run_settings& s, const run_colum
     if (s.format == output_format::table || plotting || s.threads <= 1 ||
         total < 4 * rows_per_block) {
         solver_cache cache;
-        point p{};
+        input_point p{};
         for (std::size_t i = 0; i < total && !sink.failed(); ++i) {
             const row r = one_row(i, p, cache, out, warn);
             out.row(r);
@@ -85,7 +85,7 @@ void write_all_rows(const run_inputs& in, const run_settings& s, const run_colum
         s.format, columns, total, s.threads, sink, warn,
         [&](std::size_t first, std::size_t last, row_writer& w, run_warnings& rec) {
             solver_cache cache;
-            point p{};
+            input_point p{};
             for (std::size_t i = first; i < last; ++i)
                 w.row(one_row(i, p, cache, w, rec));
         });

@@ -7,7 +7,7 @@ namespace mline {
 
 namespace {
 
-constexpr input_spec specs[input_count] = {
+constexpr input_traits input_table[input_count] = {
     {"--er", quantity_kind::plain, value_rule::at_least_one, "the relative permittivity", 0, "er"},
     {"--h", quantity_kind::length, value_rule::positive, "the substrate height", 0, "h_m"},
     {"--h-above", quantity_kind::length, value_rule::positive, "the dielectric above the strip",
@@ -73,23 +73,23 @@ constexpr input_spec specs[input_count] = {
 
 } // namespace
 
-const input_spec& spec_of(input i) {
-    return specs[static_cast<std::size_t>(i)];
+const input_traits& traits_of(input_id i) {
+    return input_table[static_cast<std::size_t>(i)];
 }
 
 std::size_t run_inputs::combination_count() const {
     std::size_t n = 1;
-    for (input i : order) {
-        const std::size_t k = of(i).size();
+    for (input_id i : order) {
+        const std::size_t k = values_of(i).size();
         if (k != 0 && n > static_cast<std::size_t>(-1) / k) return 0;
         n *= k;
     }
     return n;
 }
 
-void point_at(const run_inputs& in, std::size_t i, point& p) {
+void input_point_at(const run_inputs& in, std::size_t i, input_point& p) {
     for (std::size_t k = in.order.size(); k-- > 0;) {
-        const std::vector<double>& v = in.of(in.order[k]);
+        const std::vector<double>& v = in.values_of(in.order[k]);
         p[static_cast<std::size_t>(in.order[k])] = v[i % v.size()];
         i /= v.size();
     }
@@ -110,14 +110,15 @@ int run_inputs::single_swept() const {
 
 namespace mline {
 
-void resolve_dielectric(const run_inputs& in, point& p) {
+void resolve_dielectric(const run_inputs& in, input_point& p) {
     if (in.dielectric != dielectric_model::djordjevic_sarkar) return;
-    auto& er = p[static_cast<std::size_t>(input::er)];
-    auto& tand = p[static_cast<std::size_t>(input::tand)];
+    auto& er = p[static_cast<std::size_t>(input_id::er)];
+    auto& tand = p[static_cast<std::size_t>(input_id::tand)];
     try {
         const lines::djordjevic_sarkar m = lines::fit_djordjevic_sarkar(
-            er, tand, at(p, input::f_ref), at(p, input::ds_f_low), at(p, input::ds_f_high));
-        const lines::permittivity e = lines::permittivity_at(m, at(p, input::f));
+            er, tand, value_of(p, input_id::f_ref), value_of(p, input_id::ds_f_low),
+            value_of(p, input_id::ds_f_high));
+        const lines::permittivity e = lines::permittivity_at(m, value_of(p, input_id::f));
         er = e.er;
         tand = e.tand;
     } catch (const lines::model_error&) {

@@ -12,7 +12,7 @@
 namespace mline {
 
 // Every numeric option of the three commands.
-enum class input : std::size_t {
+enum class input_id : std::size_t {
     er,
     h,
     h_above,
@@ -52,7 +52,7 @@ enum class input : std::size_t {
     enclosure,
     count
 };
-inline constexpr std::size_t input_count = static_cast<std::size_t>(input::count);
+inline constexpr std::size_t input_count = static_cast<std::size_t>(input_id::count);
 
 // The substrate's permittivity against frequency: --er and --tand at every frequency, or the
 // Djordjevic-Sarkar model that holds them at --f-ref.
@@ -61,21 +61,21 @@ enum class dielectric_model { constant, djordjevic_sarkar };
 // A set of inputs, one bit each.
 using input_set = std::uint64_t;
 static_assert(input_count <= 64);
-constexpr input_set bit(input i) {
+constexpr input_set bit(input_id i) {
     return input_set{1} << static_cast<std::size_t>(i);
 }
 template <class... I>
 constexpr input_set set_of(I... i) {
     return (bit(i) | ... | input_set{0});
 }
-constexpr bool has(input_set set, input i) {
+constexpr bool has(input_set set, input_id i) {
     return (set & bit(i)) != 0;
 }
 
 // What values an option accepts.
 enum class value_rule { at_least_one, positive, non_negative, non_zero };
 
-struct input_spec {
+struct input_traits {
     const char* option; // "--w"
     quantity_kind kind;
     value_rule rule;
@@ -83,7 +83,7 @@ struct input_spec {
     double fallback;    // the value when the option is not given (see follows_h)
     const char* column; // the output column that shows the value, "" when none does
 };
-const input_spec& spec_of(input i);
+const input_traits& traits_of(input_id i);
 
 // The fallback of --h-above: not given, it takes the value of --h at each point.
 inline constexpr double follows_h = -1;
@@ -94,11 +94,13 @@ struct run_inputs {
     std::array<std::vector<double>, input_count> values;
     std::array<std::string, input_count> texts; // as typed; empty when not given
     std::array<bool, input_count> log_sweep{};  // made by a logarithmic range
-    std::vector<input> order;                   // every input, outermost first
+    std::vector<input_id> order;                // every input, outermost first
     dielectric_model dielectric = dielectric_model::constant;
 
-    const std::vector<double>& of(input i) const { return values[static_cast<std::size_t>(i)]; }
-    bool given(input i) const { return !texts[static_cast<std::size_t>(i)].empty(); }
+    const std::vector<double>& values_of(input_id i) const {
+        return values[static_cast<std::size_t>(i)];
+    }
+    bool given(input_id i) const { return !texts[static_cast<std::size_t>(i)].empty(); }
     // The one option swept over more than one value, if exactly one is.
     int single_swept() const;
     // The number of combinations, or 0 when it does not fit in a size_t.
@@ -106,17 +108,17 @@ struct run_inputs {
 };
 
 // One combination: the value of every input.
-using point = std::array<double, input_count>;
-inline double at(const point& p, input i) {
+using input_point = std::array<double, input_count>;
+inline double value_of(const input_point& p, input_id i) {
     return p[static_cast<std::size_t>(i)];
 }
 
 // The point of the combination with linear index i: the first written option outermost,
 // the last fastest.
-void point_at(const run_inputs& in, std::size_t i, point& p);
+void input_point_at(const run_inputs& in, std::size_t i, input_point& p);
 
 // A point as the line models see it: with a wideband dielectric, --er and --tand become the
 // model's values at the point's frequency (the model's fit was checked before the run).
-void resolve_dielectric(const run_inputs& in, point& p);
+void resolve_dielectric(const run_inputs& in, input_point& p);
 
 } // namespace mline

@@ -27,33 +27,35 @@ std::string with_unit(double v, const char* unit) {
 }
 
 // Every input of the section, in SI units, and the models that made it.
-touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const point& p,
-                          const lines::line_spec& g, const lines::line_solver* solver) {
+touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const input_point& p,
+                          const lines::line_section& g, const lines::line_solver* solver) {
     touchstone_facts f;
     f.tool = "mline " MLINE_VERSION;
     f.line_type = s.line->name;
     const bool classic = s.model == line_model::classic;
-    for (input i : {input::er, input::tand, input::h, input::h_above, input::w, input::s, input::g,
-                    input::ground_w, input::t, input::rho, input::rough, input::len, input::zref}) {
-        const bool geometry =
-            i == input::h_above || i == input::s || i == input::g || i == input::ground_w;
+    for (input_id i : {input_id::er, input_id::tand, input_id::h, input_id::h_above, input_id::w,
+                       input_id::s, input_id::g, input_id::ground_w, input_id::t, input_id::rho,
+                       input_id::rough, input_id::len, input_id::zref}) {
+        const bool geometry = i == input_id::h_above || i == input_id::s || i == input_id::g ||
+                              i == input_id::ground_w;
         if (geometry && !has(s.line->takes, i)) continue;
-        const input_spec& section = spec_of(i);
+        const input_traits& section = traits_of(i);
         std::string meaning = section.what + 4; // without "the "
-        if (i == input::rho && !s.metal.empty()) meaning += " of " + s.metal;
-        if (i == input::rho && at(p, i) == 0) meaning += " (0: a perfect conductor)";
-        if (classic && (i == input::t || i == input::tand || i == input::rho || i == input::rough))
+        if (i == input_id::rho && !s.metal.empty()) meaning += " of " + s.metal;
+        if (i == input_id::rho && value_of(p, i) == 0) meaning += " (0: a perfect conductor)";
+        if (classic &&
+            (i == input_id::t || i == input_id::tand || i == input_id::rho || i == input_id::rough))
             meaning += ", not used by the classic model";
-        const double value = i == input::h_above ? g.h_above_m : at(p, i);
+        const double value = i == input_id::h_above ? g.h_above_m : value_of(p, i);
         f.inputs.push_back(
             {section.option + 2, with_unit(value, base_unit_name(section.kind)), meaning});
     }
     if (!s.metal.empty()) f.inputs.push_back({"metal", s.metal, "the strip metal"});
-    const std::vector<double>& freqs = in.of(input::f);
+    const std::vector<double>& freqs = in.values_of(input_id::f);
     f.inputs.push_back({"f",
                         std::to_string(freqs.size()) + " points, " +
                             with_unit(freqs.front(), "Hz") + " to " + with_unit(freqs.back(), "Hz"),
-                        in.log_sweep[static_cast<std::size_t>(input::f)] ? "logarithmic" : ""});
+                        in.log_sweep[static_cast<std::size_t>(input_id::f)] ? "logarithmic" : ""});
     if (classic) {
         f.models = {"classic: the closed forms of microstrip(1), lossless, without thickness "
                     "or dispersion"};
@@ -63,11 +65,11 @@ touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const poi
     if (solver) f.models = solver->models();
     if (in.dielectric == dielectric_model::djordjevic_sarkar)
         f.models.push_back("dielectric: Djordjevic and Sarkar (2001), wideband and causal, er " +
-                           shortest(at(p, input::er)) + " and tand " +
-                           shortest(at(p, input::tand)) + " at " +
-                           with_unit(at(p, input::f_ref), "Hz") + ", band " +
-                           with_unit(at(p, input::ds_f_low), "Hz") + " to " +
-                           with_unit(at(p, input::ds_f_high), "Hz"));
+                           shortest(value_of(p, input_id::er)) + " and tand " +
+                           shortest(value_of(p, input_id::tand)) + " at " +
+                           with_unit(value_of(p, input_id::f_ref), "Hz") + ", band " +
+                           with_unit(value_of(p, input_id::ds_f_low), "Hz") + " to " +
+                           with_unit(value_of(p, input_id::ds_f_high), "Hz"));
     if (!s.substrate.empty()) f.inputs.push_back({"substrate", s.substrate, "the laminate preset"});
     f.network =
         s.complex_zc
@@ -101,16 +103,16 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                        output_sink& sink, run_warnings& warn,
                                        sparams_trace* trace) {
     for (std::size_t i = 0; i < input_count; ++i) {
-        if (static_cast<input>(i) == input::f || in.values[i].size() <= 1) continue;
+        if (static_cast<input_id>(i) == input_id::f || in.values[i].size() <= 1) continue;
         return run_failure{std::string("sparams sweeps only --f: ") +
-                               spec_of(static_cast<input>(i)).option + " " + in.texts[i] + " has " +
-                               std::to_string(in.values[i].size()) + " values",
+                               traits_of(static_cast<input_id>(i)).option + " " + in.texts[i] +
+                               " has " + std::to_string(in.values[i].size()) + " values",
                            2};
     }
-    const std::vector<double>& freqs = in.of(input::f);
+    const std::vector<double>& freqs = in.values_of(input_id::f);
     for (std::size_t k = 1; k < freqs.size(); ++k)
         if (!(freqs[k] > freqs[k - 1]))
-            return run_failure{"--f " + in.texts[static_cast<std::size_t>(input::f)] +
+            return run_failure{"--f " + in.texts[static_cast<std::size_t>(input_id::f)] +
                                    ": a Touchstone file needs increasing frequencies",
                                2};
     const bool classic = s.model == line_model::classic;
@@ -118,12 +120,12 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     if (classic) {
         if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
     }
-    point p{};
+    input_point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
-    const double len = at(p, input::len);
-    const double zref = at(p, input::zref);
-    lines::line_spec g = spec_of(*s.line, p);
+    const double len = value_of(p, input_id::len);
+    const double zref = value_of(p, input_id::zref);
+    lines::line_section g = section_of(*s.line, p);
     g.roughness = s.roughness;
     const bool wideband = !classic && in.dielectric == dielectric_model::djordjevic_sarkar;
     std::unique_ptr<lines::line_solver> solver;
@@ -143,7 +145,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     if (trace) {
         trace->zref_ohm = coupled ? 2 * zref : zref;
         if (coupled) trace->reflection = "Sdd11", trace->transmission = "Sdd21";
-        trace->log_f = in.log_sweep[static_cast<std::size_t>(input::f)];
+        trace->log_f = in.log_sweep[static_cast<std::size_t>(input_id::f)];
     }
 
     // The solver's values at f with the notes of its ranges; a failure names the frequency.
@@ -166,10 +168,10 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         lines::two_port sp;
         if (wideband) {
             // The permittivity of this frequency: a cross-section of its own.
-            point q = p;
-            q[static_cast<std::size_t>(input::f)] = f;
+            input_point q = p;
+            q[static_cast<std::size_t>(input_id::f)] = f;
             resolve_dielectric(in, q);
-            lines::line_spec at_f = spec_of(*s.line, q);
+            lines::line_section at_f = section_of(*s.line, q);
             at_f.roughness = s.roughness;
             try {
                 solver = make_solver(*s.line, s.solver, at_f, s.options, field_options_at(s, q));

@@ -10,14 +10,14 @@ namespace mline {
 
 namespace {
 
-std::string option_name(input i) {
-    return spec_of(i).option;
+std::string option_name(input_id i) {
+    return traits_of(i).option;
 }
 
-lines::solved_dimension dimension_of(input i) {
-    return i == input::s   ? lines::solved_dimension::s
-           : i == input::g ? lines::solved_dimension::g
-                           : lines::solved_dimension::w;
+lines::solved_dimension dimension_of(input_id i) {
+    return i == input_id::s   ? lines::solved_dimension::s
+           : i == input_id::g ? lines::solved_dimension::g
+                              : lines::solved_dimension::w;
 }
 
 // Where a dimension is searched: the type's bracket relative to --h, above every value a
@@ -25,21 +25,21 @@ lines::solved_dimension dimension_of(input i) {
 // model error or an impedance that is not finite at an end moves that end toward the
 // middle, to the last point that holds).
 struct search {
-    input dimension;
+    input_id dimension;
     lines::dimension_bracket bracket;
     bool narrowed = false;
 };
 
 search search_for(const synthesis_context& c, const lines::line_evaluator& evaluate,
-                  const lines::line_spec& start, input d, const point& p) {
+                  const lines::line_section& start, input_id d, const input_point& p) {
     search out{d, {c.line->search_lo * start.h_m, c.line->search_hi * start.h_m}};
     for (const geometry_rule& r : c.line->rules)
-        if (r.larger == d && at(p, r.smaller) * (1 + 1e-9) > out.bracket.lo_m) {
-            out.bracket.lo_m = at(p, r.smaller) * (1 + 1e-9);
+        if (r.larger == d && value_of(p, r.smaller) * (1 + 1e-9) > out.bracket.lo_m) {
+            out.bracket.lo_m = value_of(p, r.smaller) * (1 + 1e-9);
             out.narrowed = true;
         }
     auto holds = [&](double x) {
-        lines::line_spec trial = start;
+        lines::line_section trial = start;
         lines::dimension_of(trial, dimension_of(d)) = x;
         try {
             const lines::line_result r = evaluate(trial);
@@ -67,7 +67,7 @@ search search_for(const synthesis_context& c, const lines::line_evaluator& evalu
 }
 
 std::string bracket_text(const search& s, const line_type_entry& e, double h_m) {
-    const std::string name = s.dimension == input::w ? "W" : option_name(s.dimension).substr(2);
+    const std::string name = s.dimension == input_id::w ? "W" : option_name(s.dimension).substr(2);
     if (!s.narrowed && e.search_lo == 1e-4 && e.search_hi == 1e4)
         return " (" + name + "/h from 1e-4 to 1e4)";
     return " (" + name + "/h from " + six_digits(s.bracket.lo_m / h_m) + " to " +
@@ -90,7 +90,7 @@ std::string failure_text(const lines::family_solution& r, const std::string& tar
            bracket_text(ratio ? s : w, e, h_m);
 }
 
-bool given(const run_inputs& in, input i) {
+bool given(const run_inputs& in, input_id i) {
     return in.given(i);
 }
 
@@ -101,41 +101,41 @@ std::variant<synthesis_plan, std::string> plan_synthesis(const line_type_entry& 
     const std::string line = "--line " + std::string(e.name);
     const bool coupled = lines::is_coupled(e.type);
     if (!coupled) {
-        for (input i : {input::zdiff, input::z_even, input::z_odd, input::coupling})
+        for (input_id i : {input_id::zdiff, input_id::z_even, input_id::z_odd, input_id::coupling})
             if (given(in, i)) return option_name(i) + ": only for a coupled line, not " + line;
-        if (!given(in, input::z0)) return "--z0 is required";
-        if (has(e.takes, input::g)) {
-            const bool w = given(in, input::w), g = given(in, input::g);
+        if (!given(in, input_id::z0)) return "--z0 is required";
+        if (has(e.takes, input_id::g)) {
+            const bool w = given(in, input_id::w), g = given(in, input_id::g);
             if (w == g) return line + ": give one of --w and --g, and synthesize solves the other";
-            return synthesis_plan{synthesis_goal::z0, set_of(w ? input::g : input::w)};
+            return synthesis_plan{synthesis_goal::z0, set_of(w ? input_id::g : input_id::w)};
         }
-        if (given(in, input::w)) return "--w: synthesize solves the width; leave --w out";
-        return synthesis_plan{synthesis_goal::z0, set_of(input::w)};
+        if (given(in, input_id::w)) return "--w: synthesize solves the width; leave --w out";
+        return synthesis_plan{synthesis_goal::z0, set_of(input_id::w)};
     }
-    const bool zdiff = given(in, input::zdiff);
-    const bool even_odd = given(in, input::z_even) || given(in, input::z_odd);
-    const bool coupling = given(in, input::coupling);
+    const bool zdiff = given(in, input_id::zdiff);
+    const bool even_odd = given(in, input_id::z_even) || given(in, input_id::z_odd);
+    const bool coupling = given(in, input_id::coupling);
     if (zdiff + even_odd + coupling != 1)
         return line + ": give one target: --zdiff, --z-even with --z-odd, or --coupling with --z0";
     if (zdiff) {
-        if (given(in, input::z0)) return "--z0: not with --zdiff";
-        const bool w = given(in, input::w), s = given(in, input::s);
+        if (given(in, input_id::z0)) return "--z0: not with --zdiff";
+        const bool w = given(in, input_id::w), s = given(in, input_id::s);
         if (w == s) return "--zdiff: give one of --w and --s, and synthesize solves the other";
-        return synthesis_plan{synthesis_goal::z_diff, set_of(w ? input::s : input::w)};
+        return synthesis_plan{synthesis_goal::z_diff, set_of(w ? input_id::s : input_id::w)};
     }
-    for (input i : {input::w, input::s})
+    for (input_id i : {input_id::w, input_id::s})
         if (given(in, i))
             return option_name(i) + ": synthesize solves both --w and --s for " +
                    (coupling ? "--coupling" : "--z-even and --z-odd") + "; leave " +
                    option_name(i) + " out";
     if (even_odd) {
-        if (!given(in, input::z_even) || !given(in, input::z_odd))
+        if (!given(in, input_id::z_even) || !given(in, input_id::z_odd))
             return "--z-even and --z-odd go together";
-        if (given(in, input::z0)) return "--z0: not with --z-even and --z-odd";
-        return synthesis_plan{synthesis_goal::z_even_odd, set_of(input::w, input::s)};
+        if (given(in, input_id::z0)) return "--z0: not with --z-even and --z-odd";
+        return synthesis_plan{synthesis_goal::z_even_odd, set_of(input_id::w, input_id::s)};
     }
-    if (!given(in, input::z0)) return "--coupling needs --z0, the coupler's impedance";
-    return synthesis_plan{synthesis_goal::coupling, set_of(input::w, input::s)};
+    if (!given(in, input_id::z0)) return "--coupling needs --z0, the coupler's impedance";
+    return synthesis_plan{synthesis_goal::coupling, set_of(input_id::w, input_id::s)};
 }
 
 column_set goal_columns(synthesis_goal g) {
@@ -152,11 +152,11 @@ column_set goal_columns(synthesis_goal g) {
     return columns::coupling_goal;
 }
 
-std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& plan,
-                                                        const synthesis_context& c,
-                                                        lines::line_spec start, const point& p,
-                                                        double f_hz) {
-    const lines::line_evaluator evaluate = [&](const lines::line_spec& s) {
+std::variant<lines::line_section, std::string> solve_point(const synthesis_plan& plan,
+                                                           const synthesis_context& c,
+                                                           lines::line_section start,
+                                                           const input_point& p, double f_hz) {
+    const lines::line_evaluator evaluate = [&](const lines::line_section& s) {
         return make_solver(*c.line, c.solver, s, c.options, c.field)->at(f_hz);
     };
     const double h = start.h_m;
@@ -164,34 +164,36 @@ std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& pl
         lines::family_solution r;
         std::string targets;
         const char* what = "on this substrate the pair";
-        search w{input::w, {}}, s{input::s, {}};
+        search w{input_id::w, {}}, s{input_id::s, {}};
         switch (plan.goal) {
         case synthesis_goal::z0: {
-            w = search_for(c, evaluate, start, has(plan.solves, input::g) ? input::g : input::w, p);
-            targets = "--z0 " + shortest(at(p, input::z0)) + " ohm";
+            w = search_for(c, evaluate, start,
+                           has(plan.solves, input_id::g) ? input_id::g : input_id::w, p);
+            targets = "--z0 " + shortest(value_of(p, input_id::z0)) + " ohm";
             what = "on this substrate the line";
             r = lines::solve_single_z0(evaluate, start, dimension_of(w.dimension), w.bracket,
-                                       at(p, input::z0));
+                                       value_of(p, input_id::z0));
             break;
         }
         case synthesis_goal::z_diff: {
-            w = search_for(c, evaluate, start, has(plan.solves, input::s) ? input::s : input::w, p);
-            targets = "--zdiff " + shortest(at(p, input::zdiff)) + " ohm";
+            w = search_for(c, evaluate, start,
+                           has(plan.solves, input_id::s) ? input_id::s : input_id::w, p);
+            targets = "--zdiff " + shortest(value_of(p, input_id::zdiff)) + " ohm";
             r = lines::solve_differential(evaluate, start, dimension_of(w.dimension), w.bracket,
-                                          at(p, input::zdiff));
+                                          value_of(p, input_id::zdiff));
             break;
         }
         case synthesis_goal::z_even_odd:
         case synthesis_goal::coupling: {
             // The width's bracket where the model holds at the narrowest and the widest gap
             // searched, the gap's at the middle width.
-            lines::line_spec middle = start;
+            lines::line_section middle = start;
             middle.w_m = std::sqrt(c.line->search_lo * c.line->search_hi) * h;
-            s = search_for(c, evaluate, middle, input::s, p);
+            s = search_for(c, evaluate, middle, input_id::s, p);
             auto width_search_at = [&](double gap) {
-                lines::line_spec at_gap = start;
+                lines::line_section at_gap = start;
                 at_gap.s_m = gap;
-                return search_for(c, evaluate, at_gap, input::w, p);
+                return search_for(c, evaluate, at_gap, input_id::w, p);
             };
             w = width_search_at(s.bracket.lo_m);
             const search wide = width_search_at(s.bracket.hi_m);
@@ -199,15 +201,16 @@ std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& pl
             w.bracket.hi_m = std::min(w.bracket.hi_m, wide.bracket.hi_m);
             w.narrowed = w.narrowed || wide.narrowed;
             if (plan.goal == synthesis_goal::z_even_odd) {
-                const double ze = at(p, input::z_even), zo = at(p, input::z_odd);
+                const double ze = value_of(p, input_id::z_even), zo = value_of(p, input_id::z_odd);
                 targets = "--z-even " + shortest(ze) + " ohm with --z-odd " + shortest(zo) + " ohm";
                 if (!(ze > zo)) return targets + ": the even-mode impedance must be the higher";
                 r = lines::solve_even_odd(evaluate, start, w.bracket, s.bracket, ze, zo);
             } else {
-                targets = "--coupling " + shortest(at(p, input::coupling)) + " dB with --z0 " +
-                          shortest(at(p, input::z0)) + " ohm";
+                targets = "--coupling " + shortest(value_of(p, input_id::coupling)) +
+                          " dB with --z0 " + shortest(value_of(p, input_id::z0)) + " ohm";
                 r = lines::solve_coupler(evaluate, start, w.bracket, s.bracket,
-                                         at(p, input::coupling), at(p, input::z0));
+                                         value_of(p, input_id::coupling),
+                                         value_of(p, input_id::z0));
             }
             break;
         }
@@ -219,24 +222,24 @@ std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& pl
     }
 }
 
-void fill_residuals(synthesis_goal g, const point& p, const lines::line_result& r,
+void fill_residuals(synthesis_goal g, const input_point& p, const lines::line_result& r,
                     synthesis_residuals& out) {
     switch (g) {
     case synthesis_goal::z0:
-        out.z0_error_ohm = r.modes[0].z0_ohm - at(p, input::z0);
+        out.z0_error_ohm = r.modes[0].z0_ohm - value_of(p, input_id::z0);
         break;
     case synthesis_goal::z_diff:
-        out.z_diff_error_ohm = 2 * r.modes[1].z0_ohm - at(p, input::zdiff);
+        out.z_diff_error_ohm = 2 * r.modes[1].z0_ohm - value_of(p, input_id::zdiff);
         break;
     case synthesis_goal::z_even_odd:
-        out.z_even_error_ohm = r.modes[0].z0_ohm - at(p, input::z_even);
-        out.z_odd_error_ohm = r.modes[1].z0_ohm - at(p, input::z_odd);
+        out.z_even_error_ohm = r.modes[0].z0_ohm - value_of(p, input_id::z_even);
+        out.z_odd_error_ohm = r.modes[1].z0_ohm - value_of(p, input_id::z_odd);
         break;
     case synthesis_goal::coupling: {
         const double ze = r.modes[0].z0_ohm, zo = r.modes[1].z0_ohm;
-        out.z0_error_ohm = std::sqrt(ze * zo) - at(p, input::z0);
-        out.coupling_error_db =
-            20 * std::log10(std::fabs((ze - zo) / (ze + zo))) + std::fabs(at(p, input::coupling));
+        out.z0_error_ohm = std::sqrt(ze * zo) - value_of(p, input_id::z0);
+        out.coupling_error_db = 20 * std::log10(std::fabs((ze - zo) / (ze + zo))) +
+                                std::fabs(value_of(p, input_id::coupling));
         break;
     }
     }

@@ -40,13 +40,13 @@ struct synthesis_context {
 
 // The point's cross-section with the solved dimensions, or why it has none (a target out
 // of reach names the reachable range; a model that cannot hold the geometry says why).
-std::variant<lines::line_spec, std::string> solve_point(const synthesis_plan& plan,
-                                                        const synthesis_context& c,
-                                                        lines::line_spec start, const point& p,
-                                                        double f_hz);
+std::variant<lines::line_section, std::string> solve_point(const synthesis_plan& plan,
+                                                           const synthesis_context& c,
+                                                           lines::line_section start,
+                                                           const input_point& p, double f_hz);
 
 // The achieved values less the targets of the goal, from the solved line's result.
-void fill_residuals(synthesis_goal g, const point& p, const lines::line_result& r,
+void fill_residuals(synthesis_goal g, const input_point& p, const lines::line_result& r,
                     synthesis_residuals& out);
 
 } // namespace mline

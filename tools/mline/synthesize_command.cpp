@@ -15,7 +15,7 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
         if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
     }
     out.header();
-    auto make_row = [&](const point& p, solver_cache& cache, run_warnings& w) {
+    auto make_row = [&](const input_point& p, solver_cache& cache, run_warnings& w) {
         return synthesize_row(s, p, cache, w);
     };
     write_all_rows(in, s, columns, out, sink, warn, collect, plot != nullptr, make_row);

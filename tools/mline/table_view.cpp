@@ -26,7 +26,7 @@ bool is_input(const quantity& q) {
 
 // --phase (or --len 90deg) gives the length in analyze and synthesize alike.
 bool with_length(const run_inputs& in) {
-    return in.given(input::len) || in.given(input::phase);
+    return in.given(input_id::len) || in.given(input_id::phase);
 }
 
 // The classic model has no loss: its views leave the losses out.
@@ -36,8 +36,8 @@ bool is_loss(const quantity& q) {
 }
 
 // The quantity of an input that the line type has, or null.
-const quantity* quantity_of(input i, lines::line_type t) {
-    const quantity* q = find_quantity(spec_of(i).column);
+const quantity* quantity_of(input_id i, lines::line_type t) {
+    const quantity* q = find_quantity(traits_of(i).column);
     return q && q->applies_to(t) ? q : nullptr;
 }
 
@@ -71,17 +71,17 @@ std::vector<const quantity*> solved_inputs(const run_settings& s, const run_inpu
     std::vector<const quantity*> solved;
     if (!synthesis) return solved;
     for (std::size_t i = 0; i < input_count; ++i)
-        if (has(s.synthesis.solves, static_cast<input>(i)))
-            if (const quantity* q = quantity_of(static_cast<input>(i), s.line->type))
+        if (has(s.synthesis.solves, static_cast<input_id>(i)))
+            if (const quantity* q = quantity_of(static_cast<input_id>(i), s.line->type))
                 solved.push_back(q);
-    if (in.given(input::phase)) solved.push_back(quantity_of(input::len, s.line->type));
+    if (in.given(input_id::phase)) solved.push_back(quantity_of(input_id::len, s.line->type));
     return solved;
 }
 
 // The swept inputs, what synthesis solved, then the main results while they fit.
 void sweep_columns(column_builder& b, const run_inputs& in, lines::line_type t) {
-    for (input i : in.order)
-        if (in.of(i).size() > 1) b.add(quantity_of(i, t));
+    for (input_id i : in.order)
+        if (in.values_of(i).size() > 1) b.add(quantity_of(i, t));
     const std::size_t inputs = b.columns.size();
     for (const quantity* q : solved_inputs(b.s, in, b.synthesis))
         b.add(q);
