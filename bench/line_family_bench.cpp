@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "lines/coupled_microstrip.hpp"
-#include "lines/cpw.hpp"
-#include "lines/microstrip_solver.hpp"
+#include "lines/coplanar/cpw.hpp"
+#include "lines/microstrip/coupled_microstrip.hpp"
+#include "lines/microstrip/microstrip_solver.hpp"
 
 namespace {
 

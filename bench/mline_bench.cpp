@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "lines/line_analysis.hpp"
-#include "lines/microstrip_solver.hpp"
-#include "lines/synthesis.hpp"
+#include "lines/microstrip/line_analysis.hpp"
+#include "lines/microstrip/microstrip_solver.hpp"
+#include "lines/microstrip/synthesis.hpp"
 #include "tools/mline/commands.hpp"
 #include "tools/mline/row_writer.hpp"
 

@@ -4,9 +4,9 @@
 // frequency.
 #include <benchmark/benchmark.h>
 
-#include "lines/coupled_stripline.hpp"
 #include "lines/section.hpp"
-#include "lines/stripline.hpp"
+#include "lines/stripline/coupled_stripline.hpp"
+#include "lines/stripline/stripline.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "fields/modes.hpp"
 #include "lines/constants.hpp"
-#include "lines/dispersion.hpp"
+#include "lines/microstrip/dispersion.hpp"
 
 #include <cmath>
 

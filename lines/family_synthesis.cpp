@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "lines/brent_root.hpp"
+#include "numerics/brent_root.hpp"
 
 namespace lines {
 
@@ -90,7 +90,7 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_secti
     int iterations = 0;
     // 1e-13 on ln x is a relative tolerance of 1e-13 on the dimension.
     const std::optional<double> ln_x =
-        brent_root(residual, ln_lo, ln_hi, f_lo, f_hi, 1e-13, iterations);
+        numerics::brent_root(residual, ln_lo, ln_hi, f_lo, f_hi, 1e-13, iterations);
     r.iterations = iterations + 2;
     if (!ln_x) {
         r.status = family_status::not_converged;

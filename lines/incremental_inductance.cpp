@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
-#include "lines/losses.hpp"
-#include "lines/quasi_static.hpp"
+#include "lines/microstrip/losses.hpp"
+#include "lines/microstrip/quasi_static.hpp"
 
 namespace lines {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "lines/losses.hpp"
+#include "lines/microstrip/losses.hpp"
 
 namespace lines {
 

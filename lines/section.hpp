@@ -1,6 +1,6 @@
 // The four-port of a uniform section of a symmetric coupled pair between real reference
 // impedances, from its two modes, and the mixed-mode form of a four-port. Each mode is a
-// two-port of line_section.hpp, which is written with exp(−γℓ) past 20 Np, so that a long or
+// two-port of propagation.hpp, which is written with exp(−γℓ) past 20 Np, so that a long or
 // very lossy section gives its limit (S21 → 0, S11 → (Zc − Zr)/(Zc + Zr)) and never
 // overflows.
 #pragma once
@@ -9,7 +9,7 @@
 #include <complex>
 
 #include "lines/line_family.hpp"
-#include "lines/line_section.hpp"
+#include "lines/propagation.hpp"
 
 namespace lines {
 

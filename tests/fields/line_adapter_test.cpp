@@ -2,7 +2,7 @@
 // where a closed form is exact or of stated accuracy the two agree.
 #include "fields/line_adapter.hpp"
 #include "lines/constants.hpp"
-#include "lines/quasi_static.hpp"
+#include "lines/microstrip/quasi_static.hpp"
 #include "lines/roughness_models.hpp"
 
 #include <gtest/gtest.h>

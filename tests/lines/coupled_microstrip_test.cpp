@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "lines/constants.hpp"
-#include "lines/coupled_microstrip.hpp"
 #include "lines/incremental_inductance.hpp"
-#include "lines/microstrip_solver.hpp"
+#include "lines/microstrip/coupled_microstrip.hpp"
+#include "lines/microstrip/microstrip_solver.hpp"
 
 using namespace lines;
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lines/backed_coplanar_mapping.hpp"
-#include "lines/cpw.hpp"
-#include "lines/cpw_mapping.hpp"
-#include "lines/elliptic.hpp"
+#include "lines/coplanar/backed_coplanar_mapping.hpp"
+#include "lines/coplanar/cpw.hpp"
+#include "lines/coplanar/cpw_mapping.hpp"
+#include "numerics/elliptic.hpp"
 
 using namespace lines;
 
@@ -121,12 +121,12 @@ mode_values static_mode(const line_section& s) {
 TEST(EllipticIntegrals, RatioAgreesWithCarlsonsIntegralOverEveryModulus) {
     for (double k : {1e-9, 1e-4, 0.01, 0.3, 0.5, 0.7071, 0.9, 0.999, 0.99999}) {
         const double kp = std::sqrt((1 - k) * (1 + k));
-        const modulus m{2 * std::log(k), 2 * std::log(kp)};
-        EXPECT_NEAR(elliptic_k(m) / k_of_complement(kp), 1, 1e-13) << k;
-        EXPECT_NEAR(elliptic_k_ratio(m) / ratio(k, kp), 1, 1e-13) << k;
+        const numerics::modulus m{2 * std::log(k), 2 * std::log(kp)};
+        EXPECT_NEAR(numerics::elliptic_k(m) / k_of_complement(kp), 1, 1e-13) << k;
+        EXPECT_NEAR(numerics::elliptic_k_ratio(m) / ratio(k, kp), 1, 1e-13) << k;
         // and the complement, k' near 0
-        const modulus mc{m.ln_kp2, m.ln_k2};
-        EXPECT_NEAR(elliptic_k_ratio(mc) * ratio(k, kp), 1, 1e-13) << k;
+        const numerics::modulus mc{m.ln_kp2, m.ln_k2};
+        EXPECT_NEAR(numerics::elliptic_k_ratio(mc) * ratio(k, kp), 1, 1e-13) << k;
     }
 }
 
@@ -202,7 +202,7 @@ TEST(Coplanar, BackedFiniteGroundsSolveTheThreeElectrodeMap) {
                   backed_finite_ground_ratio(a, c.g, c.wg, c.h));
     }
     const double a = 0.25e-3, g = 0.2e-3, wg = 0.3e-3, c = a + g + wg;
-    const double half_space = elliptic_k_ratio(air_modulus(a, g, wg));
+    const double half_space = numerics::elliptic_k_ratio(air_modulus(a, g, wg));
     double previous = HUGE_VAL;
     std::vector<double> settled;
     for (double depth : {1e8, 1e16, 1e32}) {

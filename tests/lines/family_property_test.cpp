@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include "lines/coupled_microstrip.hpp"
-#include "lines/coupled_stripline.hpp"
-#include "lines/cpw.hpp"
-#include "lines/microstrip_solver.hpp"
-#include "lines/stripline.hpp"
+#include "lines/coplanar/cpw.hpp"
+#include "lines/microstrip/coupled_microstrip.hpp"
+#include "lines/microstrip/microstrip_solver.hpp"
+#include "lines/stripline/coupled_stripline.hpp"
+#include "lines/stripline/stripline.hpp"
 
 using namespace lines;
 

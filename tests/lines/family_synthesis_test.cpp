@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lines/coupled_stripline.hpp"
 #include "lines/family_synthesis.hpp"
-#include "lines/stripline.hpp"
+#include "lines/stripline/coupled_stripline.hpp"
+#include "lines/stripline/stripline.hpp"
 
 using namespace lines;
 

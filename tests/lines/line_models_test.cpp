@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "lines/constants.hpp"
-#include "lines/dispersion.hpp"
-#include "lines/line_analysis.hpp"
-#include "lines/line_section.hpp"
-#include "lines/losses.hpp"
-#include "lines/quasi_static.hpp"
+#include "lines/microstrip/dispersion.hpp"
+#include "lines/microstrip/line_analysis.hpp"
+#include "lines/microstrip/losses.hpp"
+#include "lines/microstrip/quasi_static.hpp"
+#include "lines/propagation.hpp"
 
 using namespace lines;
 

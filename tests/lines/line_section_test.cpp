@@ -1,7 +1,7 @@
 // The two-port of a uniform section at any attenuation: against the ABCD matrix in long
 // double (whose hyperbolic functions overflow only past about 11 000 Np) on both sides of
 // the switch to the decaying form, and its limit where cosh and sinh of double overflow.
-#include "lines/line_section.hpp"
+#include "lines/propagation.hpp"
 
 #include <gtest/gtest.h>
 

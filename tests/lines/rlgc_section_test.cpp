@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "lines/constants.hpp"
-#include "lines/line_section.hpp"
+#include "lines/propagation.hpp"
 
 using namespace lines;
 

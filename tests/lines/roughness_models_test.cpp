@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lines/losses.hpp"
+#include "lines/microstrip/losses.hpp"
 #include "lines/roughness_models.hpp"
 
 using namespace lines;

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "lines/constants.hpp"
-#include "lines/coupled_stripline.hpp"
 #include "lines/section.hpp"
+#include "lines/stripline/coupled_stripline.hpp"
 
 using namespace lines;
 

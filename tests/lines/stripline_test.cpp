@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "lines/constants.hpp"
-#include "lines/coupled_stripline.hpp"
-#include "lines/coupled_stripline_static.hpp"
-#include "lines/stripline.hpp"
-#include "lines/stripline_static.hpp"
+#include "lines/stripline/coupled_stripline.hpp"
+#include "lines/stripline/coupled_stripline_static.hpp"
+#include "lines/stripline/stripline.hpp"
+#include "lines/stripline/stripline_static.hpp"
 
 using namespace lines;
 

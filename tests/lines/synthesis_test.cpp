@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lines/brent_root.hpp"
-#include "lines/synthesis.hpp"
+#include "lines/microstrip/synthesis.hpp"
+#include "numerics/brent_root.hpp"
 
 using namespace lines;
 
@@ -21,14 +21,16 @@ TEST(BrentRoot, FindsRootsOfAwkwardFunctionsToTolerance) {
     };
     for (const root_case& c : cases) {
         int n = 0;
-        const std::optional<double> x = brent_root(c.f, c.a, c.b, c.f(c.a), c.f(c.b), 1e-12, n);
+        const std::optional<double> x =
+            numerics::brent_root(c.f, c.a, c.b, c.f(c.a), c.f(c.b), 1e-12, n);
         ASSERT_TRUE(x) << c.root;
         EXPECT_NEAR(*x, c.root, 1e-6) << c.root;
         EXPECT_LT(n, 200);
     }
     int n = 0;
-    EXPECT_NEAR(*brent_root([](double x) { return x - 0.25; }, 0, 1, -0.25, 0.75, 1e-14, n), 0.25,
-                1e-14);
+    EXPECT_NEAR(
+        *numerics::brent_root([](double x) { return x - 0.25; }, 0, 1, -0.25, 0.75, 1e-14, n), 0.25,
+        1e-14);
 }
 
 // A bracket that has not shrunk to the tolerance within the allowed calls, or a function
@@ -36,11 +38,11 @@ TEST(BrentRoot, FindsRootsOfAwkwardFunctionsToTolerance) {
 TEST(BrentRoot, SaysSoWhenItDoesNotConverge) {
     int n = 0;
     auto flat = [](double x) { return std::pow(x - 1, 9); };
-    EXPECT_FALSE(brent_root(flat, 0, 3, flat(0), flat(3), 1e-15, n, 5));
+    EXPECT_FALSE(numerics::brent_root(flat, 0, 3, flat(0), flat(3), 1e-15, n, 5));
     EXPECT_EQ(n, 5);
     auto broken = [](double x) { return x > 0.6 ? std::nan("") : x - 0.75; };
-    EXPECT_FALSE(brent_root(broken, 0, 1, -0.75, 0.25, 1e-12, n));
-    EXPECT_FALSE(brent_root(broken, 0, 1, std::nan(""), 0.25, 1e-12, n));
+    EXPECT_FALSE(numerics::brent_root(broken, 0, 1, -0.75, 0.25, 1e-12, n));
+    EXPECT_FALSE(numerics::brent_root(broken, 0, 1, std::nan(""), 0.25, 1e-12, n));
 }
 
 // Over a grid of substrates, thicknesses, frequencies and targets the solved width gives

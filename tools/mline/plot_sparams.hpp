@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lines/line_section.hpp"
+#include "lines/propagation.hpp"
 #include "tools/mline/smith_chart.hpp"
 #include "tools/mline/svg_plot.hpp"
 

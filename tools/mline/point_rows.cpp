@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
-#include "lines/line_section.hpp"
+#include "lines/propagation.hpp"
 #include "tools/mline/classic.hpp"
 #include "tools/mline/number_text.hpp"
 

@@ -1,7 +1,7 @@
 #include "tools/mline/row.hpp"
 
 #include "lines/constants.hpp"
-#include "lines/line_section.hpp"
+#include "lines/propagation.hpp"
 
 namespace mline {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
-#include "lines/line_section.hpp"
+#include "lines/propagation.hpp"
 #include "lines/section.hpp"
 #include "tools/mline/classic.hpp"
 #include "tools/mline/number_text.hpp"

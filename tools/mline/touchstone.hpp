@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lines/line_section.hpp"
+#include "lines/propagation.hpp"
 #include "lines/section.hpp"
 
 namespace mline {

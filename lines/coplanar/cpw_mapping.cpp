@@ -1,0 +1,98 @@
+#include "lines/coplanar/cpw_mapping.hpp"
+
+#include <cmath>
+
+#include "lines/constants.hpp"
+#include "lines/coplanar/backed_coplanar_mapping.hpp"
+
+namespace lines {
+
+namespace {
+
+// ln(1 − e^(−2x)) for x > 0, accurate at both ends.
+double ln_e(double x) {
+    return x > 0.35 ? std::log1p(-std::exp(-2 * x)) : std::log(-std::expm1(-2 * x));
+}
+
+// ln(1 + e^(−2x)).
+double ln_d(double x) {
+    return std::log1p(std::exp(-2 * x));
+}
+
+} // namespace
+
+numerics::modulus air_modulus(double a, double g, double wg) {
+    const double b = a + g;
+    if (!(wg > 0)) return {2 * std::log(a / b), std::log(g) + std::log(b + a) - 2 * std::log(b)};
+    const double c = b + wg;
+    const double common = -std::log(g + wg) - std::log(c + a);
+    return {2 * std::log(a / b) + std::log(wg) + std::log(c + b) + common,
+            2 * std::log(c / b) + std::log(g) + std::log(b + a) + common};
+}
+
+numerics::modulus substrate_modulus(double a, double g, double wg, double h) {
+    const double s = pi / (2 * h);
+    const double A = s * a;
+    const double B = s * (a + g);
+    const double G = s * g;
+    if (!(wg > 0)) return {-2 * G + 2 * ln_e(A) - 2 * ln_e(B), ln_e(G) + ln_e(B + A) - 2 * ln_e(B)};
+    const double W = s * wg;
+    const double C = B + W;
+    const double common = -ln_e(G + W) - ln_e(C + A);
+    return {-2 * G + 2 * ln_e(A) - 2 * ln_e(B) + ln_e(W) + ln_e(C + B) + common,
+            2 * ln_e(C) - 2 * ln_e(B) + ln_e(G) + ln_e(B + A) + common};
+}
+
+numerics::modulus backed_substrate_modulus(double a, double g, double h) {
+    const double s = pi / (2 * h);
+    const double A = s * a;
+    const double B = s * (a + g);
+    return {2 * (ln_e(A) - ln_d(A) - ln_e(B) + ln_d(B)),
+            std::log(4.0) - 2 * A + ln_e(s * g) + ln_e(B + A) - 2 * ln_d(A) - 2 * ln_e(B)};
+}
+
+double coplanar_thickness_delta(double w, double t) {
+    if (!(t > 0)) return 0;
+    return 1.25 * t / pi * (1 + std::log(4 * pi * w / t));
+}
+
+namespace {
+
+// The air ratio K(k0)/K(k0') of the thick strip: wider by Δ, each gap narrower by Δ, each
+// ground's outer edge further out by Δ/2.
+double thick_air_ratio(double w, double g, double wg, double t) {
+    const double d = coplanar_thickness_delta(w, t);
+    return numerics::elliptic_k_ratio(air_modulus((w + d) / 2, g - d, wg > 0 ? wg + d : 0));
+}
+
+} // namespace
+
+coplanar_static cpw_static(double er, double w, double g, double wg, double h, double t) {
+    const double ra = numerics::elliptic_k_ratio(air_modulus(w / 2, g, wg));
+    const double r1 = numerics::elliptic_k_ratio(substrate_modulus(w / 2, g, wg, h));
+    double eeff = 1 + (er - 1) / 2 * r1 / ra;
+    double ra_t = ra;
+    if (t > 0) {
+        const double side = 0.7 * t / g;
+        eeff -= (eeff - 1) * side / (ra + side);
+        ra_t = thick_air_ratio(w, g, wg, t);
+    }
+    const double z_air = eta0_ohm / (4 * ra_t);
+    return {z_air / std::sqrt(eeff), eeff, z_air};
+}
+
+coplanar_static gcpw_static(double er, double w, double g, double wg, double h, double t) {
+    const double ra = numerics::elliptic_k_ratio(air_modulus(w / 2, g, wg));
+    const double r3 = backed_finite_ground_ratio(w / 2, g, wg, h);
+    double eeff = (ra + er * r3) / (ra + r3);
+    double ra_t = ra;
+    if (t > 0) {
+        const double side = 1.4 * t / g;
+        eeff -= (eeff - 1) * side / (ra + r3 + side);
+        ra_t = thick_air_ratio(w, g, wg, t);
+    }
+    const double z_air = eta0_ohm / (2 * (r3 + 2 * ra_t - ra));
+    return {z_air / std::sqrt(eeff), eeff, z_air};
+}
+
+} // namespace lines

@@ -1,0 +1,72 @@
+// Conformal mapping of coplanar waveguides with an infinitely thin strip, and the thickness
+// correction. The partial capacitances (C. Veyres and V. Fouad Hanna, "Extension of the
+// application of conformal mapping techniques to coplanar lines with finite dimensions",
+// Int. J. Electronics, vol. 48, no. 1, pp. 47-56, 1980) put a magnetic wall in the plane of
+// the strip between the conductors and along every dielectric boundary; each region is then
+// mapped exactly onto a parallel-plate capacitor of ratio K(k)/K(k').
+//
+// Symbols: a = w/2 (half the strip), g the gap, wg the width of each coplanar ground
+// (0: semi-infinite), h the substrate.
+#pragma once
+
+#include "numerics/elliptic.hpp"
+
+namespace lines {
+
+// The modulus of two electrodes on the real axis of a half plane, the strip [0, p(a)] and
+// the ground [p(b), p(c)] (magnetic wall elsewhere), for the point map p: k² is the cross
+// ratio p(a) (p(c) − p(b)) / (p(b) (p(c) − p(a))) and the capacitance of the half plane is
+// ε K(k)/K(k'). C. P. Wen, "Coplanar waveguide: a surface strip transmission line suitable
+// for nonreciprocal gyromagnetic device applications", IEEE Trans. MTT-17, no. 12,
+// pp. 1087-1090, 1969, for semi-infinite grounds
+// in air, p(x) = x²: k = a/b; G. Ghione and C. U. Naldi, "Coplanar waveguides for MMIC
+// applications: effect of upper shielding, conductor backing, finite-extent ground planes,
+// and line-to-line coupling", IEEE Trans. MTT-35, no. 3, pp. 260-267, 1987, for finite grounds
+// (their k with c = b + wg) and for a substrate of thickness h with a magnetic wall below it,
+// p(x) = sinh²(πx/2h) (also G. Ghione and C. Naldi, "Analytical formulas for coplanar lines
+// in hybrid and monolithic MICs", Electronics Letters, vol. 20, no. 4, pp. 179-181, 1984).
+// Each function takes the gap and ground widths themselves, so that no difference of nearby
+// numbers is formed.
+numerics::modulus air_modulus(double a, double g, double wg);
+numerics::modulus substrate_modulus(double a, double g, double wg, double h);
+
+// The substrate under a conductor-backed line (a ground plane at depth h, semi-infinite
+// coplanar grounds): p(x) = tanh²(πx/2h), k = tanh(πa/2h) / tanh(πb/2h) (Ghione and Naldi
+// 1987). With finite coplanar grounds the substrate region holds three electrodes (strip,
+// coplanar ground, ground plane), which no single modulus maps: that is
+// backed_finite_ground_ratio (lines/backed_coplanar_mapping.hpp), which tends to this one as
+// the grounds widen.
+numerics::modulus backed_substrate_modulus(double a, double g, double h);
+
+// Thickness correction for coplanar lines (K. C. Gupta, R. Garg, I. Bahl and P. Bhartia,
+// "Microstrip Lines and Slotlines", 2nd ed., Artech House, 1996, ch. 7, the thick-strip
+// coplanar waveguide): the strip widens and each gap narrows by
+//     Δ = (1.25 t/π) (1 + ln(4π w/t)),
+// and the gaps' side walls, in air, lower the effective permittivity by
+//     εeff − 0.7 (εeff − 1)(t/g) / (K(k0)/K(k0') + 0.7 t/g).
+double coplanar_thickness_delta(double w, double t);
+
+// The static values of the line on its substrate.
+struct coplanar_static {
+    double z0_ohm;
+    double eeff;
+    double z_air_ohm; // with the thickness: the inductance is z_air / c0
+};
+
+// cpw: C_air = 4ε0 K(k0)/K(k0'), C = C_air + 2ε0(εr − 1) K(k1)/K(k1'):
+//     εeff = 1 + (εr − 1)/2 · [K(k1)/K(k1')] / [K(k0)/K(k0')],  Z0 = η0 / (4 √εeff K(k0)/K(k0')).
+// With t > 0 the air ratio uses the widened strip and narrowed gaps and εeff the correction
+// above.
+coplanar_static cpw_static(double er, double w, double g, double wg, double h, double t);
+
+// gcpw: the air above and the backed substrate below, C_air = 2ε0 (K(k0)/K(k0') + K(k3)/K(k3')),
+// C = 2ε0 (K(k0)/K(k0') + εr K(k3)/K(k3')), where K(k3)/K(k3') is the ratio R of
+// backed_finite_ground_ratio (K(k)/K(k') of backed_substrate_modulus for semi-infinite grounds):
+//     εeff = C / C_air,  Z0 = η0 / (2 √εeff (K(k0)/K(k0') + K(k3)/K(k3'))).
+// The thick strip adds the same air capacitance as on cpw, 4ε0 (K(k0e)/K(k0e') − K(k0)/K(k0'))
+// with the widened strip and narrowed gaps, and the side-wall term, the same capacitance
+// 2.8 ε0 t/g, is taken against this line's air capacitance:
+//     εeff − (εeff − 1) 1.4 (t/g) / (K(k0)/K(k0') + K(k3)/K(k3') + 1.4 t/g).
+coplanar_static gcpw_static(double er, double w, double g, double wg, double h, double t);
+
+} // namespace lines
