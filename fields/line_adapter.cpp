@@ -41,18 +41,18 @@ cross_section line_cross_section(const lines::line_section& s, const field_optio
     using lines::line_type;
     cross_section cs;
     const bool open_top = !lines::is_stripline(s.type);
-    if (opt.mask && !open_top) fail("--mask-t: a stripline has no surface to coat");
-    if (opt.cover && !open_top) fail("--cover-h: a stripline is already buried");
-    if (opt.top_width_m && opt.etch_angle_deg) fail("--w-top and --etch-angle: give one of them");
+    if (opt.mask && !open_top) fail("{mask-t}: a stripline has no surface to coat");
+    if (opt.cover && !open_top) fail("{cover-h}: a stripline is already buried");
+    if (opt.top_width_m && opt.etch_angle_deg) fail("{w-top} and {etch-angle}: give one of them");
     std::optional<double> top_width = opt.top_width_m;
     if (opt.etch_angle_deg) {
         const double a = *opt.etch_angle_deg;
-        if (!(a > 0 && a <= 90)) fail("--etch-angle: the angle must lie in (0, 90] degrees");
+        if (!(a > 0 && a <= 90)) fail("{etch-angle}: the angle must lie in (0, 90] degrees");
         top_width = s.w_m - 2 * s.t_m / std::tan(a * lines::pi / 180);
         if (a == 90) top_width = s.w_m;
-        if (!(*top_width > 0)) fail("--etch-angle: the strip's top face would vanish");
+        if (!(*top_width > 0)) fail("{etch-angle}: the strip's top face would vanish");
     }
-    if (top_width && !(*top_width > 0)) fail("--w-top: the top width must be > 0");
+    if (top_width && !(*top_width > 0)) fail("{w-top}: the top width must be > 0");
 
     double y_strip = s.h_m;
     if (lines::is_stripline(s.type)) {
@@ -64,7 +64,7 @@ cross_section line_cross_section(const lines::line_section& s, const field_optio
         if (s.type != line_type::cpw) cs.bottom_plane = metal_plane(s);
         if (opt.cover) {
             if (!(opt.cover->h_m > s.t_m))
-                fail("--cover-h: the cover must be thicker than the strip");
+                fail("{cover-h}: the cover must be thicker than the strip");
             dielectric m = opt.cover->material;
             if (m.er < 0) m.er = s.er;
             if (m.tand < 0) m.tand = s.tand;
@@ -75,14 +75,14 @@ cross_section line_cross_section(const lines::line_section& s, const field_optio
 
     const double w = s.w_m;
     if (lines::is_coupled(s.type)) {
-        if (!(s.s_m > 0)) fail("--s: the gap must be > 0");
+        if (!(s.s_m > 0)) fail("{s}: the gap must be > 0");
         cs.conductors.push_back(strip("1", true, -0.5 * s.s_m - w, w, y_strip, s, top_width));
         cs.conductors.push_back(strip("2", true, 0.5 * s.s_m, w, y_strip, s, top_width));
     } else {
         cs.conductors.push_back(strip("strip", true, -0.5 * w, w, y_strip, s, top_width));
     }
     if (lines::is_coplanar(s.type)) {
-        if (!(s.g_m > 0)) fail("--g: the gap must be > 0");
+        if (!(s.g_m > 0)) fail("{g}: the gap must be > 0");
         // Semi-infinite grounds are cut far enough out that they act as such: the change of
         // the capacitance with a ground edge at c goes as (b/c)^2 (b the outer gap edge).
         const double b = 0.5 * w + s.g_m;
@@ -92,7 +92,7 @@ cross_section line_cross_section(const lines::line_section& s, const field_optio
     }
     if (opt.enclosure_m) {
         const double e = *opt.enclosure_m;
-        if (!(e > 0)) fail("--enclosure: the distance must be > 0");
+        if (!(e > 0)) fail("{enclosure}: the distance must be > 0");
         double xl = 0, xr = 0;
         for (const conductor& c : cs.conductors) {
             xl = std::min(xl, c.x_left_m);
@@ -101,7 +101,7 @@ cross_section line_cross_section(const lines::line_section& s, const field_optio
         cs.walls = side_walls{xl - e, xr + e};
         if (!cs.top_plane) {
             if (cs.mask)
-                fail("--enclosure: the lid would touch the solder mask; use a closed stripline");
+                fail("{enclosure}: the lid would touch the solder mask; use a closed stripline");
             cs.layers.push_back({"air", e, cs.above});
             cs.top_plane = metal_plane(s);
         }
@@ -121,7 +121,7 @@ field_line_solver::field_line_solver(const lines::line_section& section,
     : section_(section), model_(model), solution_(line_cross_section(section, opt), opt.solver) {
     if (model.dispersion != lines::dispersion_model::none &&
         section.type != lines::line_type::microstrip)
-        fail("--dispersion: with the field solver it applies to microstrip only");
+        fail("{dispersion}: with the field solver it applies to microstrip only");
 }
 
 lines::line_result field_line_solver::at(double f_hz) const {

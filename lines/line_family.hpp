@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lines/roughness_models.hpp"
@@ -109,11 +111,18 @@ struct range_note {
 };
 
 // A cross-section that a solver cannot compute (a geometry the model cannot hold, a solve
-// that did not converge). The message names the option or the quantity at fault.
+// that did not converge). The message names the inputs at fault by their quantity names in
+// braces, "{w}: the strip width must be above zero", "{w-top} and {etch-angle}: give one of
+// them"; each front end spells them in its own words (spell_inputs).
 class model_error : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// The text with every "{name}" replaced by spell(name); a name that spell leaves empty, and
+// any other brace, stays as written.
+std::string spell_inputs(std::string_view text,
+                         const std::function<std::string(std::string_view name)>& spell);
 
 // A solver prepared for one cross-section: the work that does not depend on frequency is done
 // once, so that a frequency sweep pays only for the rest.

@@ -171,30 +171,30 @@ std::unique_ptr<line_solver> make_cpw_solver(const line_section& section,
     const char* name =
         section.type == line_type::gcpw ? "a grounded coplanar waveguide" : "a coplanar waveguide";
     if (!is_coplanar(section.type))
-        throw model_error("--line: the coplanar solver takes cpw or gcpw");
+        throw model_error("{line}: the coplanar solver takes cpw or gcpw");
     if (!(section.h_m > 0))
-        throw model_error(std::string("--h: ") + name + " needs a substrate above zero");
-    if (!(section.w_m > 0)) throw model_error("--w: the strip width must be above zero");
+        throw model_error(std::string("{h}: ") + name + " needs a substrate above zero");
+    if (!(section.w_m > 0)) throw model_error("{w}: the strip width must be above zero");
     if (!(section.g_m > 0))
-        throw model_error("--g: the gap to the coplanar grounds must be above zero");
+        throw model_error("{g}: the gap to the coplanar grounds must be above zero");
     if (!(section.ground_w_m >= 0))
-        throw model_error("--ground-w: the width of the coplanar grounds cannot be negative");
-    if (!(section.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
-    if (!(section.t_m >= 0)) throw model_error("--t: the strip thickness cannot be negative");
+        throw model_error("{ground-w}: the width of the coplanar grounds cannot be negative");
+    if (!(section.er >= 1)) throw model_error("{er}: the permittivity must be at least 1");
+    if (!(section.t_m >= 0)) throw model_error("{t}: the strip thickness cannot be negative");
     if (!(section.t_m < section.g_m))
-        throw model_error("--t: the strip thickness must be smaller than the gap --g");
+        throw model_error("{t}: the strip thickness must be smaller than the gap {g}");
     // Δ = (1.25 t/π)(1 + ln(4π w/t)) grows with t only while t < 4π w; beyond, it shrinks
     // and turns negative (a strip narrower than drawn), which no thick strip is.
     if (!(section.t_m < 4 * pi * section.w_m))
-        throw model_error("--t: the strip (t " + note_number(section.t_m) +
+        throw model_error("{t}: the strip (t " + note_number(section.t_m) +
                           " m) is too thick beside its width (w " + note_number(section.w_m) +
                           " m): the coplanar thickness correction of Gupta et al. holds while "
                           "t < 4 pi w");
     if (!(coplanar_thickness_delta(section.w_m, section.t_m) < section.g_m))
-        throw model_error("--t: the strip is too thick for the gap --g: its thickness correction "
+        throw model_error("{t}: the strip is too thick for the gap {g}: its thickness correction "
                           "would close the gap");
     if (options.dispersion == dispersion_model::hammerstad_jensen)
-        throw model_error("--dispersion hammerstad-jensen: a microstrip model; cpw and gcpw take "
+        throw model_error("{dispersion} hammerstad-jensen: a microstrip model; cpw and gcpw take "
                           "Frankel's (the default) or none");
     return std::make_unique<cpw_solver>(section, options);
 }

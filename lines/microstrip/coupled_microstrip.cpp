@@ -134,13 +134,13 @@ class coupled_microstrip_solver final : public line_solver {
     [[noreturn]] void refuse_dispersed(double f_hz, const std::string& what) const {
         const bool kj = dispersion_ == dispersion_model::kirschning_jansen;
         throw model_error(
-            std::string("--dispersion ") + (kj ? "kirschning-jansen" : "hammerstad-jensen") +
+            std::string("{dispersion} ") + (kj ? "kirschning-jansen" : "hammerstad-jensen") +
             ": the coupled " + "dispersion gives " + what + " at W/h " +
             note_number(section_.w_m / section_.h_m) + ", s/h " +
             note_number(section_.s_m / section_.h_m) + ", er " + note_number(section_.er) +
             ", f*h " + note_number(normalised_frequency_ghz_mm(f_hz, section_.h_m)) + " GHz*mm" +
             (kj ? " (its stated range is f*h <= 15 GHz*mm)" : "") +
-            "; --dispersion none gives the static values");
+            "; {dispersion} none gives the static values");
     }
 
     // The even-mode impedance is at least the odd mode's, within the rounding of the two
@@ -165,10 +165,10 @@ class coupled_microstrip_solver final : public line_solver {
         auto name = [&options](const char* option) {
             options += options.empty() ? option : std::string(", ") + option;
         };
-        if (!(u >= 0.1 && u <= 10)) name("--w");
-        if (!(g >= 0.1 && g <= 10)) name("--s");
-        if (!(section_.er <= 18)) name("--er");
-        if (options.empty()) options = "--w, --s";
+        if (!(u >= 0.1 && u <= 10)) name("{w}");
+        if (!(g >= 0.1 && g <= 10)) name("{s}");
+        if (!(section_.er <= 18)) name("{er}");
+        if (options.empty()) options = "{w}, {s}";
         throw model_error(options + ": the Kirschning-Jansen coupled-microstrip fit gives " + what +
                           " at W/h " + note_number(u) + ", s/h " + note_number(g) + ", er " +
                           note_number(section_.er) +
@@ -189,15 +189,15 @@ class coupled_microstrip_solver final : public line_solver {
 std::unique_ptr<line_solver> make_coupled_microstrip_solver(const line_section& section,
                                                             const model_options& options) {
     if (!(section.h_m > 0))
-        throw model_error("--h: a coupled microstrip needs a substrate above zero");
-    if (!(section.w_m > 0)) throw model_error("--w: the strip width must be above zero");
-    if (!(section.s_m > 0)) throw model_error("--s: the gap between the strips must be above zero");
-    if (!(section.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
-    if (!(section.t_m >= 0)) throw model_error("--t: the strip thickness cannot be negative");
+        throw model_error("{h}: a coupled microstrip needs a substrate above zero");
+    if (!(section.w_m > 0)) throw model_error("{w}: the strip width must be above zero");
+    if (!(section.s_m > 0)) throw model_error("{s}: the gap between the strips must be above zero");
+    if (!(section.er >= 1)) throw model_error("{er}: the permittivity must be at least 1");
+    if (!(section.t_m >= 0)) throw model_error("{t}: the strip thickness cannot be negative");
     if (!(section.t_m < section.s_m))
-        throw model_error("--t: the strip thickness must be smaller than the gap --s");
+        throw model_error("{t}: the strip thickness must be smaller than the gap {s}");
     if (section.t_m > section.h_m)
-        throw model_error("--t: the strip is thicker than the substrate; the thickness "
+        throw model_error("{t}: the strip is thicker than the substrate; the thickness "
                           "correction holds for a strip thinner than its substrate");
     auto solver = std::make_unique<coupled_microstrip_solver>(section, options);
     solver->check_modes();

@@ -37,7 +37,7 @@ double mode_air_impedance(double u, double q) {
     const double z_air = air_impedance_ohm(u);
     const double denominator = 1 - z_air * q / eta0_ohm;
     if (!(denominator > 0))
-        throw model_error("--w, --s: the coupled-microstrip equations do not hold for this "
+        throw model_error("{w}, {s}: the coupled-microstrip equations do not hold for this "
                           "strip width and gap");
     return z_air / denominator;
 }

@@ -92,7 +92,7 @@ class microstrip_solver final : public line_solver {
         if (eeff >= 1 && eeff <= section_.er) return;
         const std::string value =
             std::isfinite(eeff) ? note_number(eeff) + " lies outside" : "is unbounded, not within";
-        throw model_error("--w: the Hammerstad-Jensen quasi-static model does not hold at W/h " +
+        throw model_error("{w}: the Hammerstad-Jensen quasi-static model does not hold at W/h " +
                           note_number(section_.w_m / section_.h_m) +
                           ": its effective permittivity " + value + " 1 to er " +
                           note_number(section_.er) + " (its stated range is 0.01 <= W/h <= 100)");
@@ -106,11 +106,11 @@ class microstrip_solver final : public line_solver {
         if (std::isfinite(d.z0_ohm) && d.z0_ohm > 0 && d.eeff >= 1 && d.eeff <= section_.er) return;
         const bool kj = dispersion_ == dispersion_model::kirschning_jansen;
         throw model_error(
-            std::string("--dispersion ") + (kj ? "kirschning-jansen" : "hammerstad-jensen") +
+            std::string("{dispersion} ") + (kj ? "kirschning-jansen" : "hammerstad-jensen") +
             ": the dispersive impedance does not hold at er " + note_number(section_.er) +
             ", f*h " + note_number(normalised_frequency_ghz_mm(f_hz, section_.h_m)) + " GHz*mm" +
             (kj ? " (its stated range is 1 <= er <= 20, f*h <= 25 GHz*mm)" : "") +
-            "; --dispersion none gives the quasi-static values");
+            "; {dispersion} none gives the quasi-static values");
     }
 
     line_section section_;
@@ -124,12 +124,12 @@ class microstrip_solver final : public line_solver {
 
 std::unique_ptr<line_solver> make_microstrip_solver(const line_section& section,
                                                     const model_options& options) {
-    if (!(section.h_m > 0)) throw model_error("--h: a microstrip needs a substrate above zero");
-    if (!(section.w_m > 0)) throw model_error("--w: a microstrip needs a strip width above zero");
-    if (!(section.er >= 1)) throw model_error("--er: the permittivity must be at least 1");
+    if (!(section.h_m > 0)) throw model_error("{h}: a microstrip needs a substrate above zero");
+    if (!(section.w_m > 0)) throw model_error("{w}: a microstrip needs a strip width above zero");
+    if (!(section.er >= 1)) throw model_error("{er}: the permittivity must be at least 1");
     // The thickness correction describes a strip thinner than its substrate.
     if (section.t_m > section.h_m)
-        throw model_error("--t: the strip (t " + note_number(section.t_m) +
+        throw model_error("{t}: the strip (t " + note_number(section.t_m) +
                           " m) is thicker than the substrate (h " + note_number(section.h_m) +
                           " m); the thickness correction of Hammerstad and Jensen holds for a "
                           "strip thinner than its substrate");

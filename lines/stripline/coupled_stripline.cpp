@@ -51,7 +51,7 @@ class coupled_stripline_solver final : public line_solver {
             }
             if (!(dz_dn_[0] >= 0 && dz_dn_[1] >= 0))
                 throw model_error(
-                    "--t: Cohn's thickness correction of the coupled stripline does not hold for "
+                    "{t}: Cohn's thickness correction of the coupled stripline does not hold for "
                     "strips this narrow beside their thickness (w " +
                     note_number(s.w_m) + " m, t " + note_number(s.t_m) +
                     " m): a mode's impedance falls as the walls recede into the metal, a negative "
@@ -107,12 +107,12 @@ std::unique_ptr<line_solver> make_coupled_stripline_solver(const line_section& s
                                                            const model_options& /*options*/) {
     check_stripline_section(section);
     if (section.h_above_m != section.h_m)
-        throw model_error("coupled stripline: --h-above must equal --h (Cohn's mapping is of a "
+        throw model_error("coupled stripline: {h-above} must equal {h} (Cohn's mapping is of a "
                           "pair centred between the planes)");
     if (!(section.s_m > 0) || !std::isfinite(section.s_m))
-        throw model_error("coupled stripline: --s must be positive");
+        throw model_error("coupled stripline: {s} must be positive");
     if (section.t_m >= section.s_m)
-        throw model_error("coupled stripline: --t must be less than --s (the thickness "
+        throw model_error("coupled stripline: {t} must be less than {s} (the thickness "
                           "correction holds strips thinner than their gap)");
     return std::make_unique<coupled_stripline_solver>(section);
 }

@@ -154,7 +154,7 @@ double offset_thin_capacitance(double w_m, double h_below_m, double h_above_m) {
     if (c_plates > offset_mapping_capacitance_limit) {
         throw model_error("offset stripline: a strip wider than " +
                           std::to_string(static_cast<int>(offset_mapping_capacitance_limit)) +
-                          " times its smaller gap to a plane (--h, --h-above) and narrower than "
+                          " times its smaller gap to a plane ({h}, {h-above}) and narrower than "
                           "12 times the larger is beyond the conformal mapping in double "
                           "precision");
     }

@@ -165,12 +165,12 @@ TEST(LineAdapter, OptionsTheLineCannotHoldAreErrorsNamingThem) {
     both.etch_angle_deg = 45;
     angle.etch_angle_deg = 5;
     for (const bad& b : std::vector<bad>{
-             {line_type::stripline, mask, "--mask-t: a stripline has no surface to coat"},
-             {line_type::coupled_stripline, cover, "--cover-h: a stripline is already buried"},
+             {line_type::stripline, mask, "{mask-t}: a stripline has no surface to coat"},
+             {line_type::coupled_stripline, cover, "{cover-h}: a stripline is already buried"},
              {line_type::microstrip, thin_cover,
-              "--cover-h: the cover must be thicker than the strip"},
-             {line_type::microstrip, both, "--w-top and --etch-angle: give one of them"},
-             {line_type::microstrip, angle, "--etch-angle: the strip's top face would vanish"}}) {
+              "{cover-h}: the cover must be thicker than the strip"},
+             {line_type::microstrip, both, "{w-top} and {etch-angle}: give one of them"},
+             {line_type::microstrip, angle, "{etch-angle}: the strip's top face would vanish"}}) {
         try {
             line_cross_section(section(b.type), b.opt);
             ADD_FAILURE() << "accepted: " << b.what;

@@ -142,9 +142,9 @@ TEST(CoupledMicrostrip, GeometriesTheModelCannotHoldNameTheirOption) {
         line_section section;
         const char* option;
     } cases[] = {
-        {pair(4.2, 0.2e-3, 0.2e-3, 35e-6, 35e-6), "--t"}, {pair(4.2, 0.2e-3, 0.2e-3, 0, 0), "--s"},
-        {pair(4.2, 0.2e-3, 0, 0.2e-3, 0), "--w"},         {pair(4.2, 0, 0.2e-3, 0.2e-3, 0), "--h"},
-        {pair(0.5, 0.2e-3, 0.2e-3, 0.2e-3, 0), "--er"},
+        {pair(4.2, 0.2e-3, 0.2e-3, 35e-6, 35e-6), "{t}"}, {pair(4.2, 0.2e-3, 0.2e-3, 0, 0), "{s}"},
+        {pair(4.2, 0.2e-3, 0, 0.2e-3, 0), "{w}"},         {pair(4.2, 0, 0.2e-3, 0.2e-3, 0), "{h}"},
+        {pair(0.5, 0.2e-3, 0.2e-3, 0.2e-3, 0), "{er}"},
     };
     for (const auto& c : cases) {
         try {

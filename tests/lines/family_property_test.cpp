@@ -179,8 +179,8 @@ std::string fault_of(const family_case& c, bool& computed) {
         return fault_of(r, c.section);
     } catch (const model_error& e) {
         const std::string what = e.what();
-        if (what.find("--") == std::string::npos)
-            return "a model error that names no option: " + what;
+        if (what.find("{") == std::string::npos)
+            return "a model error that names no input: " + what;
         return "";
     } catch (const std::exception& e) {
         return std::string("an exception other than model_error: ") + e.what();

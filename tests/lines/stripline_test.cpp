@@ -247,9 +247,9 @@ TEST(Striplines, CrossSectionsTheModelsCannotHoldNameTheOption) {
     line_section no_gap = coupled_section(1e-3, 0, 0.5e-3);
     line_section gap_below_t = coupled_section(1e-3, 30e-6, 0.5e-3, 35e-6);
     line_section hugging = stripline_section(2e-3, 1e-6, 0.5e-3);
-    const bad cases[] = {{thick, "--t"},       {thick_above, "--h-above"}, {no_above, "--h-above"},
-                         {no_width, "--w"},    {offset_pair, "--h-above"}, {no_gap, "--s"},
-                         {gap_below_t, "--s"}, {hugging, "--h-above"}};
+    const bad cases[] = {{thick, "{t}"},       {thick_above, "{h-above}"}, {no_above, "{h-above}"},
+                         {no_width, "{w}"},    {offset_pair, "{h-above}"}, {no_gap, "{s}"},
+                         {gap_below_t, "{s}"}, {hugging, "{h-above}"}};
     for (const bad& c : cases) {
         try {
             if (is_coupled(c.section.type))

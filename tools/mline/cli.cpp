@@ -1,4 +1,5 @@
 #include "tools/mline/cli.hpp"
+#include "tools/mline/option_words.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -453,7 +454,7 @@ std::optional<run_failure> draw_first_point(const run_inputs& in, const run_sett
         const fields::field_solution solved(cs, s.field.solver);
         return write_field_picture(path, cs, solved);
     } catch (const lines::model_error& e) {
-        return run_failure{std::string("--picture: ") + e.what(), 1};
+        return run_failure{std::string("--picture: ") + in_option_words(e.what()), 1};
     }
 }
 

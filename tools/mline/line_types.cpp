@@ -116,8 +116,8 @@ std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver
     if (kind == solver_kind::field && e.field) return e.field(section, options, field);
     const solver_factory make = kind == solver_kind::field ? nullptr : e.closed;
     if (!make)
-        throw lines::model_error("--line " + std::string(e.name) +
-                                 (kind == solver_kind::field ? " --solver field" : "") +
+        throw lines::model_error("{line} " + std::string(e.name) +
+                                 (kind == solver_kind::field ? " {solver} field" : "") +
                                  ": not available yet");
     return make(section, options);
 }

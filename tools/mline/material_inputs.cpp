@@ -1,4 +1,5 @@
 #include "tools/mline/material_inputs.hpp"
+#include "tools/mline/option_words.hpp"
 
 #include <algorithm>
 
@@ -73,7 +74,7 @@ std::optional<std::string> check_wideband_fit(const run_inputs& in) {
                 try {
                     lines::fit_djordjevic_sarkar(er_min, tand_max, f, a, b);
                 } catch (const lines::model_error& e) {
-                    return std::string("--dielectric ds: ") + e.what();
+                    return std::string("--dielectric ds: ") + in_option_words(e.what());
                 }
             }
     return std::nullopt;

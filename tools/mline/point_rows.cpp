@@ -1,4 +1,5 @@
 #include "tools/mline/point_rows.hpp"
+#include "tools/mline/option_words.hpp"
 
 #include <cmath>
 
@@ -79,7 +80,7 @@ const lines::line_solver& solver_cache::get(const run_settings& s, const input_p
         try {
             solver_ = make_solver(*s.line, s.solver, section, s.options, field_options_at(s, p));
         } catch (const lines::model_error& e) {
-            error_ = e.what();
+            error_ = in_option_words(e.what());
         }
     }
     if (!solver_) throw lines::model_error(error_);
@@ -98,7 +99,7 @@ bool solve_row_section(const run_settings& s, const input_point& p, solver_cache
         w.notes(solver.out_of_range(r.f_hz));
         r.result = solver.at(r.f_hz);
     } catch (const lines::model_error& e) {
-        r.error = e.what();
+        r.error = in_option_words(e.what());
         return false;
     }
     warn_loss_without_thickness(p, w);

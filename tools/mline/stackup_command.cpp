@@ -1,4 +1,5 @@
 #include "tools/mline/stackup_command.hpp"
+#include "tools/mline/option_words.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -109,7 +110,7 @@ std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& si
     } catch (const fields::accuracy_not_reached& e) {
         return run_failure{r.file + ": " + e.what(), 1};
     } catch (const lines::model_error& e) {
-        return run_failure{r.file + ": " + e.what(), 2};
+        return run_failure{r.file + ": " + in_option_words(e.what()), 2};
     }
     std::string out;
     bool first = true;

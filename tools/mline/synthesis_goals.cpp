@@ -1,4 +1,5 @@
 #include "tools/mline/synthesis_goals.hpp"
+#include "tools/mline/option_words.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -218,7 +219,7 @@ std::variant<lines::line_section, std::string> solve_point(const synthesis_plan&
         if (r.status == lines::family_status::solved) return r.section;
         return failure_text(r, targets, what, w, s, *c.line, h);
     } catch (const lines::model_error& e) {
-        return std::string(e.what());
+        return std::string(in_option_words(e.what()));
     }
 }
 
