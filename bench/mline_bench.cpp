@@ -9,8 +9,8 @@
 #include "lines/microstrip/line_analysis.hpp"
 #include "lines/microstrip/microstrip_solver.hpp"
 #include "lines/microstrip/synthesis.hpp"
-#include "tools/mline/commands.hpp"
-#include "tools/mline/row_writer.hpp"
+#include "tools/mline/commands/commands.hpp"
+#include "tools/mline/output/row_writer.hpp"
 
 namespace {
 

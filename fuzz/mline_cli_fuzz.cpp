@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tools/mline/cli.hpp"
+#include "tools/mline/cli/cli.hpp"
 
 namespace {
 

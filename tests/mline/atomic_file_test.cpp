@@ -14,7 +14,7 @@
 
 #include "support/scratch_dir.hpp"
 
-#include "tools/mline/atomic_file.hpp"
+#include "tools/mline/files/atomic_file.hpp"
 
 using mline::atomic_file;
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/mline/materials_file.hpp"
-#include "tools/mline/metals.hpp"
+#include "engine/materials_file.hpp"
+#include "engine/metals.hpp"
 
 using namespace mline;
 

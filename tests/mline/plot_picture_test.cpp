@@ -13,13 +13,13 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "plot/plot_axis.hpp"
+#include "plot/png_render.hpp"
+#include "plot/smith_chart.hpp"
+#include "plot/svg_plot.hpp"
 #include "support/golden_files.hpp"
 #include "support/run_program.hpp"
 #include "support/scratch_dir.hpp"
-#include "tools/mline/plot_axis.hpp"
-#include "tools/mline/png_render.hpp"
-#include "tools/mline/smith_chart.hpp"
-#include "tools/mline/svg_plot.hpp"
 
 #ifdef MLINE_TEST_PNG
 #include "mline/rendered_picture.hpp"

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/mline/line_types.hpp"
-#include "tools/mline/quantities.hpp"
+#include "engine/line_types.hpp"
+#include "engine/quantities.hpp"
 
 using namespace mline;
 

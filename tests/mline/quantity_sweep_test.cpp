@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/mline/number_text.hpp"
-#include "tools/mline/quantity.hpp"
-#include "tools/mline/run_inputs.hpp"
-#include "tools/mline/sweep.hpp"
+#include "engine/number_text.hpp"
+#include "engine/quantity.hpp"
+#include "engine/run_inputs.hpp"
+#include "engine/sweep.hpp"
 
 using namespace mline;
 

@@ -1,6 +1,6 @@
 // The row loop stops at the first failed write, on one thread and on several; the default
 // thread count follows the processors the process may run on.
-#include "tools/mline/row_loop.hpp"
+#include "tools/mline/commands/row_loop.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tools/mline/thread_count.hpp"
+#include "tools/mline/commands/thread_count.hpp"
 
 namespace {
 

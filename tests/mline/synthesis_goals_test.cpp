@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/mline/synthesis_goals.hpp"
+#include "engine/synthesis_goals.hpp"
 
 using namespace mline;
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/quantities.hpp"
 #include "support/golden_files.hpp"
 #include "support/run_program.hpp"
-#include "tools/mline/keys_listing.hpp"
-#include "tools/mline/quantities.hpp"
-#include "tools/mline/shown_quantity.hpp"
+#include "tools/mline/output/keys_listing.hpp"
+#include "tools/mline/output/shown_quantity.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "tools/mline/cli.hpp"
+#include "tools/mline/cli/cli.hpp"
 
 int main(int argc, char** argv) {
     // An exception that reaches here unwinds the run first, so that its temporary file goes.

@@ -1,0 +1,62 @@
+// The dialog's own closed forms (classic/closed_forms.hpp), in its single precision and with
+// its rounding points: no thickness, dispersion or loss. Inputs are taken the way the dialog
+// reads them (h and W in millimetres, f in GHz, the phase in degrees, each rounded to single
+// precision). A line the closed forms cannot hold is refused with the reason, never computed
+// into an infinity or a NaN, and never ends the program.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "engine/run_inputs.hpp"
+
+namespace mline {
+
+// Why the classic model gives no value: the message, and the exit status (2 when an input
+// lies outside what the model holds, 1 when the closed form itself fails).
+struct classic_refusal {
+    std::string message;
+    int status;
+};
+
+struct classic_line {
+    float eeff;
+    float zc_ohm;
+};
+// er >= 1, h and W > 0 (metres).
+std::variant<classic_line, classic_refusal> classic_analysis(double er, double h_m, double w_m);
+
+struct classic_design {
+    double w_m;          // the width as synthesised, unrounded
+    classic_line check;  // the analysis of the width rounded to single precision
+    float error_percent; // the dialog's relative impedance error
+};
+// Refused when the closed form gives no usable width for the target (too low an impedance
+// gives a negative width; too high a one overflows its exponentials).
+std::variant<classic_design, classic_refusal> classic_synthesis(double er, double h_m,
+                                                                double z0_ohm);
+
+// Why the classic model cannot take this value of the option, or nothing: the dialog holds
+// er, the lengths (in millimetres), the frequency (in GHz) and the impedance as
+// single-precision numbers, and every one of them must be a normal one (or zero where zero
+// is allowed).
+std::optional<std::string> classic_value_refusal(input_id i, double value);
+
+// The first value of a classic run that the model cannot hold, with the option that gives
+// it (status 2); checked before anything is written. A line or a target that the closed
+// forms cannot hold is the error of its row.
+std::optional<classic_refusal> classic_value_refusal(const run_inputs& in);
+
+struct classic_phase {
+    double len_m;
+    float wavelength_m;
+};
+// The length for a phase at f on the line of effective permittivity eeff, and the guided
+// wavelength; f = 0 gives infinities as in the dialog.
+classic_phase classic_phase_length(float eeff, double f_hz, double phase_deg);
+
+// The dialog's speed of light.
+inline constexpr double classic_speed_of_light_m_per_s = 3.0e8;
+
+} // namespace mline

@@ -1,0 +1,160 @@
+#include "engine/point_rows.hpp"
+#include "engine/input_spelling.hpp"
+
+#include <cmath>
+
+#include "engine/classic.hpp"
+#include "engine/number_text.hpp"
+#include "lines/constants.hpp"
+#include "lines/propagation.hpp"
+
+namespace mline {
+
+namespace {
+
+// The classic line's values: lossless, with the dialog's speed of light and its single
+// precision for the wavelength.
+void fill_classic_values(row& r, const classic_line& c) {
+    const double eeff = c.eeff;
+    const double zc = c.zc_ohm;
+    const double root = std::sqrt(eeff);
+    r.result.mode_count = 1;
+    r.result.modes[0] = {zc, eeff, zc, eeff, 0, 0};
+    r.result.rlgc.l_h_per_m.m11 = zc * root / classic_speed_of_light_m_per_s;
+    r.result.rlgc.c_f_per_m.m11 = root / (zc * classic_speed_of_light_m_per_s);
+    mode_propagation& m = r.propagation[0];
+    m.wavelength_m = classic_phase_length(c.eeff, r.f_hz, 0).wavelength_m;
+    m.delay_s_per_m = root / classic_speed_of_light_m_per_s;
+    m.phase_deg = r.len_m / m.wavelength_m * 360;
+}
+
+row start_row(const run_settings& s, const input_point& p) {
+    row r;
+    r.p = p;
+    r.section = section_of(*s.line, p);
+    r.section.roughness = s.roughness;
+    if (s.model == line_model::classic) r.section.t_m = 0;
+    r.f_hz = value_of(p, input_id::f);
+    r.len_m = value_of(p, input_id::len);
+    return r;
+}
+
+// The phase constant that --phase is reckoned with: the mean of a pair's two modes.
+double phase_constant_rad_per_m(const lines::line_result& res, double f_hz) {
+    double sum = 0;
+    for (int m = 0; m < res.mode_count; ++m)
+        sum += lines::phase_constant_rad_per_m(res.modes[static_cast<std::size_t>(m)].eeff, f_hz);
+    return sum / res.mode_count;
+}
+
+row classic_synthesis_row(const input_point& p, row r) {
+    const double target = value_of(p, input_id::z0);
+    const auto design = classic_synthesis(r.section.er, r.section.h_m, target);
+    if (const auto* why = std::get_if<classic_refusal>(&design)) {
+        r.section.w_m = NAN;
+        r.error = "--z0 " + shortest(target) + ": " + why->message;
+        return r;
+    }
+    const classic_design* d = &std::get<classic_design>(design);
+    r.section.w_m = d->w_m;
+    if (value_of(p, input_id::phase) > 0)
+        r.len_m = classic_phase_length(d->check.eeff, r.f_hz, value_of(p, input_id::phase)).len_m;
+    fill_classic_values(r, d->check);
+    r.residuals.z0_error_ohm = static_cast<double>(d->check.zc_ohm) - static_cast<float>(target);
+    r.residuals.z0_error_percent = d->error_percent;
+    return r;
+}
+
+} // namespace
+
+const lines::line_solver& solver_cache::get(const run_settings& s, const input_point& p,
+                                            const lines::line_section& section) {
+    std::array<double, std::size(field_inputs)> field{};
+    for (std::size_t i = 0; i < field.size(); ++i)
+        field[i] = value_of(p, field_inputs[i]);
+    if (!section_ || !(*section_ == section) || field != field_) {
+        solver_.reset();
+        error_.clear();
+        section_ = section;
+        field_ = field;
+        try {
+            solver_ = make_solver(*s.line, s.solver, section, s.options, field_options_at(s, p));
+        } catch (const lines::model_error& e) {
+            error_ = in_option_words(e.what());
+        }
+    }
+    if (!solver_) throw lines::model_error(error_);
+    return *solver_;
+}
+
+namespace {
+
+// Solves the row's cross-section at its frequency, with the notes of the model's ranges, and
+// gives --phase (or --len 90deg) its length at f. False, with the model's error in the row,
+// when the model cannot hold the cross-section.
+bool solve_row_section(const run_settings& s, const input_point& p, solver_cache& cache, row& r,
+                       run_warnings& w) {
+    try {
+        const lines::line_solver& solver = cache.get(s, p, r.section);
+        w.notes(solver.out_of_range(r.f_hz));
+        r.result = solver.at(r.f_hz);
+    } catch (const lines::model_error& e) {
+        r.error = in_option_words(e.what());
+        return false;
+    }
+    warn_loss_without_thickness(p, w);
+    const double phase_deg = value_of(p, input_id::phase);
+    if (phase_deg > 0)
+        r.len_m = phase_deg * (lines::pi / 180) / phase_constant_rad_per_m(r.result, r.f_hz);
+    return true;
+}
+
+} // namespace
+
+row analyze_row(const run_settings& s, const input_point& p, solver_cache& cache, run_warnings& w) {
+    row r = start_row(s, p);
+    const double phase_deg = value_of(p, input_id::phase);
+    if (s.model == line_model::classic) {
+        const auto line = classic_analysis(r.section.er, r.section.h_m, r.section.w_m);
+        if (const auto* why = std::get_if<classic_refusal>(&line)) {
+            r.error = why->message;
+        } else {
+            const classic_line& c = std::get<classic_line>(line);
+            if (phase_deg > 0) r.len_m = classic_phase_length(c.eeff, r.f_hz, phase_deg).len_m;
+            fill_classic_values(r, c);
+        }
+        return r;
+    }
+    if (!solve_row_section(s, p, cache, r, w)) return r;
+    fill_propagation(r);
+    return r;
+}
+
+row synthesize_row(const run_settings& s, const input_point& p, solver_cache& cache,
+                   run_warnings& w) {
+    row r = start_row(s, p);
+    if (s.model == line_model::classic) return classic_synthesis_row(p, std::move(r));
+    const synthesis_context context{s.line, s.solver, s.options, field_options_at(s, p)};
+    auto solved = solve_point(s.synthesis, context, r.section, p, r.f_hz);
+    if (auto* why = std::get_if<std::string>(&solved)) {
+        // The solved dimensions are unknown.
+        if (has(s.synthesis.solves, input_id::w)) r.section.w_m = NAN;
+        if (has(s.synthesis.solves, input_id::s)) r.section.s_m = NAN;
+        if (has(s.synthesis.solves, input_id::g)) r.section.g_m = NAN;
+        r.error = std::move(*why);
+        return r;
+    }
+    r.section = std::get<lines::line_section>(solved);
+    if (!solve_row_section(s, p, cache, r, w)) return r;
+    fill_residuals(s.synthesis.goal, p, r.result, r.residuals);
+    fill_propagation(r);
+    return r;
+}
+
+void warn_loss_without_thickness(const input_point& p, run_warnings& warn) {
+    if (value_of(p, input_id::rho) > 0 && !(value_of(p, input_id::t) > 0))
+        warn.once(run_warnings::loss_without_thickness,
+                  "the conductor loss needs a strip thickness (--t above 0): taken as zero");
+}
+
+} // namespace mline

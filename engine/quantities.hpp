@@ -1,0 +1,98 @@
+// The one table of output quantities: every key that analyze and synthesize can write, with
+// its unit, its table heading, its meaning, the model that computes it, the line types it
+// applies to, and how it is computed from a row. The table, CSV, JSON, the plots and the
+// key list all read it; a new quantity is one entry.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/row.hpp"
+#include "lines/line_family.hpp"
+
+namespace mline {
+
+// A set of line types, one bit each.
+using type_set = std::uint32_t;
+constexpr type_set type_bit(lines::line_type t) {
+    return type_set{1} << static_cast<unsigned>(t);
+}
+inline constexpr type_set coupled_lines =
+    type_bit(lines::line_type::coupled_microstrip) | type_bit(lines::line_type::coupled_stripline);
+inline constexpr type_set all_lines = (type_set{1} << 6) - 1;
+inline constexpr type_set single_lines = all_lines & ~coupled_lines;
+inline constexpr type_set coplanar_types =
+    type_bit(lines::line_type::cpw) | type_bit(lines::line_type::gcpw);
+
+// What computes a quantity.
+enum class quantity_source {
+    input,           // an input of the point (a synthesis solves some of them)
+    target,          // a synthesis target, as given
+    residual,        // achieved less target, after synthesis
+    quasi_static,    // the line type's static model
+    dispersion,      // its model at f (the static values where it has none)
+    conductor_loss,  // its conductor-loss model
+    dielectric_loss, // its dielectric-loss model
+    line_matrices,   // its per-unit-length matrices
+    derived,         // from the values above, the same for every line type
+    field_solver,    // the field solver itself (--solver field only)
+};
+// "the line type's quasi-static model" etc., for the key list and the man page.
+std::string_view source_text(quantity_source s);
+
+// The sets of columns that a run asks for; a quantity belongs to one or more.
+using column_set = std::uint32_t;
+namespace columns {
+inline constexpr column_set inputs = 1u << 0;      // the point's inputs
+inline constexpr column_set results = 1u << 1;     // the solver's values
+inline constexpr column_set length_loss = 1u << 2; // losses over --len (the table shows them
+                                                   // when --len or --phase is given)
+inline constexpr column_set extra = 1u << 3;       // written only when asked for by key
+inline constexpr column_set z0_goal = 1u << 4;     // synthesis targets and residuals
+inline constexpr column_set z_diff_goal = 1u << 5;
+inline constexpr column_set z_even_odd_goal = 1u << 6;
+inline constexpr column_set coupling_goal = 1u << 7;
+inline constexpr column_set classic_error = 1u << 8; // the classic synthesis' table only
+// The main results, which a sweep's table shows beside the swept inputs; with a length,
+// those over it too.
+inline constexpr column_set main = 1u << 9;
+inline constexpr column_set main_with_length = 1u << 10;
+inline constexpr column_set field_solver = 1u << 11; // runs with --solver field only
+// The field solver's additions to the cross-section, in the runs that give them.
+inline constexpr column_set mask_layer = 1u << 12;
+inline constexpr column_set cover_layer = 1u << 13;
+inline constexpr column_set top_width = 1u << 14;
+inline constexpr column_set etch_angle = 1u << 15;
+inline constexpr column_set enclosure = 1u << 16;
+} // namespace columns
+
+struct quantity {
+    std::string_view key;     // CSV and JSON key
+    std::string_view unit;    // SI unit of the value; empty for a pure number
+    std::string_view heading; // table heading, with the unit of table_scale
+    double table_scale;       // the table and plots show value × table_scale
+    std::string_view meaning;
+    quantity_source source;
+    type_set applies;
+    column_set sets;
+    double (*value)(const row&);
+
+    // A guided wavelength has no value at f = 0: its CSV cell is empty, its JSON key is left
+    // out and its table cell blank, as for any value a row does not have.
+    bool none_at_zero_frequency = false;
+
+    bool applies_to(lines::line_type t) const { return (applies & type_bit(t)) != 0; }
+    // A failed row shows only its inputs and targets, and of those not the unsolved ones.
+    bool known_in(const row& r) const;
+};
+
+std::span<const quantity> all_quantities();
+const quantity* find_quantity(std::string_view key);
+
+// The quantities of a run in the table's order: those that apply to the line type and
+// belong to one of the sets.
+std::vector<const quantity*> quantities_for(lines::line_type t, column_set sets);
+
+} // namespace mline

@@ -1,0 +1,124 @@
+// The numeric options of a run, each a swept list of values, and the combinations they make.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/quantity.hpp"
+
+namespace mline {
+
+// Every numeric option of the three commands.
+enum class input_id : std::size_t {
+    er,
+    h,
+    h_above,
+    w,
+    s,
+    g,
+    ground_w,
+    t,
+    f,
+    tand,
+    rho,
+    rough,
+    len,
+    z0,
+    zdiff,
+    z_even,
+    z_odd,
+    coupling,
+    phase,
+    zref,
+    sigma,        // the metal's conductivity; becomes rho
+    huray_radius, // the nodules of the Huray roughness model
+    huray_ratio,
+    f_ref,    // the frequency of er and tand, for a wideband dielectric
+    ds_f_low, // the band of the Djordjevic-Sarkar model
+    ds_f_high,
+    // What the field solver adds to the cross-section (none when not given).
+    mask_t,
+    mask_t_trace, // 0: as mask_t
+    mask_er,
+    mask_tand,
+    cover_h,
+    cover_er, // negative: as the substrate
+    cover_tand,
+    w_top,
+    etch_angle,
+    enclosure,
+    count
+};
+inline constexpr std::size_t input_count = static_cast<std::size_t>(input_id::count);
+
+// The substrate's permittivity against frequency: --er and --tand at every frequency, or the
+// Djordjevic-Sarkar model that holds them at --f-ref.
+enum class dielectric_model { constant, djordjevic_sarkar };
+
+// A set of inputs, one bit each.
+using input_set = std::uint64_t;
+static_assert(input_count <= 64);
+constexpr input_set bit(input_id i) {
+    return input_set{1} << static_cast<std::size_t>(i);
+}
+template <class... I>
+constexpr input_set set_of(I... i) {
+    return (bit(i) | ... | input_set{0});
+}
+constexpr bool has(input_set set, input_id i) {
+    return (set & bit(i)) != 0;
+}
+
+// What values an option accepts.
+enum class value_rule { at_least_one, positive, non_negative, non_zero };
+
+struct input_traits {
+    const char* option; // "--w"
+    quantity_kind kind;
+    value_rule rule;
+    const char* what;   // "the strip width", for messages and help
+    double fallback;    // the value when the option is not given (see follows_h)
+    const char* column; // the output column that shows the value, "" when none does
+};
+const input_traits& traits_of(input_id i);
+
+// The fallback of --h-above: not given, it takes the value of --h at each point.
+inline constexpr double follows_h = -1;
+
+// The values of one run: one list per option, the options in the order they were written
+// (fastest last), the others after them with their single value.
+struct run_inputs {
+    std::array<std::vector<double>, input_count> values;
+    std::array<std::string, input_count> texts; // as typed; empty when not given
+    std::array<bool, input_count> log_sweep{};  // made by a logarithmic range
+    std::vector<input_id> order;                // every input, outermost first
+    dielectric_model dielectric = dielectric_model::constant;
+
+    const std::vector<double>& values_of(input_id i) const {
+        return values[static_cast<std::size_t>(i)];
+    }
+    bool given(input_id i) const { return !texts[static_cast<std::size_t>(i)].empty(); }
+    // The one option swept over more than one value, if exactly one is.
+    int single_swept() const;
+    // The number of combinations, or 0 when it does not fit in a size_t.
+    std::size_t combination_count() const;
+};
+
+// One combination: the value of every input.
+using input_point = std::array<double, input_count>;
+inline double value_of(const input_point& p, input_id i) {
+    return p[static_cast<std::size_t>(i)];
+}
+
+// The point of the combination with linear index i: the first written option outermost,
+// the last fastest.
+void input_point_at(const run_inputs& in, std::size_t i, input_point& p);
+
+// A point as the line models see it: with a wideband dielectric, --er and --tand become the
+// model's values at the point's frequency (the model's fit was checked before the run).
+void resolve_dielectric(const run_inputs& in, input_point& p);
+
+} // namespace mline

@@ -1,0 +1,54 @@
+// What a run of the line tool asks for, and how a run that cannot be done says so.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/line_types.hpp"
+#include "engine/quantity.hpp"
+#include "engine/synthesis_goals.hpp"
+#include "fields/line_adapter.hpp"
+#include "lines/line_family.hpp"
+
+namespace mline {
+
+enum class output_format { table, csv, json };
+enum class touchstone_format { ri, ma, db };
+
+enum class line_model { hj, classic };
+
+struct run_settings {
+    const line_type_entry* line = &line_type_of(lines::line_type::microstrip);
+    solver_kind solver = solver_kind::closed;
+    lines::model_options options;
+    fields::field_options field; // --solver field: what it adds to the cross-section
+    line_model model = line_model::hj;
+    synthesis_plan synthesis; // synthesize only
+    output_format format = output_format::table;
+    touchstone_format touchstone = touchstone_format::ri;
+    bool mixed_mode = false;            // sparams of a coupled line
+    std::vector<std::string> plot_keys; // empty: no plot
+    std::string metal;                  // the --metal named, for the plot's title
+    std::string substrate;              // the --substrate named, for titles and headers
+    lines::roughness_model roughness = lines::roughness_model::hammerstad; // every point's
+    bool complex_zc = false; // sparams: the complex Zc from R', L', G', C'
+    unsigned threads = 1;    // for a long CSV or JSON run: the front end sets it
+    // --columns: the keys the table shows, {"all"} for every one; empty: the default view.
+    std::vector<std::string> columns;
+    // --units: lengths are shown in this unit; null: each in its quantity's own.
+    const length_unit* shown_length = nullptr;
+};
+
+// A run that cannot be done as asked: message for standard error and exit status.
+struct run_failure {
+    std::string message;
+    int status;
+};
+
+// A refusal of what was typed: its message and status 2.
+inline run_failure bad_input(std::string message) {
+    return run_failure{std::move(message), 2};
+}
+
+} // namespace mline

@@ -1,0 +1,63 @@
+#include "engine/warnings.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace mline {
+
+namespace {
+
+// Failed rows named one by one before they are only counted.
+constexpr std::size_t named_failures = 20;
+
+void write_warning(const std::string& text) {
+    std::fprintf(stderr, "mline: warning: %s\n", text.c_str());
+}
+
+} // namespace
+
+std::string range_warning(const lines::range_note& n) {
+    std::string text = "the " + n.model + " model is outside its stated range (" + n.range + ")";
+    if (!n.at.empty()) text += " at " + n.at;
+    text += ": ";
+    text += n.effect.empty() ? "the values are less accurate" : n.effect;
+    return text;
+}
+
+void run_warnings::once(const std::string& key, const std::string& text) {
+    if (std::find(said_.begin(), said_.end(), key) != said_.end()) return;
+    said_.push_back(key);
+    if (record_)
+        record_->push_back({key, text});
+    else
+        write_warning(text);
+}
+
+void run_warnings::notes(const std::vector<lines::range_note>& notes) {
+    for (const lines::range_note& n : notes) {
+        const std::string key = n.model + '\n' + n.range;
+        if (std::find(said_.begin(), said_.end(), key) == said_.end()) once(key, range_warning(n));
+    }
+}
+
+void run_warnings::row_failed(const std::string& text) {
+    if (record_) {
+        record_->push_back({"", text});
+        return;
+    }
+    if (++failed_ <= named_failures) write_warning(text);
+}
+
+void run_warnings::replay(const recorded_warning& w) {
+    if (w.key.empty())
+        row_failed(w.text);
+    else
+        once(w.key, w.text);
+}
+
+void run_warnings::finish() {
+    if (failed_ > named_failures)
+        write_warning(std::to_string(failed_ - named_failures) + " more rows failed");
+}
+
+} // namespace mline

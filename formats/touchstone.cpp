@@ -1,0 +1,82 @@
+#include "formats/touchstone.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/number_text.hpp"
+
+namespace mline {
+
+namespace {
+
+void append_pair(std::string& out, touchstone_format format, std::complex<double> s) {
+    double a, b;
+    switch (format) {
+    case touchstone_format::ri:
+        a = s.real();
+        b = s.imag();
+        break;
+    case touchstone_format::ma:
+        a = std::abs(s);
+        b = std::arg(s) * (180 / std::numbers::pi);
+        break;
+    case touchstone_format::db:
+    default:
+        a = std::max(20 * std::log10(std::abs(s)), touchstone_db_floor);
+        b = std::arg(s) * (180 / std::numbers::pi);
+        break;
+    }
+    // A zero has no direction: show +0 and an angle of 0, not -0 or 180.
+    if (s == std::complex<double>(0, 0)) b = 0;
+    out += ' ';
+    append_shortest(out, a + 0.0);
+    out += ' ';
+    append_shortest(out, b + 0.0);
+}
+
+} // namespace
+
+void append_touchstone_options(std::string& out, touchstone_format format, double zref_ohm) {
+    out += "# HZ S ";
+    out += format == touchstone_format::ri ? "RI" : format == touchstone_format::ma ? "MA" : "DB";
+    out += " R ";
+    append_shortest(out, zref_ohm);
+    out += '\n';
+}
+
+bool touchstone_line_is_finite(const lines::two_port& s) {
+    for (const std::complex<double>& v : {s.s11, s.s21, s.s12, s.s22})
+        if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) return false;
+    return true;
+}
+
+void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
+                            const lines::two_port& s) {
+    append_shortest(out, f_hz);
+    append_pair(out, format, s.s11);
+    append_pair(out, format, s.s21);
+    append_pair(out, format, s.s12);
+    append_pair(out, format, s.s22);
+    out += '\n';
+}
+
+bool touchstone_line_is_finite(const lines::four_port& s) {
+    for (const auto& row : s)
+        for (const std::complex<double>& v : row)
+            if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) return false;
+    return true;
+}
+
+void append_touchstone_line(std::string& out, touchstone_format format, double f_hz,
+                            const lines::four_port& s) {
+    append_shortest(out, f_hz);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i) out += '\n';
+        for (std::size_t j = 0; j < 4; ++j)
+            append_pair(out, format, s[i][j]);
+    }
+    out += '\n';
+}
+
+} // namespace mline

@@ -1,0 +1,39 @@
+// The three commands over the combinations of a run's inputs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/run_inputs.hpp"
+#include "engine/run_settings.hpp"
+#include "engine/warnings.hpp"
+#include "plot/svg_plot.hpp"
+#include "tools/mline/files/output_sink.hpp"
+#include "tools/mline/output/row_writer.hpp"
+
+namespace mline {
+
+struct sparams_trace;
+
+// Writes the rows to the sink; fills plot when settings.plot_keys is not empty. The inputs
+// have been checked against their rules. A point that fails gives a row with its error and
+// a warning (warn.failed_rows() counts them); the run goes on.
+std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings& s,
+                                       output_sink& sink, run_warnings& warn, plot_data* plot);
+std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settings& s,
+                                          output_sink& sink, run_warnings& warn, plot_data* plot);
+// Fills trace, when not null, with the S-parameters written.
+std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
+                                       output_sink& sink, run_warnings& warn, sparams_trace* trace);
+
+// The columns of an analyze or synthesize run, and the quantities its plot may draw.
+run_columns columns_of_run(const run_inputs& in, const run_settings& s, bool synthesis);
+std::vector<const quantity*> plottable_quantities(const run_settings& s, bool synthesis);
+
+// Checks before anything is written that a plot can be made of the run.
+std::optional<run_failure> check_plot_request(const run_inputs& in, const run_settings& s,
+                                              bool synthesis);
+
+} // namespace mline

@@ -1,0 +1,238 @@
+// sparams: the Touchstone file of a line section over the frequencies.
+#include "engine/input_spelling.hpp"
+#include "tools/mline/commands/commands.hpp"
+
+#include <cmath>
+
+#include "engine/classic.hpp"
+#include "engine/number_text.hpp"
+#include "engine/point_rows.hpp"
+#include "formats/touchstone.hpp"
+#include "formats/touchstone_header.hpp"
+#include "lines/constants.hpp"
+#include "lines/propagation.hpp"
+#include "lines/section.hpp"
+#include "tools/mline/plots/plot_sparams.hpp"
+
+#ifndef MLINE_VERSION
+#define MLINE_VERSION "0"
+#endif
+
+namespace mline {
+
+namespace {
+
+std::string with_unit(double v, const char* unit) {
+    std::string s = shortest(v);
+    if (*unit) s += std::string(" ") + unit;
+    return s;
+}
+
+// Every input of the section, in SI units, and the models that made it.
+touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const input_point& p,
+                          const lines::line_section& g, const lines::line_solver* solver) {
+    touchstone_facts f;
+    f.tool = "mline " MLINE_VERSION;
+    f.line_type = s.line->name;
+    const bool classic = s.model == line_model::classic;
+    for (input_id i : {input_id::er, input_id::tand, input_id::h, input_id::h_above, input_id::w,
+                       input_id::s, input_id::g, input_id::ground_w, input_id::t, input_id::rho,
+                       input_id::rough, input_id::len, input_id::zref}) {
+        const bool geometry = i == input_id::h_above || i == input_id::s || i == input_id::g ||
+                              i == input_id::ground_w;
+        if (geometry && !has(s.line->takes, i)) continue;
+        const input_traits& section = traits_of(i);
+        std::string meaning = section.what + 4; // without "the "
+        if (i == input_id::rho && !s.metal.empty()) meaning += " of " + s.metal;
+        if (i == input_id::rho && value_of(p, i) == 0) meaning += " (0: a perfect conductor)";
+        if (classic &&
+            (i == input_id::t || i == input_id::tand || i == input_id::rho || i == input_id::rough))
+            meaning += ", not used by the classic model";
+        const double value = i == input_id::h_above ? g.h_above_m : value_of(p, i);
+        f.inputs.push_back(
+            {section.option + 2, with_unit(value, base_unit_name(section.kind)), meaning});
+    }
+    if (!s.metal.empty()) f.inputs.push_back({"metal", s.metal, "the strip metal"});
+    const std::vector<double>& freqs = in.values_of(input_id::f);
+    f.inputs.push_back({"f",
+                        std::to_string(freqs.size()) + " points, " +
+                            with_unit(freqs.front(), "Hz") + " to " + with_unit(freqs.back(), "Hz"),
+                        in.log_sweep[static_cast<std::size_t>(input_id::f)] ? "logarithmic" : ""});
+    if (classic) {
+        f.models = {"classic: the closed forms of microstrip(1), lossless, without thickness "
+                    "or dispersion"};
+        f.network = "Zc = the classic impedance (real), gamma = j beta: a lossless line";
+        return f;
+    }
+    if (solver) f.models = solver->models();
+    if (in.dielectric == dielectric_model::djordjevic_sarkar)
+        f.models.push_back("dielectric: Djordjevic and Sarkar (2001), wideband and causal, er " +
+                           shortest(value_of(p, input_id::er)) + " and tand " +
+                           shortest(value_of(p, input_id::tand)) + " at " +
+                           with_unit(value_of(p, input_id::f_ref), "Hz") + ", band " +
+                           with_unit(value_of(p, input_id::ds_f_low), "Hz") + " to " +
+                           with_unit(value_of(p, input_id::ds_f_high), "Hz"));
+    if (!s.substrate.empty()) f.inputs.push_back({"substrate", s.substrate, "the laminate preset"});
+    f.network =
+        s.complex_zc
+            ? "Zc = sqrt((R'+jwL')/(G'+jwC')) (complex) and gamma = sqrt((R'+jwL')(G'+jwC')) "
+              "from the RLGC keys of analyze (--zc complex)"
+            : "Zc = Z0(f) (real, the model's line impedance; the simulator-compatible "
+              "default) and gamma = alpha_c + alpha_d + j beta; --zc complex uses the "
+              "complex Zc from R', L', G', C'";
+    if (lines::is_coupled(s.line->type)) {
+        f.network = s.complex_zc
+                        ? "each mode the telegrapher's section of X11 + X12 (even) or X11 - X12 "
+                          "(odd) of the pair's R', L', G', C' with its complex Zc (--zc complex), "
+                          "between ports of zref on each strip"
+                        : "each mode a section of its real Zc = Z(f) and gamma = alpha_c + "
+                          "alpha_d + j beta, between ports of zref on each strip; --zc complex "
+                          "uses the pair's R', L', G', C'";
+        if (s.mixed_mode)
+            f.ports = {"mixed mode, in the order d1, d2, c1, c2: the differential port d1 on "
+                       "ports 1 and 2, d2 on 3 and 4, the common ports c1, c2 likewise",
+                       "the differential reference is 2 zref, the common one zref/2"};
+        else
+            f.ports = {"ports: 1 strip 1 near end, 2 strip 2 near end, 3 strip 1 far end, "
+                       "4 strip 2 far end"};
+    }
+    return f;
+}
+
+} // namespace
+
+std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
+                                       output_sink& sink, run_warnings& warn,
+                                       sparams_trace* trace) {
+    for (std::size_t i = 0; i < input_count; ++i) {
+        if (static_cast<input_id>(i) == input_id::f || in.values[i].size() <= 1) continue;
+        return run_failure{std::string("sparams sweeps only --f: ") +
+                               traits_of(static_cast<input_id>(i)).option + " " + in.texts[i] +
+                               " has " + std::to_string(in.values[i].size()) + " values",
+                           2};
+    }
+    const std::vector<double>& freqs = in.values_of(input_id::f);
+    for (std::size_t k = 1; k < freqs.size(); ++k)
+        if (!(freqs[k] > freqs[k - 1]))
+            return run_failure{"--f " + in.texts[static_cast<std::size_t>(input_id::f)] +
+                                   ": a Touchstone file needs increasing frequencies",
+                               2};
+    const bool classic = s.model == line_model::classic;
+    const bool coupled = lines::is_coupled(s.line->type);
+    if (classic) {
+        if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
+    }
+    input_point p{};
+    for (std::size_t i = 0; i < input_count; ++i)
+        p[i] = in.values[i].front();
+    const double len = value_of(p, input_id::len);
+    const double zref = value_of(p, input_id::zref);
+    lines::line_section g = section_of(*s.line, p);
+    g.roughness = s.roughness;
+    const bool wideband = !classic && in.dielectric == dielectric_model::djordjevic_sarkar;
+    std::unique_ptr<lines::line_solver> solver;
+    classic_line c{};
+    if (classic) {
+        const auto line = classic_analysis(g.er, g.h_m, g.w_m);
+        if (const auto* why = std::get_if<classic_refusal>(&line))
+            return run_failure{why->message, why->status};
+        c = std::get<classic_line>(line);
+    } else {
+        try {
+            solver = make_solver(*s.line, s.solver, g, s.options, field_options_at(s, p));
+        } catch (const lines::model_error& e) {
+            return run_failure{in_option_words(e.what()), 1};
+        }
+    }
+    if (trace) {
+        trace->zref_ohm = coupled ? 2 * zref : zref;
+        if (coupled) trace->reflection = "Sdd11", trace->transmission = "Sdd21";
+        trace->log_f = in.log_sweep[static_cast<std::size_t>(input_id::f)];
+    }
+
+    // The solver's values at f with the notes of its ranges; a failure names the frequency.
+    auto solve_at = [&](double f, lines::line_result& r) -> std::optional<run_failure> {
+        try {
+            warn.notes(solver->out_of_range(f));
+            r = solver->at(f);
+        } catch (const lines::model_error& e) {
+            return run_failure{"--f " + shortest(f) + " Hz: " + in_option_words(e.what()), 1};
+        }
+        warn_loss_without_thickness(p, warn);
+        return std::nullopt;
+    };
+
+    std::string out;
+    append_touchstone_header(out, facts_of(in, s, p, g, solver.get()));
+    append_touchstone_options(out, s.touchstone, zref);
+    for (double f : freqs) {
+        if (sink.failed()) break; // nothing more is computed after a failed write
+        lines::two_port sp;
+        if (wideband) {
+            // The permittivity of this frequency: a cross-section of its own.
+            input_point q = p;
+            q[static_cast<std::size_t>(input_id::f)] = f;
+            resolve_dielectric(in, q);
+            lines::line_section at_f = section_of(*s.line, q);
+            at_f.roughness = s.roughness;
+            try {
+                solver = make_solver(*s.line, s.solver, at_f, s.options, field_options_at(s, q));
+            } catch (const lines::model_error& e) {
+                return run_failure{"--f " + shortest(f) + " Hz: " + in_option_words(e.what()), 1};
+            }
+        }
+        if (coupled) {
+            lines::line_result r;
+            if (auto failed = solve_at(f, r)) return failed;
+            const lines::four_port single =
+                s.complex_zc
+                    ? lines::coupled_section_sparams(r.rlgc, f, len, zref)
+                    : lines::coupled_section_sparams(lines::mode_at(r.modes[0], f),
+                                                     lines::mode_at(r.modes[1], f), len, zref);
+            const lines::four_port mixed = lines::mixed_mode_sparams(single);
+            if (!touchstone_line_is_finite(s.mixed_mode ? mixed : single))
+                return run_failure{
+                    "--f " + shortest(f) + " Hz: the models give no finite S-parameters", 1};
+            append_touchstone_line(out, s.touchstone, f, s.mixed_mode ? mixed : single);
+            sink.append(out);
+            out.clear();
+            // The plots show the differential two-port.
+            if (trace) {
+                trace->f_hz.push_back(f);
+                trace->s.push_back({mixed[0][0], mixed[1][0], mixed[0][1], mixed[1][1]});
+            }
+            continue;
+        }
+        if (classic) {
+            const double beta = 2 * lines::pi * f * std::sqrt(static_cast<double>(c.eeff)) /
+                                classic_speed_of_light_m_per_s;
+            sp = lines::line_section_sparams(c.zc_ohm, 0, beta, len, zref);
+        } else {
+            lines::line_result r;
+            if (auto failed = solve_at(f, r)) return failed;
+            const lines::mode_values& m = r.modes[0];
+            if (s.complex_zc)
+                sp = lines::line_section_sparams(
+                    lines::per_unit_length{r.rlgc.r_ohm_per_m.m11, r.rlgc.l_h_per_m.m11,
+                                           r.rlgc.g_s_per_m.m11, r.rlgc.c_f_per_m.m11},
+                    f, len, zref);
+            else
+                sp = lines::line_section_sparams(m.z0_ohm, m.alpha_c_np_per_m + m.alpha_d_np_per_m,
+                                                 lines::phase_constant_rad_per_m(m.eeff, f), len,
+                                                 zref);
+        }
+        if (!touchstone_line_is_finite(sp))
+            return run_failure{"--f " + shortest(f) + " Hz: the models give no finite S-parameters",
+                               1};
+        append_touchstone_line(out, s.touchstone, f, sp);
+        sink.append(out);
+        out.clear();
+        if (trace) {
+            trace->f_hz.push_back(f);
+            trace->s.push_back(sp);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace mline

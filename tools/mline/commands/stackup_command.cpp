@@ -1,0 +1,160 @@
+#include "tools/mline/commands/stackup_command.hpp"
+#include "engine/input_spelling.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/number_text.hpp"
+#include "fields/modes.hpp"
+#include "formats/stackup_file.hpp"
+#include "lines/constants.hpp"
+#include "tools/mline/plots/field_picture.hpp"
+
+namespace mline {
+
+namespace {
+
+struct keyed_value {
+    std::string key;
+    double value;
+    const char* unit; // for the table: the SI unit shown
+};
+
+// The values at one frequency, in a fixed order: per pair of signals (i <= j) the four
+// matrices, then the characteristic impedance matrix, the modes, and for two signals the
+// differential and common-mode impedances.
+std::vector<keyed_value> values_at(const fields::field_solution& s, double f_hz) {
+    const std::vector<std::string>& names = s.signal_names();
+    const int n = static_cast<int>(names.size());
+    const fields::rlgc m = s.at(f_hz);
+    std::vector<keyed_value> out{{"f_hz", f_hz, "Hz"}};
+    auto pairs = [&](const char* prefix, const Eigen::MatrixXd& x, const char* suffix,
+                     const char* unit) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < n; ++j)
+                out.push_back({std::string(prefix) + "_" + names[i] + "_" + names[j] + "_" + suffix,
+                               0.5 * (x(i, j) + x(j, i)), unit});
+    };
+    pairs("c", m.c_f_per_m, "f_per_m", "F/m");
+    pairs("l", m.l_h_per_m, "h_per_m", "H/m");
+    pairs("r", m.r_ohm_per_m, "ohm_per_m", "ohm/m");
+    pairs("g", m.g_s_per_m, "s_per_m", "S/m");
+    const fields::eigenmodes modes = fields::eigenmodes_of(m.l_h_per_m, m.c_f_per_m);
+    pairs("zc", modes.zc_ohm, "ohm", "ohm");
+    const Eigen::MatrixXd yc = modes.zc_ohm.inverse();
+    for (int k = 0; k < n; ++k) {
+        const std::string mode = "mode" + std::to_string(k + 1);
+        const Eigen::VectorXd v = modes.voltage_patterns.col(k);
+        const Eigen::VectorXd i = yc * v;
+        const double p = v.dot(i);
+        out.push_back({"eeff_" + mode, modes.eeff(k), ""});
+        out.push_back({"z_" + mode + "_ohm", v.dot(v) / p, "ohm"});
+        out.push_back({"loss_conductor_" + mode + "_db_per_m",
+                       lines::db_per_neper * i.dot(m.r_ohm_per_m * i) / (2 * p), "dB/m"});
+        out.push_back({"loss_dielectric_" + mode + "_db_per_m",
+                       lines::db_per_neper * v.dot(m.g_s_per_m * v) / (2 * p), "dB/m"});
+        for (int c = 0; c < n; ++c)
+            out.push_back({"v_" + mode + "_" + names[c], v(c), ""});
+    }
+    if (n == 2) {
+        const Eigen::MatrixXd& z = modes.zc_ohm;
+        out.push_back({"z_diff_ohm", z(0, 0) + z(1, 1) - z(0, 1) - z(1, 0), "ohm"});
+        out.push_back({"z_common_ohm", 0.25 * (z(0, 0) + z(1, 1) + z(0, 1) + z(1, 0)), "ohm"});
+    }
+    out.push_back({"error_estimate", s.error_estimate(), ""});
+    out.push_back({"unknowns", static_cast<double>(s.unknowns()), ""});
+    return out;
+}
+
+std::string read_whole(const std::string& path, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return {};
+    }
+    std::string text;
+    char buf[65536];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, got);
+    if (std::ferror(f)) error = "cannot read " + path + ": " + std::strerror(errno);
+    std::fclose(f);
+    return text;
+}
+
+} // namespace
+
+std::variant<fields::cross_section, run_failure> load_stackup(const std::string& file) {
+    std::string error;
+    const std::string text = read_whole(file, error);
+    if (!error.empty()) return run_failure{error, 2};
+    auto cs = read_stackup(text, file);
+    if (auto* e = std::get_if<parse_error>(&cs)) return run_failure{e->message, 2};
+    try {
+        fields::validate(std::get<fields::cross_section>(cs));
+    } catch (const fields::cross_section_error& e) {
+        return run_failure{file + ": " + e.what(), 2};
+    }
+    return std::get<fields::cross_section>(cs);
+}
+
+std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& sink) {
+    auto loaded = load_stackup(r.file);
+    if (auto* f = std::get_if<run_failure>(&loaded)) return *f;
+    const fields::cross_section& cs = std::get<fields::cross_section>(loaded);
+    std::optional<fields::field_solution> s;
+    try {
+        s.emplace(cs, r.solver);
+    } catch (const fields::accuracy_not_reached& e) {
+        return run_failure{r.file + ": " + e.what(), 1};
+    } catch (const lines::model_error& e) {
+        return run_failure{r.file + ": " + in_option_words(e.what()), 2};
+    }
+    std::string out;
+    bool first = true;
+    for (double f : r.f_hz) {
+        const std::vector<keyed_value> v = values_at(*s, f);
+        switch (r.format) {
+        case output_format::csv:
+            if (first) {
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    out += (i ? "," : "") + v[i].key;
+                out += '\n';
+            }
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (i) out += ',';
+                append_shortest(out, v[i].value);
+            }
+            out += '\n';
+            break;
+        case output_format::json:
+            out += '{';
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                out += (i ? ",\"" : "\"") + v[i].key + "\":";
+                append_shortest(out, v[i].value);
+            }
+            out += "}\n";
+            break;
+        case output_format::table:
+            if (!first) out += '\n';
+            for (const keyed_value& k : v) {
+                std::string line = k.key;
+                line.resize(std::max<std::size_t>(line.size() + 2, 36), ' ');
+                std::string num;
+                append_six_digits(num, k.value);
+                line += std::string(num.size() < 14 ? 14 - num.size() : 0, ' ') + num;
+                if (*k.unit) line += std::string(" ") + k.unit;
+                out += line + '\n';
+            }
+            break;
+        }
+        first = false;
+    }
+    sink.append(out);
+    if (!r.picture.empty()) return write_field_picture(r.picture, cs, *s);
+    return std::nullopt;
+}
+
+} // namespace mline

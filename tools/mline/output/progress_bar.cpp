@@ -1,0 +1,44 @@
+#include "tools/mline/output/progress_bar.hpp"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace mline {
+
+progress_bar::progress_bar(std::size_t total)
+    : total_(total), shown_(total > 1 && isatty(STDERR_FILENO) == 1) {}
+
+progress_bar::~progress_bar() {
+    if (!shown_) return;
+    // Blank the line and return to its start.
+    const std::string blank = "\r" + std::string(72, ' ') + "\r";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, blank.data(), blank.size());
+}
+
+void progress_bar::advance() {
+    const std::size_t done = ++done_;
+    if (!shown_) return;
+    const int percent = static_cast<int>(100 * done / total_);
+    int last = drawn_percent_.load();
+    while (percent > last)
+        if (drawn_percent_.compare_exchange_weak(last, percent)) {
+            draw(done);
+            return;
+        }
+}
+
+void progress_bar::draw(std::size_t done) {
+    constexpr int width = 40;
+    const int filled = static_cast<int>(width * done / total_);
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, "\rmline: [%s%s] %zu/%zu points",
+                                std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                                std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
+                                done, total_);
+    // One write per redraw, so that lines from several threads do not interleave.
+    if (n > 0) [[maybe_unused]]
+        const ssize_t w = write(STDERR_FILENO, line, static_cast<std::size_t>(n));
+}
+
+} // namespace mline

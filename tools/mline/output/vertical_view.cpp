@@ -1,0 +1,82 @@
+#include "tools/mline/output/vertical_view.hpp"
+
+#include <algorithm>
+
+namespace mline {
+
+namespace {
+
+constexpr std::size_t max_name_width = 18, value_width = 12, max_unit_width = 8;
+
+// The words of text in lines of at most width characters (a longer word stands alone).
+std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find(' ', i);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(i, end - i);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!word.empty()) {
+            if (!line.empty()) line += ' ';
+            line += word;
+        }
+        i = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void end_line(std::string& out, std::string line) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + '\n';
+}
+
+void pad_to(std::string& line, std::size_t column) {
+    if (line.size() < column) line.append(column - line.size(), ' ');
+}
+
+} // namespace
+
+void append_vertical_view(std::string& out, const mline::row& r,
+                          const std::vector<table_column>& rows) {
+    std::size_t name_w = 0, unit_w = 0;
+    for (const table_column& c : rows) {
+        name_w = std::max(name_w, c.shown.name.size());
+        unit_w = std::max(unit_w, c.shown.unit.size());
+    }
+    name_w = std::min(name_w, max_name_width);
+    unit_w = std::min(unit_w, max_unit_width);
+    const std::size_t meaning_at = name_w + 2 + value_width + 1 + unit_w + 2;
+    const std::size_t meaning_w = vertical_view_width - meaning_at;
+    for (const table_column& c : rows) {
+        const bool is_result =
+            c.q->source != quantity_source::input && c.q->source != quantity_source::target;
+        if (r.failed() && !c.q->known_in(r)) continue;
+        if (c.group_start && !(r.failed() && is_result)) out += '\n';
+        std::string line = c.shown.name;
+        pad_to(line, name_w + 2);
+        const std::string value = cell_text(c, r);
+        line.append(value_width > value.size() ? value_width - value.size() : 1, ' ');
+        line += value + ' ' + c.shown.unit;
+        pad_to(line, meaning_at);
+        const std::vector<std::string> meaning = wrapped(c.q->meaning, meaning_w);
+        for (std::size_t k = 0; k < meaning.size(); ++k) {
+            if (k) line.assign(meaning_at, ' ');
+            line += meaning[k];
+            end_line(out, line);
+        }
+        if (meaning.empty()) end_line(out, line);
+    }
+    if (r.failed()) {
+        out += '\n';
+        for (const std::string& l : wrapped("error: " + r.error, vertical_view_width))
+            out += l + '\n';
+    }
+}
+
+} // namespace mline
