@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <numbers>
-
 namespace numerics {
-
-namespace {
-constexpr double pi = std::numbers::pi;
-}
 
 // The duplication loops stop when the arguments agree to r^(1/6)·const of Carlson's error
 // bound (1995, eqs. 2.2 and 2.12): the truncated series then holds double precision.
