@@ -3,6 +3,7 @@
 #include "lines/constants.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fields {
@@ -23,9 +24,19 @@ double induced_density(const plane_setup& pl, bool bottom, double x, double x0, 
     return -d / (lines::pi * ((x - x0) * (x - x0) + d * d));
 }
 
-// The return current's products on a plane: the induced density of every conductor panel
-// (split into sub-charges where it is close to the plane), integrated over x on a grid that
-// is fine where the sources are close.
+// Four-point Gauss-Legendre rule on [-1, 1].
+constexpr std::array<double, 4> gauss_x{-0.86113631159405257522, -0.33998104358485626480,
+                                        0.33998104358485626480, 0.86113631159405257522};
+constexpr std::array<double, 4> gauss_w{0.34785484513745385737, 0.65214515486254614263,
+                                        0.65214515486254614263, 0.34785484513745385737};
+
+// The return current's products on a plane: the induced density of every conductor panel,
+// each cut into pieces no longer than half its distance from the plane and integrated over
+// them with Gauss's rule, then integrated over x with Gauss's rule on intervals a quarter of
+// the distance to the nearest source long, out to where the density has decayed. The
+// intervals are laid out from the section's centre by offsets, the same to either side, so
+// that a mirror-symmetric section gets a mirror-symmetric rule: its mirrored conductors'
+// products agree to rounding.
 Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j, bool bottom) {
     const discretisation& m = s.mesh;
     const plane_setup& pl = m.planes;
@@ -33,51 +44,51 @@ Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j
         double x, y;
         Eigen::RowVectorXd q;
     };
+    auto height = [&](double y) { return std::max(1e-30, bottom ? y : pl.top_m - y); };
     std::vector<source> src;
-    double dmin = std::numeric_limits<double>::infinity();
     for (int i = 0; i < m.conductor_panel_count; ++i) {
         const panel& p = m.panels[i];
-        const double d = std::max(
-            1e-30, std::min(bottom ? p.mid.y : pl.top_m - p.mid.y,
-                            bottom ? std::min(p.a.y, p.b.y) : pl.top_m - std::max(p.a.y, p.b.y)));
-        dmin = std::min(dmin, d);
-        const int n = std::clamp(static_cast<int>(std::ceil(3 * p.length / d)), 1, 32);
+        const double d = std::min(height(p.a.y), height(p.b.y));
+        const int n = std::clamp(static_cast<int>(std::ceil(2 * p.length / d)), 1, 64);
         for (int k = 0; k < n; ++k) {
-            const double t = (k + 0.5) / n;
-            src.push_back({p.a.x + t * (p.b.x - p.a.x), p.a.y + t * (p.b.y - p.a.y),
-                           (p.length / n) * j.row(i)});
+            for (int g = 0; g < 4; ++g) {
+                const double t = (k + 0.5 + 0.5 * gauss_x[g]) / n;
+                src.push_back({p.a.x + t * (p.b.x - p.a.x), p.a.y + t * (p.b.y - p.a.y),
+                               (0.5 * gauss_w[g] * p.length / n) * j.row(i)});
+            }
         }
     }
-    // Nodes: spacing a tenth of the distance to the nearest source, out to where the
-    // density has decayed.
-    double xl = std::numeric_limits<double>::infinity(), xr = -xl, hmax = 0;
+    const double c = m.centre_x_m;
+    double left = 0, right = 0, hmax = 0;
     for (const source& q : src) {
-        xl = std::min(xl, q.x);
-        xr = std::max(xr, q.x);
-        hmax = std::max(hmax, bottom ? q.y : pl.top_m - q.y);
+        left = std::max(left, c - q.x);
+        right = std::max(right, q.x - c);
+        hmax = std::max(hmax, height(q.y));
     }
     const double reach = (pl.below && pl.above) ? 12 * pl.top_m : 400 * hmax;
-    auto spacing = [&](double x) {
+    const double extent = std::max(left, right) + reach;
+    auto distance = [&](double x) {
         double d = std::numeric_limits<double>::infinity();
         for (const source& q : src)
-            d = std::min(d, std::hypot(x - q.x, bottom ? q.y : pl.top_m - q.y));
-        return 0.1 * d;
+            d = std::min(d, std::hypot(x - q.x, height(q.y)));
+        return d;
     };
-    std::vector<double> xs{xl - reach};
-    while (xs.back() < xr + reach)
-        xs.push_back(xs.back() + spacing(xs.back()));
+    const double floor = 1e-9 * extent;
     const int ns = static_cast<int>(s.signals.size());
     Eigen::MatrixXd prod = Eigen::MatrixXd::Zero(ns, ns);
-    Eigen::RowVectorXd prev = Eigen::RowVectorXd::Zero(ns);
-    for (std::size_t k = 0; k < xs.size(); ++k) {
-        Eigen::RowVectorXd jx = Eigen::RowVectorXd::Zero(ns);
-        for (const source& q : src)
-            jx += induced_density(pl, bottom, xs[k], q.x, q.y) * q.q;
-        if (k > 0) {
-            const double h = xs[k] - xs[k - 1];
-            prod += 0.5 * h * (prev.transpose() * prev + jx.transpose() * jx);
+    Eigen::RowVectorXd jx(ns);
+    for (double u = 0; u < extent;) {
+        const double h = std::max(floor, 0.25 * std::min(distance(c + u), distance(c - u)));
+        for (double side : {1.0, -1.0}) {
+            for (int g = 0; g < 4; ++g) {
+                const double x = c + side * (u + 0.5 * h * (1 + gauss_x[g]));
+                jx.setZero();
+                for (const source& q : src)
+                    jx += induced_density(pl, bottom, x, q.x, q.y) * q.q;
+                prod += (0.5 * h * gauss_w[g]) * (jx.transpose() * jx);
+            }
         }
-        prev = jx;
+        u += h;
     }
     return prod;
 }

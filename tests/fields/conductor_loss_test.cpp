@@ -131,6 +131,73 @@ TEST(ConductorLoss, FollowsTheCurrentDistributionFromDcToTheSkinEffect) {
     RecordProperty("worst_deviation", std::to_string(worst));
 }
 
+// A masked pair of 35 um copper strips, 150 um wide and 200 um apart, on 200 um of er 4.4
+// over a copper plane.
+cross_section masked_pair_over_plane() {
+    cross_section cs;
+    cs.layers.push_back({"substrate", 200e-6, {4.4, 0.02}});
+    cs.bottom_plane = plane{35e-6, rho_cu, {}};
+    for (double x_left : {-250e-6, 100e-6}) {
+        conductor k;
+        k.name = x_left < 0 ? "1" : "2";
+        k.x_left_m = x_left;
+        k.width_m = 150e-6;
+        k.y_bottom_m = 200e-6;
+        k.thickness_m = 35e-6;
+        k.rho_ohm_m = rho_cu;
+        cs.conductors.push_back(k);
+    }
+    cs.mask = coating{20e-6, 0, {3.5, 0}};
+    return cs;
+}
+
+TEST(ConductorLoss, PlaneReturnCurrentIsMirrorSymmetricAndExact) {
+    const cross_section cs = masked_pair_over_plane();
+    const field_solution s(cs);
+    const Eigen::MatrixXd r = s.at(5e9).r_ohm_per_m;
+    EXPECT_NEAR(r(0, 0) / r(1, 1), 1, 1e-12);
+    EXPECT_NEAR(r(0, 1) / r(1, 0), 1, 1e-12);
+
+    // The plane's products against the closed form of the overlap of two images' densities
+    // on a plane, (1/pi) (y1 + y2) / ((x1 - x2)^2 + (y1 + y2)^2) for unit line charges at
+    // heights y1 and y2, summed over Gauss points of every pair of conductor panels.
+    const level_solution& level = s.finest();
+    const std::vector<loss_surface> surfaces = loss_surfaces(cs, level);
+    ASSERT_EQ(surfaces.size(), 3u); // the two strips, then the plane
+    const discretisation& m = level.mesh;
+    Eigen::MatrixXd q0 = Eigen::MatrixXd::Zero(2, 2);
+    for (int i = 0; i < m.conductor_panel_count; ++i)
+        q0.row(m.panels[i].conductor) += m.panels[i].length * level.sigma0.row(i);
+    const Eigen::MatrixXd j = level.sigma0 * q0.inverse();
+    struct point {
+        double x, y;
+        Eigen::RowVector2d q;
+    };
+    std::vector<point> pts;
+    const double gx[3] = {-0.7745966692414834, 0, 0.7745966692414834};
+    const double gw[3] = {5.0 / 9, 8.0 / 9, 5.0 / 9};
+    for (int i = 0; i < m.conductor_panel_count; ++i) {
+        const panel& p = m.panels[i];
+        const int n = static_cast<int>(std::ceil(4 * p.length / std::min(p.a.y, p.b.y)));
+        for (int k = 0; k < n; ++k)
+            for (int g = 0; g < 3; ++g) {
+                const double t = (k + 0.5 + 0.5 * gx[g]) / n;
+                pts.push_back({p.a.x + t * (p.b.x - p.a.x), p.a.y + t * (p.b.y - p.a.y),
+                               0.5 * gw[g] * p.length / n * j.row(i)});
+            }
+    }
+    Eigen::Matrix2d reference = Eigen::Matrix2d::Zero();
+    for (const point& a : pts)
+        for (const point& b : pts) {
+            const double dx = a.x - b.x, ys = a.y + b.y;
+            reference += (ys / (pi * (dx * dx + ys * ys))) * (a.q.transpose() * b.q);
+        }
+    const Eigen::MatrixXd& plane_products = surfaces[2].current_products_per_m;
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            EXPECT_NEAR(plane_products(a, b) / reference(a, b), 1, 1e-8) << a << b;
+}
+
 TEST(ConductorLoss, RoughnessMultipliesTheSurfaceResistance) {
     const double f = 5e9, delta = std::sqrt(rho_cu / (pi * mu0 * f)), rough = 1e-6;
     const surface_impedance smooth = slab_surface_impedance(rho_cu, 35e-6, {}, f);
