@@ -6,7 +6,7 @@
 #include "classic/checked_math.hpp"
 #include "classic/closed_forms.hpp"
 #include "classic/conversions.hpp"
-#include "engine/number_text.hpp"
+#include "engine/inputs/number_text.hpp"
 
 namespace mline {
 

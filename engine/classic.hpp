@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/run_inputs.hpp"
 
 namespace mline {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/run_inputs.hpp"
 #include "fields/line_adapter.hpp"
 #include "lines/line_family.hpp"
 

@@ -1,10 +1,10 @@
 #include "engine/point_rows.hpp"
-#include "engine/input_spelling.hpp"
+#include "engine/inputs/input_spelling.hpp"
 
 #include <cmath>
 
 #include "engine/classic.hpp"
-#include "engine/number_text.hpp"
+#include "engine/inputs/number_text.hpp"
 #include "lines/constants.hpp"
 #include "lines/propagation.hpp"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/field_inputs.hpp"
+#include "engine/inputs/field_inputs.hpp"
 #include "engine/row.hpp"
 #include "engine/run_settings.hpp"
 #include "engine/warnings.hpp"

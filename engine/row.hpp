@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/run_inputs.hpp"
 #include "lines/line_family.hpp"
 
 namespace mline {

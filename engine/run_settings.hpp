@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/inputs/quantity.hpp"
 #include "engine/line_types.hpp"
-#include "engine/quantity.hpp"
 #include "engine/synthesis_goals.hpp"
 #include "fields/line_adapter.hpp"
 #include "lines/line_family.hpp"

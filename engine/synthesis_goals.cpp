@@ -1,10 +1,10 @@
 #include "engine/synthesis_goals.hpp"
-#include "engine/input_spelling.hpp"
+#include "engine/inputs/input_spelling.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/number_text.hpp"
+#include "engine/inputs/number_text.hpp"
 #include "lines/family_synthesis.hpp"
 
 namespace mline {

@@ -7,10 +7,10 @@
 #include <string>
 #include <variant>
 
+#include "engine/inputs/run_inputs.hpp"
 #include "engine/line_types.hpp"
 #include "engine/quantities.hpp"
 #include "engine/row.hpp"
-#include "engine/run_inputs.hpp"
 #include "lines/line_family.hpp"
 
 namespace mline {

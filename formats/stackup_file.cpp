@@ -4,8 +4,8 @@
 #include <cmath>
 #include <toml++/toml.h>
 
-#include "engine/metals.hpp"
-#include "engine/suggest.hpp"
+#include "engine/inputs/metals.hpp"
+#include "engine/inputs/suggest.hpp"
 
 namespace mline {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/quantity.hpp"
+#include "engine/inputs/quantity.hpp"
 #include "fields/cross_section.hpp"
 
 namespace mline {

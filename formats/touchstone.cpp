@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/number_text.hpp"
+#include "engine/inputs/number_text.hpp"
 
 namespace mline {
 

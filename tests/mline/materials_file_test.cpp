@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/materials_file.hpp"
-#include "engine/metals.hpp"
+#include "engine/inputs/materials_file.hpp"
+#include "engine/inputs/metals.hpp"
 
 using namespace mline;
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/number_text.hpp"
-#include "engine/quantity.hpp"
-#include "engine/run_inputs.hpp"
-#include "engine/sweep.hpp"
+#include "engine/inputs/number_text.hpp"
+#include "engine/inputs/quantity.hpp"
+#include "engine/inputs/run_inputs.hpp"
+#include "engine/inputs/sweep.hpp"
 
 using namespace mline;
 

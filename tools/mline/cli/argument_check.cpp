@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <set>
 
-#include "engine/quantity.hpp"
-#include "engine/suggest.hpp"
+#include "engine/inputs/quantity.hpp"
+#include "engine/inputs/suggest.hpp"
 
 namespace mline {
 

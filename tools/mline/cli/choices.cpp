@@ -1,6 +1,6 @@
 #include "tools/mline/cli/choices.hpp"
 
-#include "engine/suggest.hpp"
+#include "engine/inputs/suggest.hpp"
 #include "formats/touchstone.hpp"
 #include "tools/mline/output/row_writer.hpp"
 

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/quantity.hpp"
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/quantity.hpp"
+#include "engine/inputs/run_inputs.hpp"
 #include "lines/line_family.hpp"
 #include "lines/roughness_models.hpp"
 

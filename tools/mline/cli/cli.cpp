@@ -1,5 +1,5 @@
 #include "tools/mline/cli/cli.hpp"
-#include "engine/input_spelling.hpp"
+#include "engine/inputs/input_spelling.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -12,13 +12,13 @@
 #include <unistd.h>
 
 #include "engine/classic.hpp"
-#include "engine/input_checks.hpp"
-#include "engine/input_warnings.hpp"
-#include "engine/line_checks.hpp"
-#include "engine/material_inputs.hpp"
-#include "engine/metals.hpp"
-#include "engine/number_text.hpp"
-#include "engine/sweep.hpp"
+#include "engine/inputs/input_checks.hpp"
+#include "engine/inputs/input_warnings.hpp"
+#include "engine/inputs/line_checks.hpp"
+#include "engine/inputs/material_inputs.hpp"
+#include "engine/inputs/metals.hpp"
+#include "engine/inputs/number_text.hpp"
+#include "engine/inputs/sweep.hpp"
 #include "tools/mline/cli/argument_check.hpp"
 #include "tools/mline/cli/choices.hpp"
 #include "tools/mline/cli/cli_completion.hpp"

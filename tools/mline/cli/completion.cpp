@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/suggest.hpp"
+#include "engine/inputs/suggest.hpp"
 
 namespace mline {
 

@@ -2,8 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/inputs/sweep.hpp"
 #include "engine/run_settings.hpp"
-#include "engine/sweep.hpp"
 
 namespace mline {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/field_inputs.hpp"
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/field_inputs.hpp"
+#include "engine/inputs/run_inputs.hpp"
 #include "fields/line_adapter.hpp"
 
 namespace CLI {

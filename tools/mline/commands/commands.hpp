@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/run_inputs.hpp"
 #include "engine/run_settings.hpp"
 #include "engine/warnings.hpp"
 #include "plot/svg_plot.hpp"

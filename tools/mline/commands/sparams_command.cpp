@@ -1,11 +1,11 @@
 // sparams: the Touchstone file of a line section over the frequencies.
-#include "engine/input_spelling.hpp"
+#include "engine/inputs/input_spelling.hpp"
 #include "tools/mline/commands/commands.hpp"
 
 #include <cmath>
 
 #include "engine/classic.hpp"
-#include "engine/number_text.hpp"
+#include "engine/inputs/number_text.hpp"
 #include "engine/point_rows.hpp"
 #include "formats/touchstone.hpp"
 #include "formats/touchstone_header.hpp"

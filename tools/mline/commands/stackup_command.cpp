@@ -1,12 +1,12 @@
 #include "tools/mline/commands/stackup_command.hpp"
-#include "engine/input_spelling.hpp"
+#include "engine/inputs/input_spelling.hpp"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/number_text.hpp"
+#include "engine/inputs/number_text.hpp"
 #include "fields/modes.hpp"
 #include "formats/stackup_file.hpp"
 #include "lines/constants.hpp"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/metals.hpp"
-#include "engine/number_text.hpp"
+#include "engine/inputs/metals.hpp"
+#include "engine/inputs/number_text.hpp"
 
 namespace mline {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/materials_file.hpp"
+#include "engine/inputs/materials_file.hpp"
 
 namespace mline {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "classic/fixed_field.hpp"
-#include "engine/number_text.hpp"
+#include "engine/inputs/number_text.hpp"
 #include "tools/mline/output/vertical_view.hpp"
 
 namespace mline {

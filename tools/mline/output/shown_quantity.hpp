@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "engine/inputs/quantity.hpp"
 #include "engine/quantities.hpp"
-#include "engine/quantity.hpp"
 
 namespace mline {
 

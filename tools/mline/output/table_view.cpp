@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/suggest.hpp"
+#include "engine/inputs/suggest.hpp"
 
 namespace mline {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/inputs/run_inputs.hpp"
 #include "engine/quantities.hpp"
 #include "engine/row.hpp"
-#include "engine/run_inputs.hpp"
 #include "plot/svg_plot.hpp"
 #include "tools/mline/commands/commands.hpp"
 #include "tools/mline/output/shown_quantity.hpp"

@@ -1,4 +1,4 @@
-#include "engine/materials_file.hpp"
+#include "engine/inputs/materials_file.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <toml++/toml.h>
 
-#include "engine/number_text.hpp"
-#include "engine/suggest.hpp"
+#include "engine/inputs/number_text.hpp"
+#include "engine/inputs/suggest.hpp"
 
 namespace mline {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/quantity.hpp"
+#include "engine/inputs/quantity.hpp"
 
 namespace mline {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/quantity.hpp"
+#include "engine/inputs/quantity.hpp"
 
 namespace mline {
 

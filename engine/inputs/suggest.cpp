@@ -1,4 +1,4 @@
-#include "engine/suggest.hpp"
+#include "engine/inputs/suggest.hpp"
 
 #include <algorithm>
 #include <cmath>

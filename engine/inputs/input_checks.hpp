@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/run_inputs.hpp"
 #include "lines/roughness_models.hpp"
 
 namespace mline {

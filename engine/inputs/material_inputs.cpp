@@ -1,10 +1,10 @@
-#include "engine/material_inputs.hpp"
-#include "engine/input_spelling.hpp"
+#include "engine/inputs/material_inputs.hpp"
+#include "engine/inputs/input_spelling.hpp"
 
 #include <algorithm>
 
-#include "engine/metals.hpp"
-#include "engine/suggest.hpp"
+#include "engine/inputs/metals.hpp"
+#include "engine/inputs/suggest.hpp"
 #include "lines/dielectric_models.hpp"
 #include "lines/line_family.hpp"
 

@@ -1,6 +1,6 @@
-#include "engine/input_warnings.hpp"
+#include "engine/inputs/input_warnings.hpp"
 
-#include "engine/number_text.hpp"
+#include "engine/inputs/number_text.hpp"
 
 namespace mline {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/materials_file.hpp"
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/materials_file.hpp"
+#include "engine/inputs/run_inputs.hpp"
 
 namespace mline {
 

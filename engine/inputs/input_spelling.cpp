@@ -1,6 +1,6 @@
-#include "engine/input_spelling.hpp"
+#include "engine/inputs/input_spelling.hpp"
 
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/run_inputs.hpp"
 #include "lines/line_family.hpp"
 
 namespace mline {

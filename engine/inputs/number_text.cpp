@@ -1,4 +1,4 @@
-#include "engine/number_text.hpp"
+#include "engine/inputs/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

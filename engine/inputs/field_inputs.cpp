@@ -1,4 +1,4 @@
-#include "engine/field_inputs.hpp"
+#include "engine/inputs/field_inputs.hpp"
 
 #include "engine/run_settings.hpp"
 

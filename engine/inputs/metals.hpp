@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/quantity.hpp"
+#include "engine/inputs/quantity.hpp"
 
 namespace mline {
 

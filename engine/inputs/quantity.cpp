@@ -1,4 +1,4 @@
-#include "engine/quantity.hpp"
+#include "engine/inputs/quantity.hpp"
 
 #include <charconv>
 #include <cmath>

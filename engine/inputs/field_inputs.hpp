@@ -3,7 +3,7 @@
 // others).
 #pragma once
 
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/run_inputs.hpp"
 #include "fields/line_adapter.hpp"
 
 namespace mline {

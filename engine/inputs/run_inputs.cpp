@@ -1,4 +1,4 @@
-#include "engine/run_inputs.hpp"
+#include "engine/inputs/run_inputs.hpp"
 
 #include "lines/dielectric_models.hpp"
 #include "lines/line_family.hpp"

@@ -1,8 +1,8 @@
-#include "engine/input_checks.hpp"
+#include "engine/inputs/input_checks.hpp"
 
 #include <algorithm>
 
-#include "engine/sweep.hpp"
+#include "engine/inputs/sweep.hpp"
 
 namespace mline {
 

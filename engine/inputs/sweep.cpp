@@ -1,10 +1,10 @@
-#include "engine/sweep.hpp"
+#include "engine/inputs/sweep.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <optional>
 
-#include "engine/suggest.hpp"
+#include "engine/inputs/suggest.hpp"
 
 namespace mline {
 

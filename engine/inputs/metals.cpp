@@ -1,6 +1,6 @@
-#include "engine/metals.hpp"
+#include "engine/inputs/metals.hpp"
 
-#include "engine/suggest.hpp"
+#include "engine/inputs/suggest.hpp"
 
 namespace mline {
 

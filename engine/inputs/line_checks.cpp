@@ -1,9 +1,9 @@
-#include "engine/line_checks.hpp"
+#include "engine/inputs/line_checks.hpp"
 
 #include <algorithm>
 
-#include "engine/number_text.hpp"
-#include "engine/suggest.hpp"
+#include "engine/inputs/number_text.hpp"
+#include "engine/inputs/suggest.hpp"
 
 namespace mline {
 
