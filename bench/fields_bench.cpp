@@ -28,7 +28,8 @@ lines::model_options no_dispersion() {
 
 void single_microstrip(benchmark::State& state) {
     for (auto _ : state) {
-        const fields::field_line_solver s(microstrip_section(3e-3), no_dispersion(), {});
+        const fields::field_line_solver s(fields::microstrip_geometry, microstrip_section(3e-3),
+                                          no_dispersion(), {});
         benchmark::DoNotOptimize(s.at(1e9));
         state.counters["unknowns"] = s.solution().unknowns();
     }
@@ -41,7 +42,8 @@ void differential_pair(benchmark::State& state) {
     s.h_m = 0.1e-3;
     s.s_m = 0.15e-3;
     for (auto _ : state) {
-        const fields::field_line_solver f(s, no_dispersion(), {});
+        const fields::field_line_solver f(fields::coupled_microstrip_geometry, s, no_dispersion(),
+                                          {});
         benchmark::DoNotOptimize(f.at(1e9));
         state.counters["unknowns"] = f.solution().unknowns();
     }
@@ -51,7 +53,8 @@ BENCHMARK(differential_pair)->Unit(benchmark::kMillisecond);
 // One solve and 1000 frequencies from 10 MHz to 10 GHz.
 void frequency_sweep_1000(benchmark::State& state) {
     for (auto _ : state) {
-        const fields::field_line_solver s(microstrip_section(3e-3), no_dispersion(), {});
+        const fields::field_line_solver s(fields::microstrip_geometry, microstrip_section(3e-3),
+                                          no_dispersion(), {});
         double sum = 0;
         for (int i = 0; i < 1000; ++i)
             sum += s.at(1e7 * std::pow(1000.0, i / 999.0)).modes[0].z0_ohm;
@@ -67,7 +70,8 @@ void width_synthesis(benchmark::State& state) {
         solves = 0;
         auto z_of = [&](double ln_w) {
             ++solves;
-            return fields::field_line_solver(microstrip_section(std::exp(ln_w)), no_dispersion(),
+            return fields::field_line_solver(fields::microstrip_geometry,
+                                             microstrip_section(std::exp(ln_w)), no_dispersion(),
                                              {})
                        .at(1e9)
                        .modes[0]
@@ -96,7 +100,8 @@ void solve_by_accuracy(benchmark::State& state) {
     o.solver.accuracy = std::pow(10.0, -static_cast<double>(state.range(0)) / 2);
     o.solver.max_unknowns = 8000;
     for (auto _ : state) {
-        const fields::field_line_solver s(microstrip_section(3e-3), no_dispersion(), o);
+        const fields::field_line_solver s(fields::microstrip_geometry, microstrip_section(3e-3),
+                                          no_dispersion(), o);
         benchmark::DoNotOptimize(s.at(1e9));
         state.counters["unknowns"] = s.solution().unknowns();
         state.counters["estimate"] = s.solution().error_estimate();

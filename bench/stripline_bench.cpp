@@ -63,8 +63,9 @@ BENCHMARK(coupled_stripline);
 
 void prepare(benchmark::State& state, const lines::line_section& s) {
     for (auto _ : state) {
-        auto solver = lines::is_coupled(s.type) ? lines::make_coupled_stripline_solver(s, {})
-                                                : lines::make_stripline_solver(s, {});
+        auto solver = s.type == lines::line_type::coupled_stripline
+                          ? lines::make_coupled_stripline_solver(s, {})
+                          : lines::make_stripline_solver(s, {});
         benchmark::DoNotOptimize(solver);
     }
 }

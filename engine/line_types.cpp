@@ -22,35 +22,75 @@ constexpr geometry_rule coupled_stripline_rules[] = {{input_id::t, input_id::s},
 using lines::line_type;
 
 // In the order of lines::line_type.
-const line_type_entry entries[] = {
-    {line_type::microstrip,
-     "microstrip",
-     "microstrip line",
-     0,
-     0,
-     {},
-     lines::make_microstrip_solver,
-     fields::make_field_line_solver},
+constexpr line_type_entry entries[] = {
+    {.type = line_type::microstrip,
+     .name = "microstrip",
+     .title = "microstrip line",
+     .takes = 0,
+     .needs = 0,
+     .rules = {},
+     .closed = lines::make_microstrip_solver,
+     .field = &fields::microstrip_geometry,
+     .classic = true},
     // Far outside its stated range the fitted model loses Ze > Zo: synthesis stays within a
     // decade of it.
-    {line_type::coupled_microstrip, "coupled-microstrip", "coupled microstrip line",
-     set_of(input_id::s), set_of(input_id::s), thinner_than_gap,
-     lines::make_coupled_microstrip_solver, fields::make_field_line_solver, 0.01, 100},
+    {.type = line_type::coupled_microstrip,
+     .name = "coupled-microstrip",
+     .title = "coupled microstrip line",
+     .takes = set_of(input_id::s),
+     .needs = set_of(input_id::s),
+     .rules = thinner_than_gap,
+     .closed = lines::make_coupled_microstrip_solver,
+     .field = &fields::coupled_microstrip_geometry,
+     .search_lo = 0.01,
+     .search_hi = 100,
+     .coupled = true},
     // Centred or offset.
-    {line_type::stripline, "stripline", "stripline", set_of(input_id::h_above), 0, stripline_rules,
-     lines::make_stripline_solver, fields::make_field_line_solver},
+    {.type = line_type::stripline,
+     .name = "stripline",
+     .title = "stripline",
+     .takes = set_of(input_id::h_above),
+     .needs = 0,
+     .rules = stripline_rules,
+     .closed = lines::make_stripline_solver,
+     .field = &fields::stripline_geometry,
+     .buried = true},
     // Cohn's mapping is of a pair centred between the planes: --h below and above.
-    {line_type::coupled_stripline, "coupled-stripline", "coupled stripline", set_of(input_id::s),
-     set_of(input_id::s), coupled_stripline_rules, lines::make_coupled_stripline_solver,
-     fields::make_field_line_solver},
+    {.type = line_type::coupled_stripline,
+     .name = "coupled-stripline",
+     .title = "coupled stripline",
+     .takes = set_of(input_id::s),
+     .needs = set_of(input_id::s),
+     .rules = coupled_stripline_rules,
+     .closed = lines::make_coupled_stripline_solver,
+     .field = &fields::coupled_stripline_geometry,
+     .coupled = true,
+     .buried = true},
     // cpw and gcpw by section.type
-    {line_type::cpw, "cpw", "coplanar waveguide", set_of(input_id::g, input_id::ground_w),
-     set_of(input_id::g), thinner_than_ground_gap, lines::make_cpw_solver,
-     fields::make_field_line_solver},
-    {line_type::gcpw, "gcpw", "grounded coplanar waveguide",
-     set_of(input_id::g, input_id::ground_w), set_of(input_id::g), thinner_than_ground_gap,
-     lines::make_cpw_solver, fields::make_field_line_solver},
+    {.type = line_type::cpw,
+     .name = "cpw",
+     .title = "coplanar waveguide",
+     .takes = set_of(input_id::g, input_id::ground_w),
+     .needs = set_of(input_id::g),
+     .rules = thinner_than_ground_gap,
+     .closed = lines::make_cpw_solver,
+     .field = &fields::cpw_geometry},
+    {.type = line_type::gcpw,
+     .name = "gcpw",
+     .title = "grounded coplanar waveguide",
+     .takes = set_of(input_id::g, input_id::ground_w),
+     .needs = set_of(input_id::g),
+     .rules = thinner_than_ground_gap,
+     .closed = lines::make_cpw_solver,
+     .field = &fields::gcpw_geometry},
 };
+
+constexpr bool in_enum_order() {
+    for (std::size_t i = 0; i < std::size(entries); ++i)
+        if (static_cast<std::size_t>(entries[i].type) != i) return false;
+    return true;
+}
+static_assert(in_enum_order(), "the registry lists the line types in the order of their enum");
 
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -98,7 +138,7 @@ lines::line_section section_of(const line_type_entry& e, const input_point& p) {
     s.roughness_rms_m = value_of(p, input_id::rough);
     s.nodule_radius_m = value_of(p, input_id::huray_radius);
     s.nodule_surface_ratio = value_of(p, input_id::huray_ratio);
-    if (lines::is_stripline(e.type)) {
+    if (e.buried) {
         const double above =
             has(e.takes, input_id::h_above) ? value_of(p, input_id::h_above) : follows_h;
         s.h_above_m = above == follows_h ? s.h_m : above;
@@ -113,7 +153,8 @@ std::unique_ptr<lines::line_solver> make_solver(const line_type_entry& e, solver
                                                 const lines::line_section& section,
                                                 const lines::model_options& options,
                                                 const fields::field_options& field) {
-    if (kind == solver_kind::field && e.field) return e.field(section, options, field);
+    if (kind == solver_kind::field && e.field)
+        return fields::make_field_line_solver(*e.field, section, options, field);
     const solver_factory make = kind == solver_kind::field ? nullptr : e.closed;
     if (!make)
         throw lines::model_error("{line} " + std::string(e.name) +

@@ -1,6 +1,9 @@
-// The registry of line types: per type its name on the command line, the geometry options it
-// takes, how a point of the run becomes its cross-section, and its solvers. A new line type
-// is one entry here plus its model in lines/; a second solver fills a type's slot.
+// The registry of line types, the one place that says what each type is: its name on the
+// command line, the geometry inputs it takes, whether it is a pair and whether it is buried
+// between two planes, how a point of the run becomes its cross-section, and its solvers. The
+// quantities' type sets derive from these entries (engine/quantities.hpp). A new line type is
+// one entry here plus its own code: its closed solver in lines/, its cross-section for the
+// field solver in fields/line_geometry, and its page in mline.1.
 #pragma once
 
 #include <memory>
@@ -16,11 +19,6 @@ namespace mline {
 
 using solver_factory = std::unique_ptr<lines::line_solver> (*)(const lines::line_section&,
                                                                const lines::model_options&);
-// The field solver takes the options that add to the cross-section (fields/line_adapter.hpp).
-using field_solver_factory = std::unique_ptr<lines::line_solver> (*)(const lines::line_section&,
-                                                                     const lines::model_options&,
-                                                                     const fields::field_options&);
-
 enum class solver_kind { closed, field };
 
 // A geometry the type's models cannot hold: the value of `smaller` must stay below that of
@@ -40,12 +38,19 @@ struct line_type_entry {
     input_set takes;
     input_set needs;
     std::span<const geometry_rule> rules;
-    solver_factory closed;      // null: not available yet
-    field_solver_factory field; // --solver field; null: not available yet
+    solver_factory closed; // null: not available yet
+    // Its cross-section for the field solver (--solver field); null: not available yet.
+    const fields::line_geometry* field;
     // The bracket in which synthesis searches a dimension, relative to --h (narrowed to
     // where the model holds).
     double search_lo = 1e-4;
     double search_hi = 1e4;
+    // Two strips, with an even and an odd mode (a single line has one mode).
+    bool coupled = false;
+    // Between two planes, the strip's gaps to them --h and --h-above: no surface to coat.
+    bool buried = false;
+    // The classic model (--model classic) computes it.
+    bool classic = false;
 };
 
 // The geometry options a type may take or reject, in the order they are named.

@@ -10,11 +10,6 @@ namespace {
 
 using namespace columns;
 
-constexpr type_set microstrip_only = type_bit(lines::line_type::microstrip);
-// The types with a surface to coat or bury.
-constexpr type_set surface_lines = all_lines & ~(type_bit(lines::line_type::stripline) |
-                                                 type_bit(lines::line_type::coupled_stripline));
-
 const lines::mode_values& even(const row& r) {
     return r.result.modes[0];
 }
@@ -36,15 +31,15 @@ const quantity table[] = {
     {"h_m", "m", "h [mm]", 1e3, "substrate height (stripline: below the strip)", quantity_source::input,
      all_lines, inputs, [](const row& r) { return r.section.h_m; }},
     {"h_above_m", "m", "h above [mm]", 1e3, "dielectric from the strip's top to the upper plane",
-     quantity_source::input, type_bit(lines::line_type::stripline), inputs, [](const row& r) { return r.section.h_above_m; }},
+     quantity_source::input, taking(input_id::h_above), inputs, [](const row& r) { return r.section.h_above_m; }},
     {"w_m", "m", "w [mm]", 1e3, "strip width (each strip of a pair)", quantity_source::input, all_lines, inputs,
      [](const row& r) { return r.section.w_m; }},
-    {"s_m", "m", "s [mm]", 1e3, "gap between the two strips", quantity_source::input, coupled_lines, inputs,
+    {"s_m", "m", "s [mm]", 1e3, "gap between the two strips", quantity_source::input, taking(input_id::s), inputs,
      [](const row& r) { return r.section.s_m; }},
     {"g_m", "m", "g [mm]", 1e3, "gap from the strip to each coplanar ground", quantity_source::input,
-     coplanar_types, inputs, [](const row& r) { return r.section.g_m; }},
+     taking(input_id::g), inputs, [](const row& r) { return r.section.g_m; }},
     {"ground_w_m", "m", "ground w [mm]", 1e3, "width of each coplanar ground (0: semi-infinite)",
-     quantity_source::input, coplanar_types, inputs, [](const row& r) { return r.section.ground_w_m; }},
+     quantity_source::input, taking(input_id::ground_w), inputs, [](const row& r) { return r.section.ground_w_m; }},
     {"t_m", "m", "t [um]", 1e6, "strip thickness", quantity_source::input, all_lines, inputs,
      [](const row& r) { return r.section.t_m; }},
     {"f_hz", "Hz", "f [GHz]", 1e-9, "frequency", quantity_source::input, all_lines, inputs,
@@ -198,7 +193,7 @@ const quantity table[] = {
     {"z0_error_ohm", "ohm", "Z0 error [ohm]", 1, "achieved impedance less the target", quantity_source::residual,
      all_lines, z0_goal | coupling_goal, [](const row& r) { return r.residuals.z0_error_ohm; }},
     {"z0_error_percent", "%", "Z0 error [%]", 1, "the classic synthesis' relative impedance error",
-     quantity_source::residual, microstrip_only, classic_error, [](const row& r) { return r.residuals.z0_error_percent; }},
+     quantity_source::residual, classic_lines, classic_error, [](const row& r) { return r.residuals.z0_error_percent; }},
     {"z_diff_target_ohm", "ohm", "Zdiff target [ohm]", 1, "target differential impedance",
      quantity_source::target, coupled_lines, z_diff_goal, [](const row& r) { return value_of(r.p, input_id::zdiff); }},
     {"z_diff_error_ohm", "ohm", "Zdiff error [ohm]", 1,
@@ -264,6 +259,31 @@ const quantity table[] = {
 };
 
 } // namespace
+
+bool type_scope::holds(const line_type_entry& e) const {
+    switch (what) {
+    case kind::every:
+        return true;
+    case kind::single:
+        return !e.coupled;
+    case kind::coupled:
+        return e.coupled;
+    case kind::open_top:
+        return !e.buried;
+    case kind::classic:
+        return e.classic;
+    case kind::taking:
+        break;
+    }
+    return has(e.takes, input);
+}
+
+type_set types_of(type_scope scope) {
+    type_set set = 0;
+    for (const line_type_entry& e : line_types())
+        if (scope.holds(e)) set |= type_bit(e.type);
+    return set;
+}
 
 std::string_view source_text(quantity_source s) {
     switch (s) {

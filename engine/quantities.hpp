@@ -9,22 +9,34 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/line_types.hpp"
 #include "engine/row.hpp"
 #include "lines/line_family.hpp"
 
 namespace mline {
 
-// A set of line types, one bit each.
+// The line types a quantity applies to, as a property of their entries in the registry
+// (engine/line_types.hpp): a new type falls into the scopes its entry says.
+struct type_scope {
+    enum class kind { every, single, coupled, open_top, classic, taking } what = kind::every;
+    input_id input = input_id::er; // kind::taking: the types that take this geometry input
+    bool holds(const line_type_entry& e) const;
+};
+inline constexpr type_scope all_lines{type_scope::kind::every};
+inline constexpr type_scope single_lines{type_scope::kind::single};
+inline constexpr type_scope coupled_lines{type_scope::kind::coupled};
+inline constexpr type_scope surface_lines{type_scope::kind::open_top}; // a surface to coat
+inline constexpr type_scope classic_lines{type_scope::kind::classic};
+constexpr type_scope taking(input_id i) {
+    return {type_scope::kind::taking, i};
+}
+
+// A set of line types, one bit each, and the set of a scope's types.
 using type_set = std::uint32_t;
 constexpr type_set type_bit(lines::line_type t) {
     return type_set{1} << static_cast<unsigned>(t);
 }
-inline constexpr type_set coupled_lines =
-    type_bit(lines::line_type::coupled_microstrip) | type_bit(lines::line_type::coupled_stripline);
-inline constexpr type_set all_lines = (type_set{1} << 6) - 1;
-inline constexpr type_set single_lines = all_lines & ~coupled_lines;
-inline constexpr type_set coplanar_types =
-    type_bit(lines::line_type::cpw) | type_bit(lines::line_type::gcpw);
+type_set types_of(type_scope scope);
 
 // What computes a quantity.
 enum class quantity_source {
@@ -75,7 +87,7 @@ struct quantity {
     double table_scale;       // the table and plots show value × table_scale
     std::string_view meaning;
     quantity_source source;
-    type_set applies;
+    type_scope applies;
     column_set sets;
     double (*value)(const row&);
 
@@ -83,7 +95,7 @@ struct quantity {
     // out and its table cell blank, as for any value a row does not have.
     bool none_at_zero_frequency = false;
 
-    bool applies_to(lines::line_type t) const { return (applies & type_bit(t)) != 0; }
+    bool applies_to(lines::line_type t) const { return applies.holds(line_type_of(t)); }
     // A failed row shows only its inputs and targets, and of those not the unsolved ones.
     bool known_in(const row& r) const;
 };

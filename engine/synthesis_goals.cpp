@@ -100,7 +100,7 @@ bool given(const run_inputs& in, input_id i) {
 std::variant<synthesis_plan, std::string> plan_synthesis(const line_type_entry& e,
                                                          const run_inputs& in) {
     const std::string line = "--line " + std::string(e.name);
-    const bool coupled = lines::is_coupled(e.type);
+    const bool coupled = e.coupled;
     if (!coupled) {
         for (input_id i : {input_id::zdiff, input_id::z_even, input_id::z_odd, input_id::coupling})
             if (given(in, i)) return option_name(i) + ": only for a coupled line, not " + line;

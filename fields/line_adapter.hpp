@@ -1,6 +1,6 @@
-// The field solver behind every line type of the family: a line_section becomes a
-// cross_section (with what the closed forms cannot hold: a solder mask, a cover layer, a
-// trapezoidal etch, an enclosure), solved once; at(f) is then cheap.
+// The field solver behind every line type of the family: a line_section becomes its type's
+// cross_section (fields/line_geometry.hpp), with what the closed forms cannot hold (a solder
+// mask, a cover layer, a trapezoidal etch, an enclosure), solved once; at(f) is then cheap.
 //
 // Z0, eeff and L at f include the internal inductance; the static values do not. The solver
 // is quasi-TEM: it adds dispersion only when the model options ask for it (microstrip only,
@@ -10,6 +10,7 @@
 
 #include "fields/cross_section.hpp"
 #include "fields/field_solution.hpp"
+#include "fields/line_geometry.hpp"
 #include "lines/line_family.hpp"
 
 #include <memory>
@@ -33,12 +34,13 @@ struct field_options {
 };
 
 // Throws lines::model_error naming the option at fault.
-cross_section line_cross_section(const lines::line_section& section, const field_options& opt);
+cross_section line_cross_section(const line_geometry& geometry, const lines::line_section& section,
+                                 const field_options& opt);
 
 class field_line_solver : public lines::line_solver {
   public:
-    field_line_solver(const lines::line_section& section, const lines::model_options& model,
-                      const field_options& opt);
+    field_line_solver(const line_geometry& geometry, const lines::line_section& section,
+                      const lines::model_options& model, const field_options& opt);
     lines::line_result at(double f_hz) const override;
     std::vector<lines::range_note> out_of_range(double f_hz) const override;
     const field_solution& solution() const { return solution_; }
@@ -46,10 +48,12 @@ class field_line_solver : public lines::line_solver {
   private:
     lines::line_section section_;
     lines::model_options model_;
+    bool dispersed_;
     field_solution solution_;
 };
 
-std::unique_ptr<lines::line_solver> make_field_line_solver(const lines::line_section& section,
+std::unique_ptr<lines::line_solver> make_field_line_solver(const line_geometry& geometry,
+                                                           const lines::line_section& section,
                                                            const lines::model_options& model,
                                                            const field_options& opt = {});
 

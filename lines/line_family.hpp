@@ -16,18 +16,9 @@
 
 namespace lines {
 
+// The identity of each line type; what a type is and takes is its entry in the registry of
+// line types (engine/line_types.cpp), its models are its own code here and in fields/.
 enum class line_type { microstrip, coupled_microstrip, stripline, coupled_stripline, cpw, gcpw };
-
-// Whether a type has two strips (an even and an odd mode) or one.
-constexpr bool is_coupled(line_type t) {
-    return t == line_type::coupled_microstrip || t == line_type::coupled_stripline;
-}
-constexpr bool is_coplanar(line_type t) {
-    return t == line_type::cpw || t == line_type::gcpw;
-}
-constexpr bool is_stripline(line_type t) {
-    return t == line_type::stripline || t == line_type::coupled_stripline;
-}
 
 // One cross-section of the family, in SI units. A field that a type has no use for is zero.
 struct line_section {

@@ -53,7 +53,7 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
     s.line = e;
     const std::string line = "--line " + std::string(e->name);
     s.solver = w.solver == "field" ? solver_kind::field : solver_kind::closed;
-    if (s.model == line_model::classic && e->type != lines::line_type::microstrip)
+    if (s.model == line_model::classic && !e->classic)
         return bad_input("--model classic: only for --line microstrip");
     if (!w.conductor_loss.empty()) {
         if (e->type != lines::line_type::microstrip)

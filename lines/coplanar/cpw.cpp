@@ -170,7 +170,7 @@ std::unique_ptr<line_solver> make_cpw_solver(const line_section& section,
                                              const model_options& options) {
     const char* name =
         section.type == line_type::gcpw ? "a grounded coplanar waveguide" : "a coplanar waveguide";
-    if (!is_coplanar(section.type))
+    if (section.type != line_type::cpw && section.type != line_type::gcpw)
         throw model_error("{line}: the coplanar solver takes cpw or gcpw");
     if (!(section.h_m > 0))
         throw model_error(std::string("{h}: ") + name + " needs a substrate above zero");

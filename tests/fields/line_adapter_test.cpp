@@ -4,6 +4,7 @@
 #include "lines/constants.hpp"
 #include "lines/microstrip/quasi_static.hpp"
 #include "lines/roughness_models.hpp"
+#include "support/line_kinds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,32 @@ lines::line_section section(line_type type) {
     s.er = 4.3;
     s.tand = 0.02;
     s.h_m = 0.3e-3;
-    s.h_above_m = lines::is_stripline(type) ? 0.3e-3 : 0;
+    s.h_above_m = test_lines::is_stripline(type) ? 0.3e-3 : 0;
     s.w_m = 0.25e-3;
     s.t_m = 35e-6;
-    s.s_m = lines::is_coupled(type) ? 0.2e-3 : 0;
-    s.g_m = lines::is_coplanar(type) ? 0.15e-3 : 0;
+    s.s_m = test_lines::is_coupled(type) ? 0.2e-3 : 0;
+    s.g_m = test_lines::is_coplanar(type) ? 0.15e-3 : 0;
     s.rho_ohm_m = 1.72e-8;
     return s;
+}
+
+// Each type's cross-section (the program reads it from the registry of line types).
+const line_geometry& geometry(line_type type) {
+    switch (type) {
+    case line_type::microstrip:
+        return microstrip_geometry;
+    case line_type::coupled_microstrip:
+        return coupled_microstrip_geometry;
+    case line_type::stripline:
+        return stripline_geometry;
+    case line_type::coupled_stripline:
+        return coupled_stripline_geometry;
+    case line_type::cpw:
+        return cpw_geometry;
+    case line_type::gcpw:
+        break;
+    }
+    return gcpw_geometry;
 }
 
 lines::model_options no_dispersion() {
@@ -41,8 +61,9 @@ TEST(LineAdapter, EveryRoughnessModelScalesTheResistanceByItsFactor) {
     const double f = 10e9;
     const lines::line_section smooth = section(line_type::microstrip);
     const double delta = std::sqrt(smooth.rho_ohm_m / (lines::pi * f * lines::mu0_h_per_m));
-    const double r_smooth =
-        field_line_solver(smooth, no_dispersion(), {}).at(f).rlgc.r_ohm_per_m.m11;
+    const double r_smooth = field_line_solver(geometry(smooth.type), smooth, no_dispersion(), {})
+                                .at(f)
+                                .rlgc.r_ohm_per_m.m11;
     lines::line_section hammerstad = smooth, groiss = smooth, huray = smooth;
     hammerstad.roughness_rms_m = groiss.roughness_rms_m = 1e-6;
     groiss.roughness = lines::roughness_model::groiss;
@@ -52,7 +73,9 @@ TEST(LineAdapter, EveryRoughnessModelScalesTheResistanceByItsFactor) {
     for (const lines::line_section& rough : {hammerstad, groiss, huray}) {
         const double factor = lines::roughness_factor(lines::surface_of(rough), delta);
         ASSERT_GT(factor, 1.1);
-        const double r = field_line_solver(rough, no_dispersion(), {}).at(f).rlgc.r_ohm_per_m.m11;
+        const double r = field_line_solver(geometry(rough.type), rough, no_dispersion(), {})
+                             .at(f)
+                             .rlgc.r_ohm_per_m.m11;
         EXPECT_NEAR(r / r_smooth, factor, 1e-12 * factor)
             << "model " << static_cast<int>(rough.roughness);
     }
@@ -61,9 +84,9 @@ TEST(LineAdapter, EveryRoughnessModelScalesTheResistanceByItsFactor) {
 TEST(LineAdapter, EveryLineTypeSolvesToPlausibleValues) {
     for (line_type t : {line_type::microstrip, line_type::coupled_microstrip, line_type::stripline,
                         line_type::coupled_stripline, line_type::cpw, line_type::gcpw}) {
-        const field_line_solver s(section(t), no_dispersion(), {});
+        const field_line_solver s(geometry(t), section(t), no_dispersion(), {});
         const lines::line_result r = s.at(1e9);
-        EXPECT_EQ(r.mode_count, lines::is_coupled(t) ? 2 : 1);
+        EXPECT_EQ(r.mode_count, test_lines::is_coupled(t) ? 2 : 1);
         for (int m = 0; m < r.mode_count; ++m) {
             const lines::mode_values& v = r.modes[m];
             EXPECT_GT(v.z0_static_ohm, 10);
@@ -76,10 +99,10 @@ TEST(LineAdapter, EveryLineTypeSolvesToPlausibleValues) {
             EXPECT_GT(v.alpha_c_np_per_m, 0);
             EXPECT_GT(v.alpha_d_np_per_m, 0);
         }
-        if (lines::is_stripline(t)) {
+        if (test_lines::is_stripline(t)) {
             EXPECT_NEAR(r.modes[0].eeff_static, 4.3, 1e-9);
         }
-        if (lines::is_coupled(t)) {
+        if (test_lines::is_coupled(t)) {
             EXPECT_GT(r.modes[0].z0_static_ohm, r.modes[1].z0_static_ohm); // even above odd
             EXPECT_LT(r.rlgc.c_f_per_m.m12, 0);
             EXPECT_GT(r.rlgc.l_h_per_m.m12, 0);
@@ -97,7 +120,7 @@ TEST(LineAdapter, ThinMicrostripAgreesWithHammerstadJensen) {
         s.t_m = 0;
         field_options o;
         o.solver.accuracy = 1e-4;
-        const field_line_solver f(s, no_dispersion(), o);
+        const field_line_solver f(geometry(s.type), s, no_dispersion(), o);
         const lines::mode_values v = f.at(1e9).modes[0];
         const lines::quasi_static_line hj = lines::quasi_static(er, s.w_m, s.h_m, 0);
         EXPECT_NEAR(v.eeff_static / hj.eeff, 1, 2.5e-3) << "u " << u;
@@ -109,25 +132,31 @@ TEST(LineAdapter, ThinMicrostripAgreesWithHammerstadJensen) {
 
 TEST(LineAdapter, OffsetStriplineWithEqualSpacingsIsTheCentredOne) {
     lines::line_section s = section(line_type::stripline);
-    const double centred = field_line_solver(s, no_dispersion(), {}).at(1e9).modes[0].z0_static_ohm;
+    const double centred =
+        field_line_solver(geometry(s.type), s, no_dispersion(), {}).at(1e9).modes[0].z0_static_ohm;
     s.h_above_m = 0.5e-3;
-    const double offset = field_line_solver(s, no_dispersion(), {}).at(1e9).modes[0].z0_static_ohm;
+    const double offset =
+        field_line_solver(geometry(s.type), s, no_dispersion(), {}).at(1e9).modes[0].z0_static_ohm;
     // Farther from the upper plane: a higher impedance.
     EXPECT_GT(offset, centred * 1.02);
 }
 
 TEST(LineAdapter, MaskCoverAndEtchChangeTheLineAsTheyShould) {
     const lines::line_section s = section(line_type::microstrip);
-    const lines::mode_values bare = field_line_solver(s, no_dispersion(), {}).at(1e9).modes[0];
+    const lines::mode_values bare =
+        field_line_solver(geometry(s.type), s, no_dispersion(), {}).at(1e9).modes[0];
     field_options mask;
     mask.mask = coating{20e-6, 12e-6, {3.6, 0.02}};
-    const lines::mode_values coated = field_line_solver(s, no_dispersion(), mask).at(1e9).modes[0];
+    const lines::mode_values coated =
+        field_line_solver(geometry(s.type), s, no_dispersion(), mask).at(1e9).modes[0];
     field_options cover;
     cover.cover = cover_layer{0.2e-3, {4.3, 0.02}};
-    const lines::mode_values buried = field_line_solver(s, no_dispersion(), cover).at(1e9).modes[0];
+    const lines::mode_values buried =
+        field_line_solver(geometry(s.type), s, no_dispersion(), cover).at(1e9).modes[0];
     field_options etch;
     etch.etch_angle_deg = 60;
-    const lines::mode_values etched = field_line_solver(s, no_dispersion(), etch).at(1e9).modes[0];
+    const lines::mode_values etched =
+        field_line_solver(geometry(s.type), s, no_dispersion(), etch).at(1e9).modes[0];
     EXPECT_GT(coated.eeff_static, bare.eeff_static);
     EXPECT_LT(coated.z0_static_ohm, bare.z0_static_ohm);
     EXPECT_GT(buried.eeff_static, coated.eeff_static);
@@ -135,7 +164,8 @@ TEST(LineAdapter, MaskCoverAndEtchChangeTheLineAsTheyShould) {
     EXPECT_GT(etched.z0_static_ohm, bare.z0_static_ohm);
     field_options box;
     box.enclosure_m = 1e-3;
-    const lines::mode_values boxed = field_line_solver(s, no_dispersion(), box).at(1e9).modes[0];
+    const lines::mode_values boxed =
+        field_line_solver(geometry(s.type), s, no_dispersion(), box).at(1e9).modes[0];
     EXPECT_LT(boxed.z0_static_ohm, bare.z0_static_ohm);
     EXPECT_GT(boxed.z0_static_ohm, 0.9 * bare.z0_static_ohm);
 }
@@ -144,11 +174,14 @@ TEST(LineAdapter, DispersionIsAppliedOnlyWhenAskedAndOnlyToMicrostrip) {
     const lines::line_section s = section(line_type::microstrip);
     lines::model_options kj;
     kj.dispersion = lines::dispersion_model::kirschning_jansen;
-    const lines::mode_values plain = field_line_solver(s, no_dispersion(), {}).at(20e9).modes[0];
-    const lines::mode_values dispersed = field_line_solver(s, kj, {}).at(20e9).modes[0];
+    const lines::mode_values plain =
+        field_line_solver(geometry(s.type), s, no_dispersion(), {}).at(20e9).modes[0];
+    const lines::mode_values dispersed =
+        field_line_solver(geometry(s.type), s, kj, {}).at(20e9).modes[0];
     EXPECT_GT(dispersed.eeff, plain.eeff * 1.01);
     EXPECT_EQ(dispersed.eeff_static, plain.eeff_static);
-    EXPECT_THROW(field_line_solver(section(line_type::stripline), kj, {}), lines::model_error);
+    EXPECT_THROW(field_line_solver(stripline_geometry, section(line_type::stripline), kj, {}),
+                 lines::model_error);
 }
 
 TEST(LineAdapter, OptionsTheLineCannotHoldAreErrorsNamingThem) {
@@ -172,7 +205,7 @@ TEST(LineAdapter, OptionsTheLineCannotHoldAreErrorsNamingThem) {
              {line_type::microstrip, both, "{w-top} and {etch-angle}: give one of them"},
              {line_type::microstrip, angle, "{etch-angle}: the strip's top face would vanish"}}) {
         try {
-            line_cross_section(section(b.type), b.opt);
+            line_cross_section(geometry(b.type), section(b.type), b.opt);
             ADD_FAILURE() << "accepted: " << b.what;
         } catch (const lines::model_error& e) {
             EXPECT_EQ(std::string(e.what()), b.what);

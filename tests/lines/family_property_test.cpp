@@ -4,6 +4,7 @@
 // or gives a physical result: every number finite, Z0 > 0, 1 <= εeff <= εr, no negative loss,
 // and Ze >= Zo for a coupled pair. The draws come from a fixed seed through the engine's raw
 // output (whose sequence the standard fixes), so that every compiler sees the same cases.
+#include "support/line_kinds.hpp"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -78,15 +79,17 @@ family_case draw(draws& d, line_type type) {
     s.tand = d.one_in(4) ? 0 : d.log_uniform(1e-6, 0.5);
     s.h_m = length(d);
     s.w_m = length(d);
-    if (is_coupled(type)) s.s_m = length(d);
-    if (is_coplanar(type)) {
+    if (test_lines::is_coupled(type)) s.s_m = length(d);
+    if (test_lines::is_coplanar(type)) {
         s.g_m = length(d);
         s.ground_w_m = d.one_in(2) ? 0 : length(d);
     }
-    if (is_stripline(type))
+    if (test_lines::is_stripline(type))
         s.h_above_m = type == line_type::coupled_stripline || d.one_in(3) ? s.h_m : length(d);
-    double limit = is_coupled(type) ? s.s_m : is_coplanar(type) ? s.g_m : s.h_m;
-    if (is_stripline(type)) limit = std::min({limit, s.h_m, s.h_above_m});
+    double limit = test_lines::is_coupled(type)    ? s.s_m
+                   : test_lines::is_coplanar(type) ? s.g_m
+                                                   : s.h_m;
+    if (test_lines::is_stripline(type)) limit = std::min({limit, s.h_m, s.h_above_m});
     s.t_m = thickness(d, limit);
     s.rho_ohm_m = d.one_in(4) ? 0 : d.log_uniform(1e-8, 1e-5);
     s.roughness = static_cast<roughness_model>(d.pick(3));
@@ -219,10 +222,10 @@ TEST(FamilyProperty, FormerFaultsRefuseOrHold) {
         c.section.type = type;
         c.section.er = er;
         c.section.h_m = h;
-        c.section.h_above_m = is_stripline(type) ? h : 0;
+        c.section.h_above_m = test_lines::is_stripline(type) ? h : 0;
         c.section.w_m = w;
         c.section.t_m = t;
-        (is_coplanar(type) ? c.section.g_m : c.section.s_m) = gap;
+        (test_lines::is_coplanar(type) ? c.section.g_m : c.section.s_m) = gap;
         c.section.rho_ohm_m = 1.7e-8;
         c.options.dispersion = dispersion_model::none;
         c.f_hz = 1e9;

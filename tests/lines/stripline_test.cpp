@@ -2,6 +2,7 @@
 // integrals by the arithmetic-geometric mean in long double (the library uses Carlson's
 // duplication), the offset mapping against a direct numerical integration of its
 // Schwarz-Christoffel map in 30-digit arithmetic, and the limiting cases.
+#include "support/line_kinds.hpp"
 #include <cmath>
 #include <string>
 
@@ -252,7 +253,7 @@ TEST(Striplines, CrossSectionsTheModelsCannotHoldNameTheOption) {
                          {gap_below_t, "{s}"}, {hugging, "{h-above}"}};
     for (const bad& c : cases) {
         try {
-            if (is_coupled(c.section.type))
+            if (test_lines::is_coupled(c.section.type))
                 make_coupled_stripline_solver(c.section, {});
             else
                 make_stripline_solver(c.section, {})->at(1e9);

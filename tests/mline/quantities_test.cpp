@@ -72,7 +72,7 @@ TEST(Quantities, EachLineKindReadsOnlyItsOwnModes) {
                 k.find("diff") != std::string::npos || k.find("common") != std::string::npos ||
                 k.find("coupling") != std::string::npos || k.find("11_") != std::string::npos ||
                 k.find("12_") != std::string::npos || k.find("22_") != std::string::npos;
-            EXPECT_EQ(pair_key, lines::is_coupled(t)) << k;
+            EXPECT_EQ(pair_key, line_type_of(t).coupled) << k;
         }
         // Every geometry option the type takes has its input column, and only those.
         const line_type_entry& e = line_type_of(t);
@@ -113,8 +113,10 @@ TEST(LineTypes, NamesAreFoundInAnyCaseAndEntriesAreConsistent) {
     for (const line_type_entry& e : line_types()) {
         EXPECT_EQ(&line_type_of(e.type), &e) << e.name;
         EXPECT_EQ(e.needs & ~e.takes, 0u) << e.name;
-        EXPECT_EQ(has(e.needs, input_id::s), lines::is_coupled(e.type)) << e.name;
-        EXPECT_EQ(has(e.needs, input_id::g), lines::is_coplanar(e.type)) << e.name;
+        EXPECT_EQ(has(e.needs, input_id::s), e.coupled) << e.name;
+        EXPECT_EQ(has(e.needs, input_id::g),
+                  e.type == lines::line_type::cpw || e.type == lines::line_type::gcpw)
+            << e.name;
         EXPECT_EQ(has(e.takes, input_id::h_above), e.type == lines::line_type::stripline) << e.name;
         EXPECT_NE(line_type_names().find(e.name), std::string::npos);
     }

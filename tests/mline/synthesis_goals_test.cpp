@@ -58,14 +58,16 @@ std::unique_ptr<lines::line_solver> make_cohn_pair(const lines::line_section& s,
     return std::make_unique<cohn_pair>(s);
 }
 
-const line_type_entry cohn_entry{lines::line_type::coupled_stripline,
-                                 "coupled-stripline",
-                                 "coupled stripline",
-                                 set_of(input_id::s, input_id::h_above),
-                                 set_of(input_id::s),
-                                 {},
-                                 make_cohn_pair,
-                                 nullptr};
+const line_type_entry cohn_entry{.type = lines::line_type::coupled_stripline,
+                                 .name = "coupled-stripline",
+                                 .title = "coupled stripline",
+                                 .takes = set_of(input_id::s, input_id::h_above),
+                                 .needs = set_of(input_id::s),
+                                 .rules = {},
+                                 .closed = make_cohn_pair,
+                                 .field = nullptr,
+                                 .coupled = true,
+                                 .buried = true};
 
 struct pair_case {
     const char* what;

@@ -2,12 +2,9 @@
 // and the comparison of their results, which names the geometry when it fails.
 #pragma once
 
+#include "engine/line_types.hpp"
 #include "fields/line_adapter.hpp"
-#include "lines/coplanar/cpw.hpp"
-#include "lines/microstrip/coupled_microstrip.hpp"
-#include "lines/microstrip/microstrip_solver.hpp"
-#include "lines/stripline/coupled_stripline.hpp"
-#include "lines/stripline/stripline.hpp"
+#include "support/line_kinds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +39,9 @@ inline line_section section_of(line_type type, const geometry& g) {
     s.h_m = h_m;
     s.w_m = g.w * h_m;
     s.t_m = g.t_m;
-    if (lines::is_stripline(type)) s.h_above_m = g.h_above * h_m;
-    if (lines::is_coupled(type)) s.s_m = g.gap * h_m;
-    if (lines::is_coplanar(type)) {
+    if (test_lines::is_stripline(type)) s.h_above_m = g.h_above * h_m;
+    if (test_lines::is_coupled(type)) s.s_m = g.gap * h_m;
+    if (test_lines::is_coplanar(type)) {
         s.g_m = g.gap * h_m;
         s.ground_w_m = g.ground_w * h_m;
     }
@@ -74,9 +71,9 @@ inline std::string describe(const line_section& s) {
     std::ostringstream o;
     o << type_name(s.type) << ": w/h " << s.w_m / s.h_m << ", er " << s.er << ", t " << s.t_m * 1e6
       << " um, h " << s.h_m * 1e3 << " mm";
-    if (lines::is_stripline(s.type)) o << ", h_above/h " << s.h_above_m / s.h_m;
-    if (lines::is_coupled(s.type)) o << ", s/h " << s.s_m / s.h_m;
-    if (lines::is_coplanar(s.type)) {
+    if (test_lines::is_stripline(s.type)) o << ", h_above/h " << s.h_above_m / s.h_m;
+    if (test_lines::is_coupled(s.type)) o << ", s/h " << s.s_m / s.h_m;
+    if (test_lines::is_coplanar(s.type)) {
         o << ", g/h " << s.g_m / s.h_m;
         if (s.ground_w_m > 0) o << ", ground_w/h " << s.ground_w_m / s.h_m;
     }
@@ -93,21 +90,8 @@ inline lines::model_options closed_options() {
 }
 
 inline std::unique_ptr<lines::line_solver> closed_solver(const line_section& s) {
-    const lines::model_options o = closed_options();
-    switch (s.type) {
-    case line_type::microstrip:
-        return lines::make_microstrip_solver(s, o);
-    case line_type::coupled_microstrip:
-        return lines::make_coupled_microstrip_solver(s, o);
-    case line_type::stripline:
-        return lines::make_stripline_solver(s, o);
-    case line_type::coupled_stripline:
-        return lines::make_coupled_stripline_solver(s, o);
-    case line_type::cpw:
-    case line_type::gcpw:
-        return lines::make_cpw_solver(s, o);
-    }
-    return nullptr;
+    return mline::make_solver(mline::line_type_of(s.type), mline::solver_kind::closed, s,
+                              closed_options());
 }
 
 // The field solver at its default accuracy unless asked for another.
@@ -116,7 +100,7 @@ inline fields::field_line_solver field_solver(const line_section& s, double accu
     o.dispersion = lines::dispersion_model::none;
     fields::field_options f;
     f.solver.accuracy = accuracy;
-    return fields::field_line_solver(s, o, f);
+    return fields::field_line_solver(*mline::line_type_of(s.type).field, s, o, f);
 }
 
 inline double relative(double a, double b) {

@@ -449,8 +449,8 @@ std::optional<run_failure> draw_first_point(const run_inputs& in, const run_sett
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
     try {
-        const fields::cross_section cs =
-            fields::line_cross_section(section_of(*s.line, p), field_options_at(s, p));
+        const fields::cross_section cs = fields::line_cross_section(
+            *s.line->field, section_of(*s.line, p), field_options_at(s, p));
         const fields::field_solution solved(cs, s.field.solver);
         return write_field_picture(path, cs, solved);
     } catch (const lines::model_error& e) {
@@ -730,11 +730,11 @@ int run_command_line(int argc, char** argv) {
     }
     if (!failure) failure = check_row_count(in, words.max_rows);
     settings.threads = words.threads != 0 ? words.threads : default_thread_count();
-    if (!failure && is_sparams && settings.mixed_mode && !lines::is_coupled(settings.line->type))
+    if (!failure && is_sparams && settings.mixed_mode && !settings.line->coupled)
         failure = bad_input("--mixed-mode: only for a coupled line");
     // A pair has no single Z0: its plot shows the two modes' impedances.
     if (!failure && !is_sparams && !is_synthesis && words.y.empty() &&
-        !settings.plot_keys.empty() && lines::is_coupled(settings.line->type))
+        !settings.plot_keys.empty() && settings.line->coupled)
         settings.plot_keys = {"z_even_ohm", "z_odd_ohm"};
     if (!failure && !is_sparams) failure = check_plot_request(in, settings, is_synthesis);
     if (!failure && !is_sparams) failure = check_columns_request(settings, is_synthesis);

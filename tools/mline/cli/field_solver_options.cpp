@@ -58,7 +58,7 @@ std::optional<run_failure> field_solver_settings(const CLI::App& app, const fiel
     }
     auto given = [&](input_id i) { return in.given(i); };
     fields::field_options& f = s.field;
-    const bool buried = lines::is_stripline(s.line->type);
+    const bool buried = s.line->buried;
     if (buried && given(input_id::mask_t))
         return bad_input("--mask-t: --line " + std::string(s.line->name) +
                          " has no surface to coat");

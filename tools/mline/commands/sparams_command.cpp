@@ -80,7 +80,7 @@ touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const inp
             : "Zc = Z0(f) (real, the model's line impedance; the simulator-compatible "
               "default) and gamma = alpha_c + alpha_d + j beta; --zc complex uses the "
               "complex Zc from R', L', G', C'";
-    if (lines::is_coupled(s.line->type)) {
+    if (s.line->coupled) {
         f.network = s.complex_zc
                         ? "each mode the telegrapher's section of X11 + X12 (even) or X11 - X12 "
                           "(odd) of the pair's R', L', G', C' with its complex Zc (--zc complex), "
@@ -118,7 +118,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                    ": a Touchstone file needs increasing frequencies",
                                2};
     const bool classic = s.model == line_model::classic;
-    const bool coupled = lines::is_coupled(s.line->type);
+    const bool coupled = s.line->coupled;
     if (classic) {
         if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
     }

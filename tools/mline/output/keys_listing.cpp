@@ -11,10 +11,11 @@ namespace {
 constexpr std::size_t listing_width = 100;
 
 // The line types a key belongs to, when not all of them.
-std::string types_text(type_set applies) {
-    if (applies == all_lines) return "";
-    if (applies == single_lines) return "single lines";
-    if (applies == coupled_lines) return "coupled lines";
+std::string types_text(type_scope scope) {
+    const type_set applies = types_of(scope);
+    if (applies == types_of(all_lines)) return "";
+    if (applies == types_of(single_lines)) return "single lines";
+    if (applies == types_of(coupled_lines)) return "coupled lines";
     std::string names;
     for (const line_type_entry& e : line_types())
         if (applies & type_bit(e.type)) names += (names.empty() ? "" : ", ") + std::string(e.name);
