@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace fields {
 
@@ -36,6 +37,13 @@ std::string accuracy_text(double achieved, int unknowns) {
     return buf;
 }
 
+std::string memory_text(int unknowns) {
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "not enough memory for the field solver's %d unknowns",
+                  unknowns);
+    return buf;
+}
+
 Eigen::MatrixXd symmetric(const Eigen::MatrixXd& m) {
     return 0.5 * (m + m.transpose());
 }
@@ -44,6 +52,8 @@ Eigen::MatrixXd symmetric(const Eigen::MatrixXd& m) {
 
 accuracy_not_reached::accuracy_not_reached(double achieved, int unknowns)
     : lines::model_error(accuracy_text(achieved, unknowns)), achieved_(achieved) {}
+
+out_of_memory::out_of_memory(int unknowns) : lines::model_error(memory_text(unknowns)) {}
 
 field_solution::field_solution(const cross_section& cs, const solve_options& opt) {
     validate(cs);
@@ -57,12 +67,26 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
     double e_prev = 0;
     std::shared_ptr<level_solution> best;
     for (int level = 0;; ++level) {
-        discretisation mesh = discretise(cs, kappa, opt.use_symmetry);
+        // The mesh is counted against the limit as it is cut, so that a cross-section far
+        // too large for it is refused at once, in little memory.
+        auto beyond_limit = [&] {
+            return accuracy_not_reached(level > 1 ? error_ : 0,
+                                        level > 1 ? unknowns_ : opt.max_unknowns);
+        };
+        discretisation mesh;
+        try {
+            mesh = discretise(cs, kappa, opt.use_symmetry, opt.max_unknowns);
+        } catch (const panel_budget_exceeded&) {
+            throw beyond_limit();
+        }
         const int n = static_cast<int>(mesh.panels.size()) + 1;
-        if (level > 0 && n > opt.max_unknowns)
-            throw accuracy_not_reached(level > 1 ? error_ : 0,
-                                       level > 1 ? unknowns_ : opt.max_unknowns);
-        auto s = std::make_shared<level_solution>(solve_level(cs, std::move(mesh)));
+        if (n > opt.max_unknowns) throw beyond_limit();
+        std::shared_ptr<level_solution> s;
+        try {
+            s = std::make_shared<level_solution>(solve_level(cs, std::move(mesh)));
+        } catch (const std::bad_alloc&) {
+            throw out_of_memory(n);
+        }
         const Eigen::MatrixXd c = symmetric(s->c_f_per_m);
         const Eigen::MatrixXd c0 = symmetric(s->c0_f_per_m);
         const Eigen::MatrixXd l = symmetric(

@@ -33,6 +33,13 @@ class accuracy_not_reached : public lines::model_error {
     double achieved_;
 };
 
+// The memory for one mesh's matrices could not be had (the mesh was within the limit of
+// unknowns).
+class out_of_memory : public lines::model_error {
+  public:
+    explicit out_of_memory(int unknowns);
+};
+
 // Per-unit-length matrices of the signal conductors (the grounds and planes are the
 // reference), in SI units.
 struct rlgc {

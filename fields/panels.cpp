@@ -113,7 +113,10 @@ struct size_field {
 
 // Node positions along a segment (as fractions of it) with panel sizes following the size
 // field: the panel count is the integral of 1/h, and the nodes divide that integral evenly.
-std::vector<double> segment_nodes(xy p, xy q, const size_field& f, double scale) {
+// The integral is taken in steps of a quarter panel; it stops with panel_budget_exceeded
+// once it passes budget, so that the tables never hold more than about four steps a panel
+// of the budget.
+std::vector<double> segment_nodes(xy p, xy q, const size_field& f, double scale, double budget) {
     const double len = distance(p, q);
     auto at = [&](double s) {
         return xy{p.x + (q.x - p.x) * s / len, p.y + (q.y - p.y) * s / len};
@@ -126,6 +129,7 @@ std::vector<double> segment_nodes(xy p, xy q, const size_field& f, double scale)
         const double hm = scale * f.at(at(s + 0.5 * step));
         s = (len - s - step < 1e-12 * len) ? len : s + step;
         n += step / hm;
+        if (n > budget + 0.5) throw panel_budget_exceeded();
         s_tab.push_back(s);
         n_tab.push_back(n);
     }
@@ -145,7 +149,10 @@ std::vector<double> segment_nodes(xy p, xy q, const size_field& f, double scale)
 
 class panel_builder {
   public:
-    panel_builder(const geometry& g, const size_field& f, double eps) : g_(g), f_(f), eps_(eps) {}
+    // budget: the most panels the builder may cut (before interfaces between like media
+    // are dropped).
+    panel_builder(const geometry& g, const size_field& f, double eps, double budget)
+        : g_(g), f_(f), eps_(eps), budget_(budget) {}
 
     // Keep only what lies right of x = axis (the rest is mirrored afterwards).
     void right_half_only(double axis) {
@@ -155,8 +162,12 @@ class panel_builder {
 
     // Panels of a conductor face (thick: the metal lies on the minus side).
     void conductor_face(xy p, xy q, int conductor, bool sheet) { add(p, q, conductor, sheet); }
-    // Panels of a dielectric interface; skipped where both sides are the same material.
-    void interface(xy p, xy q) { add(p, q, -1, true); }
+    // Panels of a dielectric interface; skipped where both sides are the same material
+    // (each segment given here has one medium on each side along its length).
+    void interface(xy p, xy q) {
+        if (!like_media_around({0.5 * (p.x + q.x), 0.5 * (p.y + q.y)}, {p.y - q.y, q.x - p.x}))
+            add(p, q, -1, true);
+    }
 
     std::vector<panel> conductor_panels, interface_panels;
 
@@ -173,7 +184,9 @@ class panel_builder {
         }
         // The bound charge near a conductor converges slower than the charge on it: the
         // interfaces get panels a few times smaller.
-        const std::vector<double> nodes = segment_nodes(p, q, f_, conductor < 0 ? 0.3 : 1.0);
+        const std::vector<double> nodes =
+            segment_nodes(p, q, f_, conductor < 0 ? 0.3 : 1.0, budget_ - cut_);
+        cut_ += static_cast<double>(nodes.size() - 1);
         for (std::size_t i = 1; i < nodes.size(); ++i) {
             panel pn;
             pn.a = {p.x + (q.x - p.x) * nodes[i - 1], p.y + (q.y - p.y) * nodes[i - 1]};
@@ -200,9 +213,23 @@ class panel_builder {
         }
     }
 
+    // Whether the two sides of a boundary through m with normal direction n hold the same
+    // dielectric (or metal).
+    bool like_media_around(xy m, xy n) const {
+        const double len = std::hypot(n.x, n.y);
+        const xy plus{m.x + eps_ * n.x / len, m.y + eps_ * n.y / len};
+        const xy minus{m.x - eps_ * n.x / len, m.y - eps_ * n.y / len};
+        const int a = g_.medium_at(plus), b = g_.medium_at(minus);
+        if (a < 0 || b < 0) return true;
+        const dielectric& da = g_.media()[a];
+        const dielectric& db = g_.media()[b];
+        return da.er == db.er && da.tand == db.tand;
+    }
+
     const geometry& g_;
     const size_field& f_;
     double eps_;
+    double budget_, cut_ = 0;
     bool half_ = false;
     double axis_ = 0;
 };
@@ -272,7 +299,8 @@ std::vector<xy> coating_outline(const cross_section& cs, double top, double x_lo
 
 } // namespace
 
-discretisation discretise(const cross_section& given, double kappa, bool use_symmetry) {
+discretisation discretise(const cross_section& given, double kappa, bool use_symmetry,
+                          int max_panels) {
     const cross_section cs = snapped(given);
     geometry g(cs);
     discretisation d;
@@ -361,9 +389,10 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
     f.kappa = kappa;
     f.smallest_m = 0.5 * kappa * kappa * kappa * kappa * smallest_feature;
     if (cs.bottom_plane && cs.top_plane) f.cap_m = 0.25 * top;
-    panel_builder b(g, f, 1e-9 * scale);
     const std::vector<int> mirrors =
         use_symmetry ? conductor_mirrors(cs, d.centre_x_m, scale) : std::vector<int>{};
+    // A mirrored mesh cuts one half and doubles it.
+    panel_builder b(g, f, 1e-9 * scale, mirrors.empty() ? max_panels : 0.5 * max_panels);
     if (!mirrors.empty()) b.right_half_only(d.centre_x_m);
 
     const int n_cond = static_cast<int>(cs.conductors.size());

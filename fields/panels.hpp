@@ -6,6 +6,8 @@
 
 #include "fields/cross_section.hpp"
 
+#include <exception>
+#include <limits>
 #include <vector>
 
 namespace fields {
@@ -47,10 +49,20 @@ struct discretisation {
     int half_conductor = 0, half_interface = 0;
 };
 
+// The mesh would hold more panels than the budget allowed: thrown while the panels are
+// counted, before the mesh grows past the budget.
+class panel_budget_exceeded : public std::exception {
+  public:
+    const char* what() const noexcept override { return "the mesh exceeds its panel budget"; }
+};
+
 // Mesh fineness: kappa is the growth of the panel size with the distance from the nearest
 // singular point (smaller is finer).
 // A cross-section that is exactly mirror-symmetric is meshed on one half and mirrored
 // unless use_symmetry is false.
-discretisation discretise(const cross_section& cs, double kappa, bool use_symmetry = true);
+// Throws panel_budget_exceeded as soon as the count passes max_panels, so that the memory
+// and time of meshing a cross-section too large for the budget stay bounded by the budget.
+discretisation discretise(const cross_section& cs, double kappa, bool use_symmetry = true,
+                          int max_panels = std::numeric_limits<int>::max());
 
 } // namespace fields

@@ -94,6 +94,10 @@ program_result run_program(const std::string& path, const program_options& optio
             rlimit limit{*options.file_size_limit, *options.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.address_space_limit) {
+            rlimit limit{*options.address_space_limit, *options.address_space_limit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         for (int signo = 1; signo < NSIG; ++signo)
             signal(signo, SIG_DFL);
         sigset_t none;

@@ -19,16 +19,17 @@ struct program_result {
 };
 
 struct program_options {
-    std::string input;                      // bytes fed to standard input, then it is closed
-    std::map<std::string, std::string> env; // added to (or overriding) the environment
-    std::vector<std::string> unset;         // removed from the environment
-    std::string cwd;                        // working directory; empty: the current one
-    std::optional<std::string> stdin_file;  // standard input from this file instead of a pipe
-    std::vector<std::string> args;          // extra command-line arguments
-    std::optional<std::string> stdout_file; // standard output appended to this file instead
-    bool stdout_reader_gone = false;        // standard output a pipe whose reader has gone
-    bool stderr_reader_gone = false;        // the same for standard error
-    std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE of the program, in bytes
+    std::string input;                         // bytes fed to standard input, then it is closed
+    std::map<std::string, std::string> env;    // added to (or overriding) the environment
+    std::vector<std::string> unset;            // removed from the environment
+    std::string cwd;                           // working directory; empty: the current one
+    std::optional<std::string> stdin_file;     // standard input from this file instead of a pipe
+    std::vector<std::string> args;             // extra command-line arguments
+    std::optional<std::string> stdout_file;    // standard output appended to this file instead
+    bool stdout_reader_gone = false;           // standard output a pipe whose reader has gone
+    bool stderr_reader_gone = false;           // the same for standard error
+    std::optional<rlim_t> file_size_limit;     // RLIMIT_FSIZE of the program, in bytes
+    std::optional<rlim_t> address_space_limit; // RLIMIT_AS of the program, in bytes
     int timeout_seconds = 30;
 };
 
