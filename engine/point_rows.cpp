@@ -1,5 +1,4 @@
 #include "engine/point_rows.hpp"
-#include "engine/inputs/input_spelling.hpp"
 
 #include <cmath>
 
@@ -80,7 +79,7 @@ const lines::line_solver& solver_cache::get(const run_settings& s, const input_p
         try {
             solver_ = make_solver(*s.line, s.solver, section, s.options, field_options_at(s, p));
         } catch (const lines::model_error& e) {
-            error_ = in_option_words(e.what());
+            error_ = spelled(s, e.what());
         }
     }
     if (!solver_) throw lines::model_error(error_);
@@ -99,7 +98,7 @@ bool solve_row_section(const run_settings& s, const input_point& p, solver_cache
         w.notes(solver.out_of_range(r.f_hz));
         r.result = solver.at(r.f_hz);
     } catch (const lines::model_error& e) {
-        r.error = in_option_words(e.what());
+        r.error = spelled(s, e.what());
         return false;
     }
     warn_loss_without_thickness(p, w);
@@ -141,7 +140,7 @@ row synthesize_row(const run_settings& s, const input_point& p, solver_cache& ca
         if (has(s.synthesis.solves, input_id::w)) r.section.w_m = NAN;
         if (has(s.synthesis.solves, input_id::s)) r.section.s_m = NAN;
         if (has(s.synthesis.solves, input_id::g)) r.section.g_m = NAN;
-        r.error = std::move(*why);
+        r.error = spelled(s, *why);
         return r;
     }
     r.section = std::get<lines::line_section>(solved);

@@ -1,7 +1,9 @@
 // What a run of the line tool asks for, and how a run that cannot be done says so.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,10 @@ enum class output_format { table, csv, json };
 enum class touchstone_format { ri, ma, db };
 
 enum class line_model { hj, classic };
+
+// How the front end names an input in its messages: the models' "{w}" becomes spell("w")
+// ("--w" on the command line); a name it leaves empty stays in braces.
+using input_speller = std::function<std::string(std::string_view name)>;
 
 struct run_settings {
     const line_type_entry* line = &line_type_of(lines::line_type::microstrip);
@@ -38,7 +44,13 @@ struct run_settings {
     std::vector<std::string> columns;
     // --units: lengths are shown in this unit; null: each in its quantity's own.
     const length_unit* shown_length = nullptr;
+    input_speller spell; // empty: the names stay in braces
 };
+
+// A model's or the engine's text in the front end's words.
+inline std::string spelled(const run_settings& s, std::string_view text) {
+    return s.spell ? lines::spell_inputs(text, s.spell) : std::string(text);
+}
 
 // A run that cannot be done as asked: message for standard error and exit status.
 struct run_failure {

@@ -1,5 +1,4 @@
 #include "engine/synthesis_goals.hpp"
-#include "engine/inputs/input_spelling.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -219,7 +218,7 @@ std::variant<lines::line_section, std::string> solve_point(const synthesis_plan&
         if (r.status == lines::family_status::solved) return r.section;
         return failure_text(r, targets, what, w, s, *c.line, h);
     } catch (const lines::model_error& e) {
-        return std::string(in_option_words(e.what()));
+        return std::string(e.what());
     }
 }
 

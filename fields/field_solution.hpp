@@ -60,7 +60,6 @@ class field_solution {
 
     double error_estimate() const { return error_; }
     int unknowns() const { return unknowns_; }
-    int refinements() const { return levels_; }
     const std::vector<std::string>& signal_names() const { return names_; }
     const level_solution& finest() const { return *finest_; }
 

@@ -1,5 +1,4 @@
 #include "engine/inputs/material_inputs.hpp"
-#include "engine/inputs/input_spelling.hpp"
 
 #include <algorithm>
 
@@ -74,7 +73,7 @@ std::optional<std::string> check_wideband_fit(const run_inputs& in) {
                 try {
                     lines::fit_djordjevic_sarkar(er_min, tand_max, f, a, b);
                 } catch (const lines::model_error& e) {
-                    return std::string("--dielectric ds: ") + in_option_words(e.what());
+                    return std::string("--dielectric ds: ") + e.what();
                 }
             }
     return std::nullopt;

@@ -96,16 +96,6 @@ void input_point_at(const run_inputs& in, std::size_t i, input_point& p) {
     resolve_dielectric(in, p);
 }
 
-int run_inputs::single_swept() const {
-    int found = -1;
-    for (std::size_t i = 0; i < input_count; ++i) {
-        if (values[i].size() <= 1) continue;
-        if (found >= 0) return -1;
-        found = static_cast<int>(i);
-    }
-    return found;
-}
-
 } // namespace mline
 
 namespace mline {

@@ -101,8 +101,6 @@ struct run_inputs {
         return values[static_cast<std::size_t>(i)];
     }
     bool given(input_id i) const { return !texts[static_cast<std::size_t>(i)].empty(); }
-    // The one option swept over more than one value, if exactly one is.
-    int single_swept() const;
     // The number of combinations, or 0 when it does not fit in a size_t.
     std::size_t combination_count() const;
 };

@@ -13,11 +13,6 @@
 
 namespace lines {
 
-double one_minus_tanh(double x) {
-    const double e = std::exp(-2 * x);
-    return 2 * e / (1 + e);
-}
-
 double log_one_minus_tanh(double x) {
     return std::log(2.0) - 2 * x - std::log1p(std::exp(-2 * x));
 }

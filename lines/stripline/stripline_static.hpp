@@ -61,9 +61,8 @@ double wheeler_width_increment_m(double w_m, double t_m, double b_m);
 // effective width, with the gaps h_below and h_above to the planes kept.
 double stripline_capacitance(double w_m, double t_m, double h_below_m, double h_above_m);
 
-// 1 − tanh x without cancellation, and its logarithm (which stays finite where the value
-// underflows), for x ≥ 0.
-double one_minus_tanh(double x);
+// The logarithm of 1 − tanh x without cancellation (finite where 1 − tanh x underflows), for
+// x ≥ 0.
 double log_one_minus_tanh(double x);
 
 // 4 K(k) / K(k') for a modulus given by k and ln k' (k' may underflow for a wide strip:

@@ -196,10 +196,4 @@ const choice& dispersion_choice(lines::dispersion_model d) {
     return dispersion[0];
 }
 
-const choice& roughness_choice(lines::roughness_model r) {
-    for (const choice& c : roughness)
-        if (c.value == static_cast<int>(r)) return c;
-    return roughness[0];
-}
-
 } // namespace mline

@@ -56,6 +56,5 @@ const choice_table& zc_choices();
 
 // The entry of an enumerator in its table.
 const choice& dispersion_choice(lines::dispersion_model d);
-const choice& roughness_choice(lines::roughness_model r);
 
 } // namespace mline

@@ -1,5 +1,5 @@
 #include "tools/mline/cli/cli.hpp"
-#include "engine/inputs/input_spelling.hpp"
+#include "tools/mline/cli/option_spelling.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -700,7 +700,7 @@ int run_command_line(int argc, char** argv) {
             classic ? dielectric_model::constant
                     : static_cast<dielectric_model>(words.dielectric.chosen().value);
         if (auto e = apply_materials({words.substrate, words.metal, dielectric}, in, material))
-            failure = bad_input(*e);
+            failure = bad_input(in_option_words(*e));
     }
     if (!failure && !is_sparams)
         if (auto e = check_phase(in)) failure = bad_input(*e);
@@ -709,6 +709,7 @@ int run_command_line(int argc, char** argv) {
                 static_cast<lines::roughness_model>(words.roughness.chosen().value), in, notes))
             failure = bad_input(*e);
     if (!failure) failure = settings_from(words, settings, !is_sparams, is_synthesis);
+    settings.spell = option_spelling;
     settings.metal = material.metal;
     if (material.preset) settings.substrate = material.preset->name;
     if (!failure)

@@ -1,5 +1,4 @@
 // sparams: the Touchstone file of a line section over the frequencies.
-#include "engine/inputs/input_spelling.hpp"
 #include "tools/mline/commands/commands.hpp"
 
 #include <cmath>
@@ -141,7 +140,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         try {
             solver = make_solver(*s.line, s.solver, g, s.options, field_options_at(s, p));
         } catch (const lines::model_error& e) {
-            return run_failure{in_option_words(e.what()), 1};
+            return run_failure{spelled(s, e.what()), 1};
         }
     }
     if (trace) {
@@ -156,7 +155,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
             warn.notes(solver->out_of_range(f));
             r = solver->at(f);
         } catch (const lines::model_error& e) {
-            return run_failure{"--f " + shortest(f) + " Hz: " + in_option_words(e.what()), 1};
+            return run_failure{"--f " + shortest(f) + " Hz: " + spelled(s, e.what()), 1};
         }
         warn_loss_without_thickness(p, warn);
         return std::nullopt;
@@ -178,7 +177,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
             try {
                 solver = make_solver(*s.line, s.solver, at_f, s.options, field_options_at(s, q));
             } catch (const lines::model_error& e) {
-                return run_failure{"--f " + shortest(f) + " Hz: " + in_option_words(e.what()), 1};
+                return run_failure{"--f " + shortest(f) + " Hz: " + spelled(s, e.what()), 1};
             }
         }
         if (coupled) {

@@ -1,5 +1,5 @@
 #include "tools/mline/commands/stackup_command.hpp"
-#include "engine/inputs/input_spelling.hpp"
+#include "tools/mline/cli/option_spelling.hpp"
 
 #include <cerrno>
 #include <cmath>

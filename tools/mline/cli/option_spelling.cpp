@@ -1,4 +1,4 @@
-#include "engine/inputs/input_spelling.hpp"
+#include "tools/mline/cli/option_spelling.hpp"
 
 #include "engine/inputs/run_inputs.hpp"
 #include "lines/line_family.hpp"
@@ -10,7 +10,9 @@ namespace {
 // The word options the models name besides the numeric inputs.
 constexpr std::string_view word_options[] = {"line", "dispersion", "solver"};
 
-std::string option_of(std::string_view name) {
+} // namespace
+
+std::string option_spelling(std::string_view name) {
     const std::string option = "--" + std::string(name);
     for (std::size_t i = 0; i < input_count; ++i)
         if (option == traits_of(static_cast<input_id>(i)).option) return option;
@@ -19,10 +21,8 @@ std::string option_of(std::string_view name) {
     return "";
 }
 
-} // namespace
-
 std::string in_option_words(std::string_view model_text) {
-    return lines::spell_inputs(model_text, option_of);
+    return lines::spell_inputs(model_text, option_spelling);
 }
 
 } // namespace mline

@@ -1,0 +1,16 @@
+// The line models and the engine name the inputs at fault by quantity ("{w}"); the command
+// line says them as its options ("--w").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mline {
+
+// The option of a quantity's name ("w" gives "--w"), or "" for a name that is not one.
+std::string option_spelling(std::string_view name);
+
+// The text with every quantity in braces spelled as its option.
+std::string in_option_words(std::string_view model_text);
+
+} // namespace mline
