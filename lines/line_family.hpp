@@ -52,8 +52,10 @@ enum class conductor_loss_model { hammerstad, wheeler };
 
 struct model_options {
     dispersion_model dispersion = dispersion_model::kirschning_jansen;
-    // The microstrip default; the other types use the incremental-inductance rule.
-    conductor_loss_model conductor_loss = conductor_loss_model::hammerstad;
+    // Microstrip's choice; every type uses the incremental-inductance rule by default, and
+    // microstrip may take Hammerstad and Bekkadal's formula instead (as circuit simulators
+    // compute it).
+    conductor_loss_model conductor_loss = conductor_loss_model::wheeler;
     bool operator==(const model_options&) const = default;
 };
 

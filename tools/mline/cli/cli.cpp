@@ -248,7 +248,7 @@ void add_line_options(command& c, option_words& w, completion_words& words, bool
     add_field_solver_options(*c.app, c.field);
     add_word(c, w.dispersion, words);
     add_word(c, w.conductor_loss, words,
-             "microstrip conductor loss: hammerstad (default) or wheeler");
+             "microstrip conductor loss: wheeler (default) or hammerstad");
     add_word(c, w.model, words);
     add_word(c, w.units, words,
              "the unit of lengths written without one, and of the lengths shown: mm, um, mil, "
