@@ -57,7 +57,7 @@ struct option_texts {
 // A word option: its text, and the table of the words it takes.
 struct word_option {
     std::string text;
-    const choice_table* table;
+    const choice_list* list;
     std::vector<CLI::Option*> options; // one per command that takes it
 
     bool given() const {
@@ -65,31 +65,41 @@ struct word_option {
             if (o->count() > 0) return true;
         return false;
     }
-    // The choice named, or the table's default when the option is not given. A word that
-    // names no choice also reads as the default: check_words has refused it before any
-    // result depends on it, and the checks that run beside it must not fail on it again.
-    // A table without a default (--units) is read only when its option is given and valid.
-    const choice& chosen() const {
+    // The index of the choice named, or the table's default when the option is not given.
+    // A word that names no choice also reads as the default: check_words has refused it
+    // before any result depends on it, and the checks that run beside it must not fail on it
+    // again. A table without a default (--units) is read only when its option is given and
+    // valid.
+    std::size_t chosen_index() const {
         if (given()) {
-            const auto found = find_choice(*table, text);
-            if (const auto* c = std::get_if<const choice*>(&found)) return **c;
+            const auto found = list->find(text);
+            if (const auto* i = std::get_if<std::size_t>(&found)) return *i;
         }
-        return table->choices[table->default_index];
+        return list->default_index;
+    }
+};
+
+// A word option whose choices stand for values of V.
+template <class V>
+struct typed_word : word_option {
+    explicit typed_word(const choice_table<V>& t) : word_option{"", &t, {}} {}
+    const choice<V>& chosen() const {
+        return static_cast<const choice_table<V>&>(*list)[chosen_index()];
     }
 };
 
 // The settings and files that the options name.
 struct option_words {
-    word_option dispersion{"", &dispersion_choices(), {}};
-    word_option model{"", &model_choices(), {}};
-    word_option format{"", &format_choices(), {}};
-    word_option touchstone{"", &touchstone_choices(), {}};
-    word_option units{"", &units_choices(), {}};
-    word_option dielectric{"", &dielectric_choices(), {}};
-    word_option roughness{"", &roughness_choices(), {}};
-    word_option solver{"", &solver_choices(), {}};
-    word_option conductor_loss{"", &conductor_loss_choices(), {}};
-    word_option zc{"", &zc_choices(), {}};
+    typed_word<lines::dispersion_model> dispersion{dispersion_choices()};
+    typed_word<line_model> model{model_choices()};
+    typed_word<output_format> format{format_choices()};
+    typed_word<touchstone_format> touchstone{touchstone_choices()};
+    typed_word<std::string_view> units{units_choices()};
+    typed_word<dielectric_model> dielectric{dielectric_choices()};
+    typed_word<lines::roughness_model> roughness{roughness_choices()};
+    typed_word<solver_kind> solver{solver_choices()};
+    typed_word<lines::conductor_loss_model> conductor_loss{conductor_loss_choices()};
+    typed_word<zc_kind> zc{zc_choices()};
     std::string metal;
     std::string substrate;
     std::string line = "microstrip";
@@ -165,15 +175,15 @@ std::vector<std::string> line_type_words() {
 }
 
 void add_word(command& c, word_option& w, completion_words& words, const std::string& help = "") {
-    const std::string name(w.table->option);
-    CLI::Option* o = c.app->add_option(name, w.text, help.empty() ? w.table->help() : help);
+    const std::string name(w.list->option);
+    CLI::Option* o = c.app->add_option(name, w.text, help.empty() ? w.list->help() : help);
     // The kind of word: "MODEL" for a "dispersion model", "FORMAT" for a "format".
-    std::string kind(w.table->what.substr(w.table->what.rfind(' ') + 1));
+    std::string kind(w.list->what.substr(w.list->what.rfind(' ') + 1));
     for (char& ch : kind)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     o->type_name(kind);
     w.options.push_back(o);
-    words.lists.push_back({o, w.table->names(), ""});
+    words.lists.push_back({o, w.list->names(), ""});
 }
 
 // The options every command shares. Synthesis solves some of the dimensions, so none of
@@ -375,7 +385,7 @@ std::optional<run_failure> collect_inputs(const command& c, const length_unit* b
 std::optional<run_failure> check_words(option_words& w) {
     for (word_option* o : w.all()) {
         if (!o->given()) continue;
-        auto c = find_choice(*o->table, o->text);
+        auto c = o->list->find(o->text);
         if (auto* e = std::get_if<parse_error>(&c)) return bad_input(e->message);
     }
     return std::nullopt;
@@ -402,15 +412,14 @@ std::optional<run_failure> check_row_count(const run_inputs& in, std::size_t max
 
 std::optional<run_failure> settings_from(const option_words& w, run_settings& s,
                                          bool is_table_command, bool is_synthesis) {
-    s.options.dispersion = static_cast<lines::dispersion_model>(w.dispersion.chosen().value);
-    s.roughness = static_cast<lines::roughness_model>(w.roughness.chosen().value);
+    s.options.dispersion = w.dispersion.chosen().value;
+    s.roughness = w.roughness.chosen().value;
     s.mixed_mode = w.mixed_mode;
-    s.model = w.model.chosen().value == 1 ? line_model::classic : line_model::hj;
-    s.format = static_cast<output_format>(w.format.chosen().value);
-    s.complex_zc = w.zc.chosen().value == 1;
-    s.touchstone = static_cast<touchstone_format>(w.touchstone.chosen().value);
-    if (w.units.given())
-        s.shown_length = &length_units()[static_cast<std::size_t>(w.units.chosen().value)];
+    s.model = w.model.chosen().value;
+    s.format = w.format.chosen().value;
+    s.complex_zc = w.zc.chosen().value == zc_kind::complex;
+    s.touchstone = w.touchstone.chosen().value;
+    if (w.units.given()) s.shown_length = find_length_unit(w.units.chosen().value);
     if (!w.columns.empty()) s.columns = comma_list(w.columns);
     if (is_table_command && !w.plot.empty()) {
         s.plot_keys = comma_list(!w.y.empty() ? w.y : is_synthesis ? "w_m" : "z0_ohm");
@@ -428,7 +437,7 @@ std::vector<std::pair<std::string, std::string>> given_options(const command& c,
         if (c.texts.option[i] && c.texts.option[i]->count() > 0)
             given.emplace_back(traits_of(static_cast<input_id>(i)).option, c.texts.text[i]);
     for (const word_option* o : w.all())
-        if (o->given()) given.emplace_back(std::string(o->table->option), o->text);
+        if (o->given()) given.emplace_back(std::string(o->list->option), o->text);
     if (!w.metal.empty()) given.emplace_back("--metal", w.metal);
     return given;
 }
@@ -488,7 +497,7 @@ int run_stackup_command(const std::string& file, const std::string& picture, con
     stackup_request r;
     r.file = file;
     r.f_hz = in.values_of(input_id::f);
-    r.format = static_cast<output_format>(w.format.chosen().value);
+    r.format = w.format.chosen().value;
     r.solver = s.field.solver;
     r.picture = picture;
     plot_file_kind kind = plot_file_kind::svg;
@@ -685,28 +694,24 @@ int run_command_line(int argc, char** argv) {
     std::vector<std::string> notes; // warnings about the inputs, said when they all pass
     std::optional<run_failure> failure = check_words(words);
     const length_unit* bare_length =
-        !failure && words.units.given()
-            ? &length_units()[static_cast<std::size_t>(words.units.chosen().value)]
-            : nullptr;
+        !failure && words.units.given() ? find_length_unit(words.units.chosen().value) : nullptr;
     if (!failure) failure = collect_inputs(chosen, bare_length, in, notes);
     if (!failure && !stackup.empty())
         return run_stackup_command(stackup, picture, in, *analyze.app, analyze.field, words);
     if (!failure)
         if (auto e = length_as_phase(in, is_sparams)) failure = bad_input(*e);
-    const bool classic = words.model.chosen().value == 1;
+    const bool classic = words.model.chosen().value == line_model::classic;
     material_choice material;
     if (!failure) {
         const auto dielectric =
-            classic ? dielectric_model::constant
-                    : static_cast<dielectric_model>(words.dielectric.chosen().value);
+            classic ? dielectric_model::constant : words.dielectric.chosen().value;
         if (auto e = apply_materials({words.substrate, words.metal, dielectric}, in, material))
             failure = bad_input(in_option_words(*e));
     }
     if (!failure && !is_sparams)
         if (auto e = check_phase(in)) failure = bad_input(*e);
     if (!failure && !classic)
-        if (auto e = check_roughness(
-                static_cast<lines::roughness_model>(words.roughness.chosen().value), in, notes))
+        if (auto e = check_roughness(words.roughness.chosen().value, in, notes))
             failure = bad_input(*e);
     if (!failure) failure = settings_from(words, settings, !is_sparams, is_synthesis);
     settings.spell = option_spelling;

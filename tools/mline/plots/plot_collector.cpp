@@ -76,7 +76,7 @@ std::string plot_title(const char* what, const run_inputs& in, const run_setting
     if (s.model == line_model::classic)
         title += " (classic\u00a0model)";
     else
-        title += " (" + std::string(dispersion_choice(s.options.dispersion).title_label()) +
+        title += " (" + std::string(dispersion_choices().of(s.options.dispersion).title_label()) +
                  "\u00a0dispersion)";
     if (s.complex_zc) title += ", complex Zc";
     return title;
