@@ -15,11 +15,9 @@ std::vector<double>& values(run_inputs& in, input_id i) {
     return in.values[static_cast<std::size_t>(i)];
 }
 
-std::optional<std::string> apply_substrate(const std::string& name, run_inputs& in,
+std::optional<std::string> apply_substrate(const std::string& name,
+                                           const std::vector<substrate>& all, run_inputs& in,
                                            material_choice& chosen) {
-    auto loaded = load_substrates();
-    if (auto* e = std::get_if<parse_error>(&loaded)) return e->message;
-    const auto& all = std::get<std::vector<substrate>>(loaded);
     const substrate* s = find_substrate(all, name);
     if (!s) {
         std::vector<std::string> names;
@@ -83,8 +81,12 @@ std::optional<std::string> check_wideband_fit(const run_inputs& in) {
 
 std::optional<std::string> apply_materials(const material_words& words, run_inputs& in,
                                            material_choice& chosen) {
-    if (!words.substrate.empty())
-        if (auto e = apply_substrate(words.substrate, in, chosen)) return e;
+    if (!words.substrate.empty()) {
+        const std::vector<substrate> none;
+        if (auto e =
+                apply_substrate(words.substrate, words.presets ? *words.presets : none, in, chosen))
+            return e;
+    }
     if (!in.given(input_id::er) && !chosen.preset)
         return "needs --er (the relative permittivity of the substrate) or --substrate NAME";
     if (!words.metal.empty()) {

@@ -15,6 +15,8 @@ struct material_words {
     std::string substrate; // --substrate NAME, empty when not given
     std::string metal;     // --metal NAME
     dielectric_model dielectric = dielectric_model::constant;
+    // The presets that substrate is looked up in (the front end loads them when it is given).
+    const std::vector<mline::substrate>* presets = nullptr;
 };
 
 struct material_choice {

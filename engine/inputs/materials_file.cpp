@@ -1,9 +1,5 @@
 #include "engine/inputs/materials_file.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <toml++/toml.h>
 
 #include "engine/inputs/number_text.hpp"
@@ -118,35 +114,13 @@ std::variant<std::vector<substrate>, parse_error> read_substrates(std::string_vi
     return out;
 }
 
-std::string user_materials_path() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/') return std::string(xdg) + "/mline/materials.toml";
-    const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.config/mline/materials.toml";
-    return "";
-}
-
-std::variant<std::vector<substrate>, parse_error> load_substrates() {
+std::variant<std::vector<substrate>, parse_error>
+substrates_with(const std::optional<materials_text>& user_file) {
     auto builtin = read_substrates(builtin_materials_toml(), "materials.toml (built in)");
     if (auto* e = std::get_if<parse_error>(&builtin)) return *e;
     std::vector<substrate> all = std::move(std::get<std::vector<substrate>>(builtin));
-    const std::string path = user_materials_path();
-    if (path.empty()) return all;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT || errno == ENOTDIR) return all;
-        return parse_error{"cannot read " + path + ": " + std::strerror(errno)};
-    }
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, n);
-    const bool failed = std::ferror(f);
-    const int err = errno;
-    std::fclose(f);
-    if (failed) return parse_error{"cannot read " + path + ": " + std::strerror(err)};
-    auto user = read_substrates(text, path);
+    if (!user_file) return all;
+    auto user = read_substrates(user_file->text, user_file->path);
     if (auto* e = std::get_if<parse_error>(&user)) return *e;
     for (substrate& s : std::get<std::vector<substrate>>(user)) {
         const std::string key = substrate_key(s.name);

@@ -1,6 +1,7 @@
 // Substrate presets: the laminates shipped with the tool (data/materials.toml, compiled in
-// and installed to share/mline/materials.toml) and those of the user's own file
-// ($XDG_CONFIG_HOME/mline/materials.toml), which adds to them or replaces one by name.
+// and installed to share/mline/materials.toml) and those of a user's own file, whose text the
+// front end reads (the line tool's from $XDG_CONFIG_HOME/mline/materials.toml), which adds
+// to them or replaces one by name.
 #pragma once
 
 #include <optional>
@@ -31,12 +32,16 @@ std::variant<std::vector<substrate>, parse_error> read_substrates(std::string_vi
 // The text of the shipped file.
 std::string_view builtin_materials_toml();
 
-// $XDG_CONFIG_HOME/mline/materials.toml, or ~/.config/mline/materials.toml; empty when
-// neither variable gives a folder.
-std::string user_materials_path();
+// A user's file of presets as the front end read it.
+struct materials_text {
+    std::string path; // for messages and for the entries' file
+    std::string text;
+};
 
-// The shipped presets, then those of the user's file when it exists.
-std::variant<std::vector<substrate>, parse_error> load_substrates();
+// The shipped presets, then those of the user's file, which adds to them or replaces one by
+// name.
+std::variant<std::vector<substrate>, parse_error>
+substrates_with(const std::optional<materials_text>& user_file);
 
 // A name as it is compared: lower case, without '-', '_', '.' and spaces.
 std::string substrate_key(std::string_view name);

@@ -8,6 +8,7 @@
 
 #include "engine/inputs/materials_file.hpp"
 #include "engine/inputs/metals.hpp"
+#include "tools/mline/files/user_materials.hpp"
 
 using namespace mline;
 

@@ -29,6 +29,7 @@
 #include "tools/mline/files/atomic_file.hpp"
 #include "tools/mline/files/destination.hpp"
 #include "tools/mline/files/plot_file.hpp"
+#include "tools/mline/files/user_materials.hpp"
 #include "tools/mline/output/keys_listing.hpp"
 #include "tools/mline/output/materials_listing.hpp"
 #include "tools/mline/output/table_view.hpp"
@@ -705,7 +706,13 @@ int run_command_line(int argc, char** argv) {
     if (!failure) {
         const auto dielectric =
             classic ? dielectric_model::constant : words.dielectric.chosen().value;
-        if (auto e = apply_materials({words.substrate, words.metal, dielectric}, in, material))
+        std::variant<std::vector<substrate>, parse_error> presets = std::vector<substrate>{};
+        if (!words.substrate.empty()) presets = load_substrates();
+        if (auto* e = std::get_if<parse_error>(&presets))
+            failure = bad_input(e->message);
+        else if (auto e = apply_materials({words.substrate, words.metal, dielectric,
+                                           &std::get<std::vector<substrate>>(presets)},
+                                          in, material))
             failure = bad_input(in_option_words(*e));
     }
     if (!failure && !is_sparams)
