@@ -1,5 +1,7 @@
 #include "fields/conductor_loss.hpp"
 
+#include "fields/corner_singularity.hpp"
+
 #include "lines/constants.hpp"
 
 #include <algorithm>
@@ -107,6 +109,7 @@ std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_sol
         }
     }
     const Eigen::MatrixXd j = s.sigma0 * q0.inverse();
+    const std::vector<double> square = square_factors(cs, m);
 
     std::vector<loss_surface> out;
     for (int c = 0; c < static_cast<int>(cs.conductors.size()); ++c) {
@@ -120,10 +123,10 @@ std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_sol
         for (int i = 0; i < m.conductor_panel_count; ++i) {
             const panel& p = m.panels[i];
             if (p.conductor != c) continue;
-            ls.current_products_per_m += p.length * j.row(i).transpose() * j.row(i);
+            ls.current_products_per_m += p.length * square[i] * j.row(i).transpose() * j.row(i);
             const double e = j.row(i).dot(ones);
             net += p.length * e;
-            own += p.length * e * e;
+            own += p.length * square[i] * e * e;
         }
         int k = 0;
         while (k < ns && s.signals[k] != c)

@@ -123,10 +123,18 @@ TEST(ConductorLoss, FollowsTheCurrentDistributionFromDcToTheSkinEffect) {
         const double r = s.at(f).r_ohm_per_m(0, 0);
         const double dev = r / reference - 1;
         worst = std::max(worst, std::fabs(dev));
-        // Close once the skin effect has set in (0.2 % at t = 4 delta); in the transition the
-        // slab model's current sets in too gently: 7 % low at t = delta, 16 % at t = 2 delta.
-        EXPECT_LT(std::fabs(dev), t_over_delta >= 3 ? 0.01 : 0.2)
-            << "t/delta " << t_over_delta << ": " << r << " vs " << reference;
+        // Once the skin effect has set in the surface integral holds the limit of a vanishing
+        // skin depth, Wheeler's rule, which lies 4 to 5 % above the current of a finite skin
+        // depth at this pair's sharp corners (t = 4 and 8 delta), where the current spreads
+        // over a skin depth instead of following the corner's singularity. In the transition
+        // the slab model's current sets in too gently.
+        if (t_over_delta >= 3) {
+            EXPECT_GT(dev, 0) << "t/delta " << t_over_delta << ": " << r << " vs " << reference;
+            EXPECT_LT(dev, 0.05) << "t/delta " << t_over_delta << ": " << r << " vs " << reference;
+        } else {
+            EXPECT_LT(std::fabs(dev), 0.2)
+                << "t/delta " << t_over_delta << ": " << r << " vs " << reference;
+        }
     }
     RecordProperty("worst_deviation", std::to_string(worst));
 }
@@ -196,6 +204,42 @@ TEST(ConductorLoss, PlaneReturnCurrentIsMirrorSymmetricAndExact) {
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
             EXPECT_NEAR(plane_products(a, b) / reference(a, b), 1, 1e-8) << a << b;
+}
+
+// Cohn's exact capacitance of a wide strip (w, t) centred between planes b apart, per unit
+// length over epsilon: the parallel plates and four fringes of a semi-infinite thick strip
+// (Cohn, "Problems in strip transmission lines", IRE Trans. MTT-3, 1955, 119-126).
+double wide_stripline_capacitance(double w, double t, double b) {
+    const double x = t / b, g = 1 / (1 - x);
+    const double fringe = (2 * g * std::log(g + 1) - (g - 1) * std::log(g * g - 1)) / pi;
+    return 4 * w / (b - t) + 4 * fringe;
+}
+
+TEST(ConductorLoss, WideStriplineMeetsTheIncrementalInductanceRule) {
+    // Wheeler's rule on the exact inductance mu0 / C: R = (Rs / mu0) dL/dn, every wall
+    // receded by dn (the strip loses 2 dn of width and thickness, the planes part by 2 dn).
+    const double b = 1e-3, f = 10e9, rs = std::sqrt(pi * f * mu0 * rho_cu);
+    for (const auto& [w, t] : {std::pair{4e-3, 0.1e-3}, std::pair{3e-3, 0.2e-3}}) {
+        auto inductance = [&](double dn) {
+            return mu0 / wide_stripline_capacitance(w - 2 * dn, t - 2 * dn, b + 2 * dn);
+        };
+        const double dn = 1e-9;
+        const double exact = rs / mu0 * (inductance(dn) - inductance(-dn)) / (2 * dn);
+        cross_section cs;
+        cs.layers.push_back({"dielectric", b, {3, 0}});
+        cs.bottom_plane = plane{0.1e-3, rho_cu, {}};
+        cs.top_plane = plane{0.1e-3, rho_cu, {}};
+        conductor k;
+        k.name = "strip";
+        k.x_left_m = -w / 2;
+        k.width_m = w;
+        k.y_bottom_m = (b - t) / 2;
+        k.thickness_m = t;
+        k.rho_ohm_m = rho_cu;
+        cs.conductors.push_back(k);
+        const double r = field_solution(cs).at(f).r_ohm_per_m(0, 0);
+        EXPECT_NEAR(r / exact, 1, 0.005) << "w " << w << ", t " << t;
+    }
 }
 
 TEST(ConductorLoss, RoughnessMultipliesTheSurfaceResistance) {

@@ -3,13 +3,13 @@
 // against the resistance of the field solver's current distribution, and the dielectric loss
 // of the filling factor against the field solver's G.
 //
-// Found: the rule lies 0 to 12 % above the field solver's R at its default accuracy (the
-// coplanar lines the most), and 1 to 6 % above it where the field solver is refined to 3e-5,
-// since the field solver's R converges from below more slowly than C and L, which its error
-// estimate bounds. On a centred stripline (w = h = 0.5 mm) the rule equals the field solver's
-// own incremental inductance (its L with every wall receded) to 0.05 %, while its surface
-// integral of the current lacks 4.6 % on the strip, from the panels at the strip's corners,
-// whose share of the integral of sigma^2 shrinks only as the cube root of their size.
+// Found: the rule lies within 2.3 % of the field solver's R on microstrip, coupled
+// microstrip and stripline, 5 % below it on the odd mode of coupled stripline and 5 to 8 %
+// above it on cpw and gcpw (their closed forms' own approximations). The field solver's R is
+// the integral of the vacuum current's square, each panel's share taken under the power law
+// of the corners of its face, which converges to Wheeler's rule as the mesh is refined (on a
+// wide stripline within 0.2 % of the rule on Cohn's exact capacitance at the default
+// accuracy, tests/fields/conductor_loss_test.cpp).
 // The filling-factor loss lies within 1.5 % of G: the filling factor q = (eeff - 1)/(er - 1)
 // stands for er d(eeff)/d(er), which is what G holds, and q itself grows with er.
 #include "comparison.hpp"
@@ -53,8 +53,8 @@ TEST(Losses, ClosedFormsAgainstTheFieldSolverPerMode) {
                 std::printf("[ losses ] %-60s mode %d, %5.1f GHz: alpha_c %+6.2f %%, alpha_d "
                             "%+6.2f %%\n",
                             describe(s).c_str(), m, f / 1e9, 100 * dc, 100 * dd);
-                EXPECT_GT(dc, -0.01) << describe(s) << ", mode " << m << ", f " << f;
-                EXPECT_LT(dc, 0.12) << describe(s) << ", mode " << m << ", f " << f;
+                EXPECT_GT(dc, -0.06) << describe(s) << ", mode " << m << ", f " << f;
+                EXPECT_LT(dc, 0.09) << describe(s) << ", mode " << m << ", f " << f;
                 EXPECT_LT(std::fabs(dd), 0.02) << describe(s) << ", mode " << m << ", f " << f;
             }
         }
