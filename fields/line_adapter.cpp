@@ -3,8 +3,11 @@
 #include "fields/modes.hpp"
 #include "lines/constants.hpp"
 #include "lines/microstrip/dispersion.hpp"
+#include "lines/note_text.hpp"
+#include "lines/roughness_models.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 namespace fields {
 
@@ -71,6 +74,7 @@ field_line_solver::field_line_solver(const line_geometry& geometry,
                                      const lines::line_section& section,
                                      const lines::model_options& model, const field_options& opt)
     : section_(section), model_(model), dispersed_(geometry.microstrip_dispersion),
+      accuracy_(opt.solver.accuracy),
       solution_(line_cross_section(geometry, section, opt), opt.solver) {
     if (model.dispersion != lines::dispersion_model::none && !dispersed_)
         fail("{dispersion}: with the field solver it applies to microstrip only");
@@ -134,6 +138,34 @@ std::vector<lines::range_note> field_line_solver::out_of_range(double f_hz) cons
         notes.push_back(
             {"Kirschning-Jansen dispersion", "0.1 <= W/h <= 100, 1 <= er <= 20, f*h <= 25 GHz*mm"});
     return notes;
+}
+
+namespace {
+
+// "0.1 %", "0.027 %": two significant digits.
+std::string percent(double fraction) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g %%", 100 * fraction);
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> field_line_solver::models() const {
+    std::vector<std::string> m = {
+        "field solver: boundary elements on the cross-section, accuracy " + percent(accuracy_) +
+            " asked on C and L, " + percent(solution_.error_estimate()) + " estimated",
+        std::string("conductor loss: the surface impedance of each conductor on the field "
+                    "solution's surface current; roughness factor: ") +
+            lines::roughness_model_source(section_.roughness),
+        "dielectric loss: G = w sum er tand dC/der, first order in tand"};
+    if (dispersed_ && model_.dispersion == lines::dispersion_model::kirschning_jansen)
+        m.push_back("dispersion: Kirschning and Jansen (1982) on the field solver's static "
+                    "values");
+    if (dispersed_ && model_.dispersion == lines::dispersion_model::hammerstad_jensen)
+        m.push_back("dispersion: Hammerstad and Jensen (1980) on the field solver's static "
+                    "values");
+    return m;
 }
 
 std::unique_ptr<lines::line_solver> make_field_line_solver(const line_geometry& geometry,

@@ -43,12 +43,16 @@ class field_line_solver : public lines::line_solver {
                       const lines::model_options& model, const field_options& opt);
     lines::line_result at(double f_hz) const override;
     std::vector<lines::range_note> out_of_range(double f_hz) const override;
+    // The method with the accuracy asked and the estimate reached, the loss models, and the
+    // dispersion model where one applies.
+    std::vector<std::string> models() const override;
     const field_solution& solution() const { return solution_; }
 
   private:
     lines::line_section section_;
     lines::model_options model_;
     bool dispersed_;
+    double accuracy_;
     field_solution solution_;
 };
 

@@ -11,94 +11,10 @@
 #include "lines/constants.hpp"
 #include "lines/propagation.hpp"
 #include "lines/section.hpp"
+#include "tools/mline/commands/touchstone_facts.hpp"
 #include "tools/mline/plots/plot_sparams.hpp"
 
-#ifndef MLINE_VERSION
-#define MLINE_VERSION "0"
-#endif
-
 namespace mline {
-
-namespace {
-
-std::string with_unit(double v, const char* unit) {
-    std::string s = shortest(v);
-    if (*unit) s += std::string(" ") + unit;
-    return s;
-}
-
-// Every input of the section, in SI units, and the models that made it.
-touchstone_facts facts_of(const run_inputs& in, const run_settings& s, const input_point& p,
-                          const lines::line_section& g, const lines::line_solver* solver) {
-    touchstone_facts f;
-    f.tool = "mline " MLINE_VERSION;
-    f.line_type = s.line->name;
-    const bool classic = s.model == line_model::classic;
-    for (input_id i : {input_id::er, input_id::tand, input_id::h, input_id::h_above, input_id::w,
-                       input_id::s, input_id::g, input_id::ground_w, input_id::t, input_id::rho,
-                       input_id::rough, input_id::len, input_id::zref}) {
-        const bool geometry = i == input_id::h_above || i == input_id::s || i == input_id::g ||
-                              i == input_id::ground_w;
-        if (geometry && !has(s.line->takes, i)) continue;
-        const input_traits& section = traits_of(i);
-        std::string meaning = section.what + 4; // without "the "
-        if (i == input_id::rho && !s.metal.empty()) meaning += " of " + s.metal;
-        if (i == input_id::rho && value_of(p, i) == 0) meaning += " (0: a perfect conductor)";
-        if (classic &&
-            (i == input_id::t || i == input_id::tand || i == input_id::rho || i == input_id::rough))
-            meaning += ", not used by the classic model";
-        const double value = i == input_id::h_above ? g.h_above_m : value_of(p, i);
-        f.inputs.push_back(
-            {section.option + 2, with_unit(value, base_unit_name(section.kind)), meaning});
-    }
-    if (!s.metal.empty()) f.inputs.push_back({"metal", s.metal, "the strip metal"});
-    const std::vector<double>& freqs = in.values_of(input_id::f);
-    f.inputs.push_back({"f",
-                        std::to_string(freqs.size()) + " points, " +
-                            with_unit(freqs.front(), "Hz") + " to " + with_unit(freqs.back(), "Hz"),
-                        in.log_sweep[static_cast<std::size_t>(input_id::f)] ? "logarithmic" : ""});
-    if (classic) {
-        f.models = {"classic: the closed forms of microstrip(1), lossless, without thickness "
-                    "or dispersion"};
-        f.network = "Zc = the classic impedance (real), gamma = j beta: a lossless line";
-        return f;
-    }
-    if (solver) f.models = solver->models();
-    if (in.dielectric == dielectric_model::djordjevic_sarkar)
-        f.models.push_back("dielectric: Djordjevic and Sarkar (2001), wideband and causal, er " +
-                           shortest(value_of(p, input_id::er)) + " and tand " +
-                           shortest(value_of(p, input_id::tand)) + " at " +
-                           with_unit(value_of(p, input_id::f_ref), "Hz") + ", band " +
-                           with_unit(value_of(p, input_id::ds_f_low), "Hz") + " to " +
-                           with_unit(value_of(p, input_id::ds_f_high), "Hz"));
-    if (!s.substrate.empty()) f.inputs.push_back({"substrate", s.substrate, "the laminate preset"});
-    f.network =
-        s.complex_zc
-            ? "Zc = sqrt((R'+jwL')/(G'+jwC')) (complex) and gamma = sqrt((R'+jwL')(G'+jwC')) "
-              "from the RLGC keys of analyze (--zc complex)"
-            : "Zc = Z0(f) (real, the model's line impedance; the simulator-compatible "
-              "default) and gamma = alpha_c + alpha_d + j beta; --zc complex uses the "
-              "complex Zc from R', L', G', C'";
-    if (s.line->coupled) {
-        f.network = s.complex_zc
-                        ? "each mode the telegrapher's section of X11 + X12 (even) or X11 - X12 "
-                          "(odd) of the pair's R', L', G', C' with its complex Zc (--zc complex), "
-                          "between ports of zref on each strip"
-                        : "each mode a section of its real Zc = Z(f) and gamma = alpha_c + "
-                          "alpha_d + j beta, between ports of zref on each strip; --zc complex "
-                          "uses the pair's R', L', G', C'";
-        if (s.mixed_mode)
-            f.ports = {"mixed mode, in the order d1, d2, c1, c2: the differential port d1 on "
-                       "ports 1 and 2, d2 on 3 and 4, the common ports c1, c2 likewise",
-                       "the differential reference is 2 zref, the common one zref/2"};
-        else
-            f.ports = {"ports: 1 strip 1 near end, 2 strip 2 near end, 3 strip 1 far end, "
-                       "4 strip 2 far end"};
-    }
-    return f;
-}
-
-} // namespace
 
 std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
                                        output_sink& sink, run_warnings& warn,
@@ -162,7 +78,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     };
 
     std::string out;
-    append_touchstone_header(out, facts_of(in, s, p, g, solver.get()));
+    append_touchstone_header(out, touchstone_facts_of(in, s, p, g, solver.get()));
     append_touchstone_options(out, s.touchstone, zref);
     for (double f : freqs) {
         if (sink.failed()) break; // nothing more is computed after a failed write

@@ -1,0 +1,95 @@
+// A Touchstone file's header names everything that shaped its numbers: any one input or
+// model changed from a base run changes the header.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_program.hpp"
+
+namespace {
+
+program_result mline(std::vector<std::string> args) {
+    return run_target_program(MLINE_BIN, {.args = std::move(args)});
+}
+
+// The comment lines of a Touchstone file.
+std::string header_of(const std::string& file) {
+    std::string header;
+    std::size_t i = 0;
+    while (i < file.size() && file[i] == '!') {
+        const std::size_t end = file.find('\n', i);
+        header += file.substr(i, end - i + 1);
+        i = end + 1;
+    }
+    return header;
+}
+
+// base with each option of more set: its value replaced where base has the option, the
+// option added where it has not.
+std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
+    for (std::size_t k = 0; k + 1 < more.size(); k += 2) {
+        bool replaced = false;
+        for (std::size_t i = 0; i + 1 < base.size(); ++i)
+            if (base[i] == more[k]) {
+                base[i + 1] = more[k + 1];
+                replaced = true;
+            }
+        if (!replaced) base.insert(base.end(), {more[k], more[k + 1]});
+    }
+    return base;
+}
+
+TEST(TouchstoneHeader, EveryInputAndModelChangesTheHeader) {
+    const std::vector<std::string> closed = {
+        "sparams", "--er",  "4.4",  "--h", "0.2mm", "--w",   "0.35mm", "--t",     "35um", "--tand",
+        "0.02",    "--len", "10mm", "--f", "1GHz",  "--rho", "1.7e-8", "--rough", "1um"};
+    const std::vector<std::string> field = with(closed, {"--solver", "field"});
+    // Each case: its base, what both runs add to it, and the change of the second.
+    const struct {
+        const std::vector<std::string>* base;
+        std::vector<std::string> both;
+        std::vector<std::string> change;
+    } cases[] = {
+        {&closed, {}, {"--er", "4.5"}},
+        {&closed, {}, {"--tand", "0.01"}},
+        {&closed, {}, {"--h", "0.21mm"}},
+        {&closed, {}, {"--w", "0.36mm"}},
+        {&closed, {}, {"--t", "18um"}},
+        {&closed, {}, {"--rho", "1.8e-8"}},
+        {&closed, {}, {"--rough", "2um"}},
+        {&closed, {}, {"--len", "11mm"}},
+        {&closed, {}, {"--zref", "75"}},
+        {&closed, {}, {"--f", "1GHz,2GHz"}},
+        {&closed, {}, {"--roughness", "groiss"}},
+        {&closed, {}, {"--roughness", "huray", "--huray-radius", "0.5um", "--huray-ratio", "2"}},
+        {&closed, {}, {"--dispersion", "hammerstad-jensen"}},
+        {&closed, {"--conductor-loss", "hammerstad"}, {"--conductor-loss", "wheeler"}},
+        {&closed, {}, {"--dielectric", "ds", "--f-ref", "1GHz"}},
+        {&closed, {}, {"--zc", "complex"}},
+        {&closed, {}, {"--solver", "field"}},
+        {&field, {}, {"--accuracy", "0.002"}},
+        {&field, {}, {"--mask-t", "20um"}},
+        {&field, {"--mask-t", "20um"}, {"--mask-er", "4"}},
+        {&field, {"--mask-t", "20um"}, {"--mask-tand", "0.03"}},
+        {&field, {"--mask-t", "20um"}, {"--mask-t-trace", "10um"}},
+        {&field, {}, {"--cover-h", "0.1mm"}},
+        {&field, {"--cover-h", "0.1mm"}, {"--cover-er", "3"}},
+        {&field, {"--cover-h", "0.1mm"}, {"--cover-tand", "0.001"}},
+        {&field, {}, {"--w-top", "0.3mm"}},
+        {&field, {}, {"--etch-angle", "60deg"}},
+        {&field, {}, {"--enclosure", "1mm"}},
+    };
+    auto header = [](const std::vector<std::string>& args) {
+        const program_result r = mline(args);
+        EXPECT_EQ(r.exit_code(), 0) << r.err;
+        return header_of(r.out);
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> base = with(*c.base, c.both);
+        const std::vector<std::string> changed = with(base, c.change);
+        EXPECT_NE(header(base), header(changed)) << c.change[0] << " " << c.change.back();
+    }
+}
+
+} // namespace
