@@ -92,9 +92,9 @@ namespace {
 // gives --phase (or --len 90deg) its length at f. False, with the model's error in the row,
 // when the model cannot hold the cross-section.
 bool solve_row_section(const run_settings& s, const input_point& p, solver_cache& cache, row& r,
-                       run_warnings& w) {
+                       run_warnings& w, const lines::line_solver* solved = nullptr) {
     try {
-        const lines::line_solver& solver = cache.get(s, p, r.section);
+        const lines::line_solver& solver = solved ? *solved : cache.get(s, p, r.section);
         w.notes(solver.out_of_range(r.f_hz));
         r.result = solver.at(r.f_hz);
     } catch (const lines::model_error& e) {
@@ -143,8 +143,9 @@ row synthesize_row(const run_settings& s, const input_point& p, solver_cache& ca
         r.error = spelled(s, *why);
         return r;
     }
-    r.section = std::get<lines::line_section>(solved);
-    if (!solve_row_section(s, p, cache, r, w)) return r;
+    const solved_point& point = std::get<solved_point>(solved);
+    r.section = point.section;
+    if (!solve_row_section(s, p, cache, r, w, point.solver.get())) return r;
     fill_residuals(s.synthesis.goal, p, r.result, r.residuals);
     fill_propagation(r);
     return r;

@@ -4,6 +4,8 @@
 // --coupling with --z0. Each point is solved on its solver.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -30,20 +32,32 @@ std::variant<synthesis_plan, std::string> plan_synthesis(const line_type_entry& 
 // The target and residual columns of a goal.
 column_set goal_columns(synthesis_goal g);
 
-// How a point is solved.
+// How a point is solved. on_solve, when set, is called after each solve of the point's
+// solver (a progress bar's step).
 struct synthesis_context {
     const line_type_entry* line;
     solver_kind solver;
     lines::model_options options;
     fields::field_options field;
+    std::function<void()> on_solve = {};
+};
+
+// A solved point: its cross-section, the solver already prepared for it, and the number of
+// cross-sections the point's solver was prepared for (the closed forms' start of a field
+// synthesis not counted).
+struct solved_point {
+    lines::line_section section;
+    std::shared_ptr<const lines::line_solver> solver;
+    int solves = 0;
 };
 
 // The point's cross-section with the solved dimensions, or why it has none (a target out
-// of reach names the reachable range; a model that cannot hold the geometry says why).
-std::variant<lines::line_section, std::string> solve_point(const synthesis_plan& plan,
-                                                           const synthesis_context& c,
-                                                           lines::line_section start,
-                                                           const input_point& p, double f_hz);
+// of reach names the reachable range; a model that cannot hold the geometry says why). The
+// field solver starts from the closed forms' answer.
+std::variant<solved_point, std::string> solve_point(const synthesis_plan& plan,
+                                                    const synthesis_context& c,
+                                                    lines::line_section start, const input_point& p,
+                                                    double f_hz);
 
 // The achieved values less the targets of the goal, from the solved line's result.
 void fill_residuals(synthesis_goal g, const input_point& p, const lines::line_result& r,

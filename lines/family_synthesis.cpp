@@ -1,6 +1,7 @@
 #include "lines/family_synthesis.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -46,9 +47,9 @@ std::string with_unit(const std::string& quantity, double v) {
     return number(v) + (quantity == "Ze/Zo" ? "" : " ohm");
 }
 
-void describe_failure(family_solution& r, solved_dimension d, dimension_bracket b) {
-    const std::string over = " over " + std::string(name_of(d)) + " from " + number(b.lo_m) +
-                             " m to " + number(b.hi_m) + " m";
+void describe_failure(family_solution& r, solved_dimension d) {
+    const std::string over = " over " + std::string(name_of(d)) + " from " + number(r.reach_lo_m) +
+                             " m to " + number(r.reach_hi_m) + " m";
     if (r.status == family_status::out_of_reach) {
         r.message = r.quantity + " " + with_unit(r.quantity, r.target) +
                     " cannot be reached: the line reaches " +
@@ -56,9 +57,80 @@ void describe_failure(family_solution& r, solved_dimension d, dimension_bracket 
                     with_unit(r.quantity, std::max(r.value_at_lo, r.value_at_hi)) + over;
     } else if (r.status == family_status::not_converged) {
         r.message = r.quantity + " " + with_unit(r.quantity, r.target) + ": " + name_of(d) +
-                    " did not converge (Brent's method stopped after " +
-                    std::to_string(r.iterations) + " evaluations without meeting its tolerance)";
+                    " did not converge (the search stopped after " + std::to_string(r.iterations) +
+                    " evaluations without meeting its tolerance)";
     }
+}
+
+// The model at one value of the dimension, as ln(value / target): empty where the model
+// throws model_error or gives no finite positive value (the message of the last such point
+// is kept).
+class log_residual {
+  public:
+    log_residual(const line_evaluator& evaluate, const line_section& start, solved_dimension d,
+                 const std::function<double(const line_result&)>& value, double target)
+        : evaluate_(evaluate), trial_(start), d_(d), value_(value), ln_target_(std::log(target)) {}
+
+    std::optional<double> operator()(double ln_x) {
+        ++evaluations;
+        dimension_of(trial_, d_) = std::exp(ln_x);
+        try {
+            const double v = value_(evaluate_(trial_));
+            if (std::isfinite(v) && v > 0) return std::log(v) - ln_target_;
+            failure = "the model gives no finite value";
+        } catch (const model_error& e) {
+            failure = e.what();
+        }
+        return std::nullopt;
+    }
+
+    int evaluations = 0;
+    std::string failure;
+
+  private:
+    const line_evaluator& evaluate_;
+    line_section trial_;
+    solved_dimension d_;
+    const std::function<double(const line_result&)>& value_;
+    double ln_target_;
+};
+
+struct point {
+    double x, y; // ln dimension, ln(value / target)
+};
+
+// Brent's method between two points of opposite sign: the best point seen, when it meets
+// the acceptance tolerance.
+std::optional<point> bracketed_root(log_residual& f, point a, point b, point best,
+                                    const search_settings& s, double tol) {
+    auto g = [&](double x) {
+        const std::optional<double> y = f(x);
+        if (!y) return static_cast<double>(NAN);
+        if (std::fabs(*y) < std::fabs(best.y)) best = {x, *y};
+        return std::fabs(*y) <= tol ? 0.0 : *y;
+    };
+    int iterations = 0;
+    const int budget = std::max(1, s.max_evaluations - f.evaluations);
+    numerics::brent_root(g, a.x, b.x, a.y, b.y, s.x_tolerance, iterations, budget);
+    if (std::fabs(best.y) <= std::log1p(s.accept_tolerance)) return best;
+    return std::nullopt;
+}
+
+// The far end of the reachable range, opposite to the near end (up: near is at the upper
+// end): the bracket's other end, or where the model holds nearest to it.
+point far_end(log_residual& f, point far, double limit, const search_settings& s,
+              std::string& reason) {
+    if (far.x == limit) return far;
+    if (const std::optional<double> y = f(limit)) return {limit, *y};
+    reason = f.failure;
+    while (std::fabs(limit - far.x) > s.edge_tolerance && f.evaluations < s.max_evaluations) {
+        const double mid = 0.5 * (limit + far.x);
+        if (const std::optional<double> y = f(mid))
+            far = {mid, *y};
+        else
+            limit = mid;
+    }
+    return far;
 }
 
 } // namespace
@@ -66,91 +138,246 @@ void describe_failure(family_solution& r, solved_dimension d, dimension_bracket 
 family_solution solve_dimension(const line_evaluator& evaluate, const line_section& start,
                                 solved_dimension d, dimension_bracket bracket,
                                 const std::function<double(const line_result&)>& value,
-                                const std::string& quantity, double target) {
+                                const std::string& quantity, double target,
+                                const dimension_start& from, const search_settings& s) {
     family_solution r;
     r.section = start;
     r.quantity = quantity;
     r.target = target;
-    line_section trial = start;
-    auto residual = [&](double ln_x) {
-        dimension_of(trial, d) = std::exp(ln_x);
-        return value(evaluate(trial)) - target;
+    log_residual f(evaluate, start, d, value, target);
+    double lo = std::log(bracket.lo_m), hi = std::log(bracket.hi_m);
+    const double middle = 0.5 * (lo + hi);
+    const double tol = std::log1p(s.value_tolerance);
+    auto finish = [&](family_status status, double x) {
+        r.status = status;
+        r.iterations = f.evaluations;
+        if (status == family_status::solved) dimension_of(r.section, d) = std::exp(x);
+        describe_failure(r, d);
+        return r;
     };
-    const double ln_lo = std::log(bracket.lo_m), ln_hi = std::log(bracket.hi_m);
-    const double f_lo = residual(ln_lo), f_hi = residual(ln_hi);
-    r.value_at_lo = f_lo + target;
-    r.value_at_hi = f_hi + target;
-    if (!(f_lo * f_hi <= 0)) {
-        r.status = (std::isnan(f_lo) || std::isnan(f_hi)) ? family_status::not_converged
-                                                          : family_status::out_of_reach;
-        r.iterations = 2;
-        describe_failure(r, d, bracket);
-        return r;
+    double x0 = from.guess_m > 0 ? std::clamp(std::log(from.guess_m), lo, hi) : middle;
+    std::optional<double> y0 = f(x0);
+    if (!y0 && x0 != middle) y0 = f(x0 = middle);
+    if (!y0) throw model_error(f.failure);
+    // The steps all go one way, from the start (far) toward the root (near), until they
+    // bracket it or meet it.
+    point near{x0, *y0}, best = near;
+    const point start_point = near;
+    // The slope of ln(value) in ln(dimension): the start's, then the secant's.
+    double slope = from.log_slope != 0 ? from.log_slope : -0.7;
+    double step_limit = std::log(4.0);
+    bool lo_failed = false, hi_failed = false;
+    std::string lo_reason, hi_reason;
+    while (std::fabs(near.y) > tol) {
+        if (f.evaluations >= s.max_evaluations) return finish(family_status::not_converged, 0);
+        const bool up = (-near.y / slope) > 0;
+        const double limit = up ? hi : lo;
+        const bool failed = up ? hi_failed : lo_failed;
+        double x = near.x + std::clamp(-near.y / slope, -step_limit, step_limit);
+        if (up ? x >= limit : x <= limit) x = failed ? 0.5 * (near.x + limit) : limit;
+        if (x == near.x || (failed && std::fabs(limit - near.x) <= s.edge_tolerance)) {
+            // At the end of the range where the model holds: out of reach.
+            std::string far_reason;
+            const point far = far_end(f, start_point, up ? lo : hi, s, far_reason);
+            const point& lo_end = up ? far : near;
+            const point& hi_end = up ? near : far;
+            r.value_at_lo = target * std::exp(lo_end.y);
+            r.value_at_hi = target * std::exp(hi_end.y);
+            r.reach_lo_m = std::exp(lo_end.x);
+            r.reach_hi_m = std::exp(hi_end.x);
+            r.limit_reason = up ? hi_reason : lo_reason;
+            return finish(family_status::out_of_reach, 0);
+        }
+        const std::optional<double> y = f(x);
+        if (!y) {
+            (up ? hi : lo) = x;
+            (up ? hi_failed : lo_failed) = true;
+            (up ? hi_reason : lo_reason) = f.failure;
+            continue;
+        }
+        if (std::fabs(*y) < std::fabs(best.y)) best = {x, *y};
+        if ((*y > 0) != (near.y > 0)) {
+            const std::optional<point> root = bracketed_root(f, near, {x, *y}, best, s, tol);
+            if (!root) return finish(family_status::not_converged, 0);
+            return finish(family_status::solved, root->x);
+        }
+        const double secant = (*y - near.y) / (x - near.x);
+        // A secant of the wrong sign, or flat, says nothing of the distance to the root.
+        if (std::isfinite(secant) && (secant > 0) == (slope > 0) &&
+            std::fabs(secant) > 1e-3 * std::fabs(slope))
+            slope = secant;
+        else
+            step_limit *= 2;
+        near = {x, *y};
     }
-    int iterations = 0;
-    // 1e-13 on ln x is a relative tolerance of 1e-13 on the dimension.
-    const std::optional<double> ln_x =
-        numerics::brent_root(residual, ln_lo, ln_hi, f_lo, f_hi, 1e-13, iterations);
-    r.iterations = iterations + 2;
-    if (!ln_x) {
-        r.status = family_status::not_converged;
-        describe_failure(r, d, bracket);
-        return r;
-    }
-    dimension_of(r.section, d) = std::exp(*ln_x);
-    r.status = family_status::solved;
-    return r;
+    return finish(family_status::solved, near.x);
 }
 
 family_solution solve_single_z0(const line_evaluator& evaluate, const line_section& start,
-                                solved_dimension d, dimension_bracket bracket, double z0_ohm) {
+                                solved_dimension d, dimension_bracket bracket, double z0_ohm,
+                                const dimension_start& from, const search_settings& settings) {
+    dimension_start f = from;
+    // Z0 falls as the strip widens and rises as the gap to the grounds does.
+    if (f.log_slope == 0) f.log_slope = d == solved_dimension::w ? -0.7 : 0.3;
     return solve_dimension(
         evaluate, start, d, bracket, [](const line_result& r) { return r.modes[0].z0_ohm; }, "Z0",
-        z0_ohm);
+        z0_ohm, f, settings);
 }
 
 family_solution solve_differential(const line_evaluator& evaluate, const line_section& start,
-                                   solved_dimension d, dimension_bracket bracket,
-                                   double z_diff_ohm) {
+                                   solved_dimension d, dimension_bracket bracket, double z_diff_ohm,
+                                   const dimension_start& from, const search_settings& settings) {
+    dimension_start f = from;
+    // Zdiff falls as the strips widen and rises as they part.
+    if (f.log_slope == 0) f.log_slope = d == solved_dimension::w ? -0.7 : 0.2;
     return solve_dimension(
         evaluate, start, d, bracket, [](const line_result& r) { return 2 * r.modes[1].z0_ohm; },
-        "Zdiff", z_diff_ohm);
+        "Zdiff", z_diff_ohm, f, settings);
 }
 
-family_solution solve_even_odd(const line_evaluator& evaluate, const line_section& start,
-                               dimension_bracket w_bracket, dimension_bracket s_bracket,
-                               double z_even_ohm, double z_odd_ohm) {
-    const double z0 = std::sqrt(z_even_ohm * z_odd_ohm);
-    const double ratio = z_even_ohm / z_odd_ohm;
-    auto geometric_mean = [](const line_result& r) {
-        return std::sqrt(r.modes[0].z0_ohm * r.modes[1].z0_ohm);
-    };
-    std::optional<family_solution> inner_failure;
+} // namespace lines
+
+namespace lines {
+
+namespace {
+
+double geometric_mean_of(const line_result& r) {
+    return std::sqrt(r.modes[0].z0_ohm * r.modes[1].z0_ohm);
+}
+
+double ratio_of(const line_result& r) {
+    return r.modes[0].z0_ohm / r.modes[1].z0_ohm;
+}
+
+// The pair at (ln w, ln s) as (ln Ze/Ze*, ln Zo/Zo*); empty where the model cannot hold it.
+struct pair_residual {
+    const line_evaluator& evaluate;
+    line_section trial;
+    double ln_ze, ln_zo;
     int evaluations = 0;
+
+    std::optional<std::array<double, 2>> operator()(const std::array<double, 2>& x) {
+        ++evaluations;
+        trial.w_m = std::exp(x[0]);
+        trial.s_m = std::exp(x[1]);
+        try {
+            const line_result r = evaluate(trial);
+            const double ze = r.modes[0].z0_ohm, zo = r.modes[1].z0_ohm;
+            if (std::isfinite(ze) && std::isfinite(zo) && ze > 0 && zo > 0)
+                return std::array<double, 2>{std::log(ze) - ln_ze, std::log(zo) - ln_zo};
+        } catch (const model_error&) {}
+        return std::nullopt;
+    }
+};
+
+double size_of(const std::array<double, 2>& y) {
+    return std::max(std::fabs(y[0]), std::fabs(y[1]));
+}
+
+// The Jacobian of f at x (where f is y) by forward differences: two evaluations.
+bool forward_jacobian(pair_residual& f, const std::array<double, 2>& x,
+                      const std::array<double, 2>& y, double (&j)[2][2]) {
+    constexpr double step = 1e-4;
+    for (int k = 0; k < 2; ++k) {
+        std::array<double, 2> xs = x;
+        xs[static_cast<std::size_t>(k)] += step;
+        const std::optional<std::array<double, 2>> ys = f(xs);
+        if (!ys) return false;
+        for (int i = 0; i < 2; ++i)
+            j[i][k] = ((*ys)[static_cast<std::size_t>(i)] - y[static_cast<std::size_t>(i)]) / step;
+    }
+    return true;
+}
+
+// Broyden's method on the pair from x (where f is y), each step at most a factor e^2 in
+// either dimension, halved until the residual falls and kept inside the limits; where no
+// halving helps, the Jacobian is taken again by differences, once. The solved (ln w, ln s),
+// or empty when it stalls or has spent the budget.
+std::optional<std::array<double, 2>> broyden_pair(pair_residual& f, std::array<double, 2> x,
+                                                  std::array<double, 2> y, double (&j)[2][2],
+                                                  const std::array<double, 4>& limits,
+                                                  const search_settings& s, int budget) {
+    const double tol = std::log1p(s.value_tolerance);
+    bool refreshed = false;
+    while (size_of(y) > tol) {
+        const double det = j[0][0] * j[1][1] - j[0][1] * j[1][0];
+        if (!(std::fabs(det) > 0) || !std::isfinite(det)) return std::nullopt;
+        std::array<double, 2> dx{-(j[1][1] * y[0] - j[0][1] * y[1]) / det,
+                                 -(-j[1][0] * y[0] + j[0][0] * y[1]) / det};
+        const double longest = size_of(dx);
+        if (longest > 2)
+            for (double& v : dx)
+                v *= 2 / longest;
+        std::optional<std::array<double, 2>> yt;
+        std::array<double, 2> xt{};
+        for (int halving = 0; halving < 4 && !yt; ++halving) {
+            if (f.evaluations >= budget) return std::nullopt;
+            xt = {std::clamp(x[0] + dx[0], limits[0], limits[1]),
+                  std::clamp(x[1] + dx[1], limits[2], limits[3])};
+            if (xt == x) break;
+            yt = f(xt);
+            if (yt && !(size_of(*yt) < size_of(y))) yt.reset();
+            if (!yt) dx = {dx[0] / 2, dx[1] / 2};
+        }
+        if (!yt) {
+            if (refreshed || f.evaluations + 2 > budget || !forward_jacobian(f, x, y, j))
+                return std::nullopt;
+            refreshed = true;
+            continue;
+        }
+        // The rank-one update that makes the Jacobian carry the step just taken.
+        const std::array<double, 2> step{xt[0] - x[0], xt[1] - x[1]};
+        const double norm = step[0] * step[0] + step[1] * step[1];
+        for (int i = 0; i < 2; ++i) {
+            const std::size_t iu = static_cast<std::size_t>(i);
+            const double miss = ((*yt)[iu] - y[iu]) - (j[i][0] * step[0] + j[i][1] * step[1]);
+            for (int k = 0; k < 2; ++k)
+                j[i][k] += miss * step[static_cast<std::size_t>(k)] / norm;
+        }
+        x = xt;
+        y = *yt;
+    }
+    return x;
+}
+
+// The nested roots: for each gap the width whose √(Ze Zo) is the target's, each width
+// search starting from the last one's answer; then the gap whose Ze/Zo is the target's.
+family_solution nested_even_odd(const line_evaluator& evaluate, const line_section& start,
+                                dimension_bracket w_bracket, dimension_bracket s_bracket, double z0,
+                                double ratio, const pair_start& from,
+                                const search_settings& settings, int spent) {
+    std::optional<family_solution> inner_failure;
+    int evaluations = spent;
+    dimension_start width_start{from.w_m, 0};
     auto width_for = [&](const line_section& with_gap) {
-        family_solution w = solve_dimension(evaluate, with_gap, solved_dimension::w, w_bracket,
-                                            geometric_mean, "sqrt(Ze Zo)", z0);
+        family_solution w =
+            solve_dimension(evaluate, with_gap, solved_dimension::w, w_bracket, geometric_mean_of,
+                            "sqrt(Ze Zo)", z0, width_start, settings);
         evaluations += w.iterations;
-        if (w.status != family_status::solved && !inner_failure) inner_failure = w;
+        if (w.status == family_status::solved)
+            width_start.guess_m = w.section.w_m;
+        else if (!inner_failure)
+            inner_failure = w;
         return w;
     };
-    auto ratio_of = [&](const line_result& r) { return r.modes[0].z0_ohm / r.modes[1].z0_ohm; };
     // The outer root: Ze/Zo of the pair whose width meets √(Ze Zo) at each gap.
     const line_evaluator at_matched_width = [&](const line_section& with_gap) -> line_result {
         const family_solution w = width_for(with_gap);
-        if (w.status != family_status::solved) {
-            line_result nan_result;
-            nan_result.modes[0].z0_ohm = nan_result.modes[1].z0_ohm = NAN;
-            return nan_result;
-        }
+        if (w.status != family_status::solved) throw model_error(w.message);
         return evaluate(w.section);
     };
-    family_solution outer = solve_dimension(at_matched_width, start, solved_dimension::s, s_bracket,
-                                            ratio_of, "Ze/Zo", ratio);
-    outer.iterations = evaluations + outer.iterations;
+    family_solution outer;
+    try {
+        outer = solve_dimension(at_matched_width, start, solved_dimension::s, s_bracket, ratio_of,
+                                "Ze/Zo", ratio, {from.s_m, -0.3}, settings);
+    } catch (const model_error&) {
+        if (!inner_failure) throw;
+        outer.status = family_status::not_converged;
+    }
+    outer.iterations += evaluations;
     if (outer.status != family_status::solved) {
         // A width that could not be found at some gap says more than the outer failure.
-        if (inner_failure) {
+        if (inner_failure && outer.status != family_status::out_of_reach) {
             inner_failure->iterations = outer.iterations;
             return *inner_failure;
         }
@@ -162,9 +389,52 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_sectio
     return outer;
 }
 
+} // namespace
+
+family_solution solve_even_odd(const line_evaluator& evaluate, const line_section& start,
+                               dimension_bracket w_bracket, dimension_bracket s_bracket,
+                               double z_even_ohm, double z_odd_ohm, const pair_start& from,
+                               const search_settings& settings) {
+    const double z0 = std::sqrt(z_even_ohm * z_odd_ohm);
+    const double ratio = z_even_ohm / z_odd_ohm;
+    pair_start first = from;
+    if (!(first.w_m > 0)) first.w_m = std::sqrt(w_bracket.lo_m * w_bracket.hi_m);
+    if (!(first.s_m > 0)) first.s_m = std::sqrt(s_bracket.lo_m * s_bracket.hi_m);
+    int spent = 0;
+    if (z_even_ohm > z_odd_ohm) {
+        pair_residual f{evaluate, start, std::log(z_even_ohm), std::log(z_odd_ohm)};
+        const std::array<double, 4> limits{std::log(w_bracket.lo_m), std::log(w_bracket.hi_m),
+                                           std::log(s_bracket.lo_m), std::log(s_bracket.hi_m)};
+        const std::array<double, 2> x0{std::clamp(std::log(first.w_m), limits[0], limits[1]),
+                                       std::clamp(std::log(first.s_m), limits[2], limits[3])};
+        double j[2][2] = {{first.jacobian[0][0], first.jacobian[0][1]},
+                          {first.jacobian[1][0], first.jacobian[1][1]}};
+        const int budget = settings.max_evaluations;
+        std::optional<std::array<double, 2>> x;
+        if (const std::optional<std::array<double, 2>> y0 = f(x0))
+            if (first.has_jacobian || forward_jacobian(f, x0, *y0, j))
+                x = broyden_pair(f, x0, *y0, j, limits, settings, budget);
+        spent = f.evaluations;
+        if (x) {
+            family_solution r;
+            r.status = family_status::solved;
+            r.section = start;
+            r.section.w_m = std::exp((*x)[0]);
+            r.section.s_m = std::exp((*x)[1]);
+            r.quantity = "Ze/Zo";
+            r.target = ratio;
+            r.iterations = spent;
+            return r;
+        }
+    }
+    return nested_even_odd(evaluate, start, w_bracket, s_bracket, z0, ratio, first, settings,
+                           spent);
+}
+
 family_solution solve_coupler(const line_evaluator& evaluate, const line_section& start,
                               dimension_bracket w_bracket, dimension_bracket s_bracket,
-                              double coupling_db, double z0_ohm) {
+                              double coupling_db, double z0_ohm, const pair_start& from,
+                              const search_settings& settings) {
     const double k = std::pow(10.0, -std::fabs(coupling_db) / 20);
     if (!(k < 1)) { // 0 dB: the even impedance would be unbounded
         family_solution r;
@@ -176,7 +446,47 @@ family_solution solve_coupler(const line_evaluator& evaluate, const line_section
     }
     return solve_even_odd(evaluate, start, w_bracket, s_bracket,
                           z0_ohm * std::sqrt((1 + k) / (1 - k)),
-                          z0_ohm * std::sqrt((1 - k) / (1 + k)));
+                          z0_ohm * std::sqrt((1 - k) / (1 + k)), from, settings);
+}
+
+double log_slope(const line_evaluator& evaluate, const line_section& section, solved_dimension d,
+                 const std::function<double(const line_result&)>& value) {
+    constexpr double step = 1e-3; // on ln d: small against the curvature, large against noise
+    line_section lo = section, hi = section;
+    dimension_of(lo, d) *= std::exp(-step);
+    dimension_of(hi, d) *= std::exp(step);
+    try {
+        const double slope =
+            (std::log(value(evaluate(hi))) - std::log(value(evaluate(lo)))) / (2 * step);
+        return std::isfinite(slope) ? slope : 0;
+    } catch (const model_error&) {
+        return 0;
+    }
+}
+
+pair_start pair_start_at(const line_evaluator& evaluate, const line_section& section) {
+    pair_start p{section.w_m, section.s_m};
+    const auto ze = [](const line_result& r) { return r.modes[0].z0_ohm; };
+    const auto zo = [](const line_result& r) { return r.modes[1].z0_ohm; };
+    constexpr double step = 1e-3;
+    const solved_dimension dims[2] = {solved_dimension::w, solved_dimension::s};
+    try {
+        for (int k = 0; k < 2; ++k) {
+            line_section lo = section, hi = section;
+            dimension_of(lo, dims[k]) *= std::exp(-step);
+            dimension_of(hi, dims[k]) *= std::exp(step);
+            const line_result a = evaluate(lo), b = evaluate(hi);
+            p.jacobian[0][k] = (std::log(ze(b)) - std::log(ze(a))) / (2 * step);
+            p.jacobian[1][k] = (std::log(zo(b)) - std::log(zo(a))) / (2 * step);
+        }
+    } catch (const model_error&) {
+        return p;
+    }
+    p.has_jacobian = true;
+    for (const auto& row : p.jacobian)
+        for (double v : row)
+            if (!std::isfinite(v)) p.has_jacobian = false;
+    return p;
 }
 
 } // namespace lines

@@ -1,11 +1,20 @@
 // Synthesis over any solver of the line family: the dimension (or two) of a cross-section
 // whose results meet a target, by solving the model itself (no closed-form guess is the
-// answer). Every solve is Brent's method (R. P. Brent, "Algorithms for Minimization without
-// Derivatives", Prentice-Hall, 1973, ch. 4; brent_root.hpp) on the logarithm of a dimension
-// inside a bracket, so that a result is either the root to a relative tolerance of 1e-13, or
-// a status that says why there is none: the target outside the values at the bracket's ends (which
-// it gives, the reachable range), or the method stopped without meeting its tolerance (never the
-// last iterate as if it were the root).
+// answer). A search starts from a guess (for the field solver, the closed forms' answer) and
+// works on the logarithms of the dimension and of the value, where a line's impedance is
+// nearly straight: secant steps from the guess until the target is bracketed or met, then
+// Brent's method (R. P. Brent, "Algorithms for Minimization without Derivatives",
+// Prentice-Hall, 1973, ch. 4; brent_root.hpp) inside the bracket. Two dimensions (a pair's
+// even and odd impedances) are solved together by Broyden's method (C. G. Broyden, "A class
+// of methods for solving nonlinear simultaneous equations", Math. Comp. 19, pp. 577-593,
+// 1965) from the guess, with the nested one-dimensional roots as the fallback.
+//
+// A result is either a dimension that meets the target to the tolerance asked for, or a
+// status that says why there is none: the target outside the values the line reaches (which
+// it gives, the reachable range, over the bracket where the model holds), or the method
+// stopped without meeting its tolerance (never the last iterate as if it were the root). A
+// dimension where the model throws model_error, or gives no finite positive value, is taken
+// as beyond the reachable range: the search never goes past it.
 #pragma once
 
 #include <functional>
@@ -17,7 +26,7 @@ namespace lines {
 
 // The results of a cross-section at the frequency of the synthesis (for example
 // [&](const line_section& s) { return make_stripline_solver(s, options)->at(f); }). May throw
-// model_error, which ends the solve.
+// model_error for a cross-section it cannot compute.
 using line_evaluator = std::function<line_result(const line_section&)>;
 
 enum class solved_dimension { w, s, g };
@@ -28,44 +37,87 @@ struct dimension_bracket {
     double lo_m, hi_m;
 };
 
+// How closely a search works, and how much it may spend.
+struct search_settings {
+    // Met when |value / target - 1| is at most this.
+    double value_tolerance = 1e-12;
+    // A root that Brent's method has closed in on to x_tolerance (relative, on the dimension)
+    // without meeting value_tolerance (a model whose value steps at the root) is accepted
+    // when it is this close.
+    double accept_tolerance = 1e-9;
+    double x_tolerance = 1e-13;
+    // How closely (relative, on the dimension) the end of the range where the model holds is
+    // found, for the reachable range of a target out of reach.
+    double edge_tolerance = 1e-9;
+    int max_evaluations = 200;
+};
+
+// Where a one-dimensional search starts: the guess (0: the geometric middle of the bracket)
+// and d ln(value) / d ln(dimension) there (0: the solve's usual slope).
+struct dimension_start {
+    double guess_m = 0;
+    double log_slope = 0;
+};
+
+// Where a search of w and s together starts: the guess (0: the middles of the brackets) and,
+// when known, the 2x2 Jacobian d(ln Ze, ln Zo) / d(ln w, ln s) there, row by row.
+struct pair_start {
+    double w_m = 0, s_m = 0;
+    bool has_jacobian = false;
+    double jacobian[2][2] = {{0, 0}, {0, 0}};
+};
+
 enum class family_status { solved, out_of_reach, not_converged };
 
 struct family_solution {
     family_status status = family_status::not_converged;
     line_section section; // the start with the solved dimensions (when solved)
     // The quantity that did not reach its target or converge ("Z0", "Zdiff", "sqrt(Ze Zo)",
-    // "Ze/Zo"), its target, and its values at the two ends of its bracket: the reachable
-    // range of an out_of_reach target.
+    // "Ze/Zo"), its target, and its values at the two ends of the range searched: the
+    // reachable range of an out_of_reach target, over [reach_lo_m, reach_hi_m] of the
+    // dimension (the bracket, narrowed to where the model holds).
     std::string quantity;
     double target = 0;
     double value_at_lo = 0, value_at_hi = 0;
+    double reach_lo_m = 0, reach_hi_m = 0;
+    // The model's message at the end of the range where it stopped holding (empty: the
+    // bracket's own end).
+    std::string limit_reason;
     int iterations = 0; // evaluations of the model
     // One line that says all of the above ("Z0 200 ohm cannot be reached: the line reaches
     // 12.3 ohm to 150 ohm over w from 1e-06 m to 0.01 m"); empty when solved.
     std::string message;
 };
 
-// The dimension d of start for which value(result) = target; value must be monotonic in d.
+// The dimension d of start for which value(result) = target; value must be positive and
+// monotonic in d.
 family_solution solve_dimension(const line_evaluator& evaluate, const line_section& start,
                                 solved_dimension d, dimension_bracket bracket,
                                 const std::function<double(const line_result&)>& value,
-                                const std::string& quantity, double target);
+                                const std::string& quantity, double target,
+                                const dimension_start& from = {},
+                                const search_settings& settings = {});
 
 // A single line of any type: the width (or, for cpw and gcpw, the gap g) for Z0 (modes[0]).
 family_solution solve_single_z0(const line_evaluator& evaluate, const line_section& start,
-                                solved_dimension d, dimension_bracket bracket, double z0_ohm);
+                                solved_dimension d, dimension_bracket bracket, double z0_ohm,
+                                const dimension_start& from = {},
+                                const search_settings& settings = {});
 
 // A coupled line: the width or the gap (the other given in start) for Zdiff = 2 Z_odd.
 family_solution solve_differential(const line_evaluator& evaluate, const line_section& start,
-                                   solved_dimension d, dimension_bracket bracket,
-                                   double z_diff_ohm);
+                                   solved_dimension d, dimension_bracket bracket, double z_diff_ohm,
+                                   const dimension_start& from = {},
+                                   const search_settings& settings = {});
 
-// A coupled line: w and s together for the even and odd impedances, as two nested
-// one-dimensional roots: for each s, the width whose √(Ze Zo) is the target's; then the s
-// whose Ze/Zo (which falls as the strips part) is the target's.
+// A coupled line: w and s together for the even and odd impedances, by Broyden's method from
+// the start; when that stalls, as two nested one-dimensional roots: for each s, the width
+// whose √(Ze Zo) is the target's; then the s whose Ze/Zo (which falls as the strips part) is
+// the target's.
 family_solution solve_even_odd(const line_evaluator& evaluate, const line_section& start,
                                dimension_bracket w_bracket, dimension_bracket s_bracket,
-                               double z_even_ohm, double z_odd_ohm);
+                               double z_even_ohm, double z_odd_ohm, const pair_start& from = {},
+                               const search_settings& settings = {});
 
 // A coupler of coupling C (dB, its sign ignored: |k| = 10^(−|C|/20) = (Ze − Zo)/(Ze + Zo))
 // and impedance Z0 = √(Ze Zo): Ze = Z0 √((1 + k)/(1 − k)), Zo = Z0 √((1 − k)/(1 + k)), the
@@ -73,6 +125,17 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_sectio
 // ed., Wiley, 2012, section 7.6).
 family_solution solve_coupler(const line_evaluator& evaluate, const line_section& start,
                               dimension_bracket w_bracket, dimension_bracket s_bracket,
-                              double coupling_db, double z0_ohm);
+                              double coupling_db, double z0_ohm, const pair_start& from = {},
+                              const search_settings& settings = {});
+
+// d ln(value) / d ln(d) at section, by a central difference of the evaluator (two
+// evaluations); 0 when the model cannot give it there.
+double log_slope(const line_evaluator& evaluate, const line_section& section, solved_dimension d,
+                 const std::function<double(const line_result&)>& value);
+
+// The pair start at section: its w and s and the Jacobian of (ln Ze, ln Zo) in (ln w, ln s)
+// by central differences (four evaluations); without the Jacobian when the model cannot give
+// it there.
+pair_start pair_start_at(const line_evaluator& evaluate, const line_section& section);
 
 } // namespace lines

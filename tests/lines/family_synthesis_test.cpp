@@ -98,9 +98,10 @@ TEST(FamilySynthesis, UnreachableTargetsNameTheReachableRange) {
               family_status::out_of_reach);
 }
 
-// A model that gives no value inside the bracket: the solve says so, naming the quantity,
-// and gives no width.
-TEST(FamilySynthesis, ASolveThatCannotConvergeSaysSo) {
+// A model that gives no value over part of the bracket: the search never passes it, and a
+// target beyond it is out of reach over the range where the model holds, whose end is found
+// to the edge tolerance and named with the model's reason.
+TEST(FamilySynthesis, WhereTheModelFailsTheSearchStops) {
     const line_evaluator broken = [](const line_section& s) {
         line_result r = single(s);
         if (s.w_m > 1e-4 && s.w_m < 1e-3) r.modes[0].z0_ohm = NAN;
@@ -108,7 +109,45 @@ TEST(FamilySynthesis, ASolveThatCannotConvergeSaysSo) {
     };
     const family_solution r =
         solve_single_z0(broken, stripline(0.5e-3, 0.5e-3), solved_dimension::w, wide_bracket, 50);
-    EXPECT_EQ(r.status, family_status::not_converged);
+    EXPECT_EQ(r.status, family_status::out_of_reach);
     EXPECT_EQ(r.section.w_m, 0);
-    EXPECT_NE(r.message.find("Z0 50 ohm: w did not converge"), std::string::npos) << r.message;
+    EXPECT_NEAR(r.reach_hi_m / 1e-4, 1, 1e-8);
+    EXPECT_NEAR(r.reach_lo_m / wide_bracket.lo_m, 1, 1e-12);
+    EXPECT_EQ(r.limit_reason, "the model gives no finite value");
+    EXPECT_NE(r.message.find("Z0 50 ohm cannot be reached"), std::string::npos) << r.message;
+    // A start where the model cannot hold the cross-section at all gives the model's error.
+    const line_evaluator refusing = [](const line_section&) -> line_result {
+        throw model_error("{w}: no such strip");
+    };
+    EXPECT_THROW(
+        solve_single_z0(refusing, stripline(0.5e-3, 0.5e-3), solved_dimension::w, wide_bracket, 50),
+        model_error);
+}
+
+// From a good start (the answer within a few per cent, its slope known) a search meets its
+// target in a few evaluations; from none, in not many more.
+TEST(FamilySynthesis, AGoodStartTakesFewEvaluations) {
+    const line_section s = stripline(0.5e-3, 0.5e-3);
+    const family_solution plain = solve_single_z0(single, s, solved_dimension::w, wide_bracket, 50);
+    ASSERT_EQ(plain.status, family_status::solved) << plain.message;
+    EXPECT_LE(plain.iterations, 12);
+    const auto z0 = [](const line_result& r) { return r.modes[0].z0_ohm; };
+    const double slope = log_slope(single, plain.section, solved_dimension::w, z0);
+    EXPECT_LT(slope, 0);
+    const family_solution near = solve_single_z0(single, s, solved_dimension::w, wide_bracket, 50,
+                                                 {1.03 * plain.section.w_m, slope});
+    ASSERT_EQ(near.status, family_status::solved) << near.message;
+    EXPECT_LE(near.iterations, 5);
+    EXPECT_NEAR(near.section.w_m / plain.section.w_m, 1, 1e-11);
+    // The pair from the answer of a 5 % different target, with the Jacobian there.
+    const family_solution eo0 =
+        solve_even_odd(coupled, pair(0.3e-3), wide_bracket, wide_bracket, 62 * 1.05, 41);
+    ASSERT_EQ(eo0.status, family_status::solved) << eo0.message;
+    const family_solution eo = solve_even_odd(coupled, pair(0.3e-3), wide_bracket, wide_bracket, 62,
+                                              41, pair_start_at(coupled, eo0.section));
+    ASSERT_EQ(eo.status, family_status::solved) << eo.message;
+    EXPECT_LE(eo.iterations, 8);
+    const line_result r = coupled(eo.section);
+    EXPECT_NEAR(r.modes[0].z0_ohm / 62, 1, 1e-9);
+    EXPECT_NEAR(r.modes[1].z0_ohm / 41, 1, 1e-9);
 }

@@ -144,9 +144,9 @@ TEST(SynthesisGoals, EachGoalMeetsItsTargetsOnAnExactPair) {
         start.w_m = k.w_m;
         start.s_m = k.s_m;
         const auto solved = solve_point(k.plan, c, start, p, 1e9);
-        ASSERT_TRUE(std::holds_alternative<lines::line_section>(solved))
+        ASSERT_TRUE(std::holds_alternative<solved_point>(solved))
             << k.what << ": " << std::get<std::string>(solved);
-        const lines::line_section& s = std::get<lines::line_section>(solved);
+        const lines::line_section& s = std::get<solved_point>(solved).section;
         if (!has(k.plan.solves, input_id::w)) {
             EXPECT_EQ(s.w_m, k.w_m) << k.what;
         }
@@ -297,9 +297,8 @@ TEST(SynthesisGoals, TheSearchNarrowsToWhereTheModelHolds) {
     input_point p{};
     p[static_cast<std::size_t>(input_id::z0)] = 50;
     const auto solved = solve_point({synthesis_goal::z0, set_of(input_id::w)}, c, start, p, 0);
-    ASSERT_TRUE(std::holds_alternative<lines::line_section>(solved))
-        << std::get<std::string>(solved);
-    EXPECT_NEAR(std::get<lines::line_section>(solved).w_m, 1e-3, 1e-15);
+    ASSERT_TRUE(std::holds_alternative<solved_point>(solved)) << std::get<std::string>(solved);
+    EXPECT_NEAR(std::get<solved_point>(solved).section.w_m, 1e-3, 1e-15);
     // Beyond the ends where the model holds: out of reach, over the narrowed bracket.
     p[static_cast<std::size_t>(input_id::z0)] = 99.5;
     const auto beyond = solve_point({synthesis_goal::z0, set_of(input_id::w)}, c, start, p, 0);
