@@ -133,7 +133,8 @@ row synthesize_row(const run_settings& s, const input_point& p, solver_cache& ca
                    run_warnings& w) {
     row r = start_row(s, p);
     if (s.model == line_model::classic) return classic_synthesis_row(p, std::move(r));
-    const synthesis_context context{s.line, s.solver, s.options, field_options_at(s, p)};
+    const synthesis_context context{s.line, s.solver, s.options, field_options_at(s, p),
+                                    s.on_synthesis_solve};
     auto solved = solve_point(s.synthesis, context, r.section, p, r.f_hz);
     if (auto* why = std::get_if<std::string>(&solved)) {
         // The solved dimensions are unknown.

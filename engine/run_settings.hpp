@@ -45,6 +45,8 @@ struct run_settings {
     // --units: lengths are shown in this unit; null: each in its quantity's own.
     const length_unit* shown_length = nullptr;
     input_speller spell; // empty: the names stay in braces
+    // synthesize: called after each solve of a point's solver (a progress bar's step).
+    std::function<void()> on_synthesis_solve;
 };
 
 // A model's or the engine's text in the front end's words.

@@ -33,7 +33,8 @@ fields::cross_section counted_build(const lines::line_section& s, std::optional<
     return line_type_of(T).field->build(s, top);
 }
 
-template <lines::line_type T> const fields::line_geometry* counted_geometry() {
+template <lines::line_type T>
+const fields::line_geometry* counted_geometry() {
     static fields::line_geometry g = *line_type_of(T).field;
     g.build = counted_build<T>;
     return &g;
@@ -41,7 +42,8 @@ template <lines::line_type T> const fields::line_geometry* counted_geometry() {
 
 // The type's entry with both solvers counted: the closed factory's calls, and the field
 // solver's cross-sections built.
-template <lines::line_type T> line_type_entry counted_entry() {
+template <lines::line_type T>
+line_type_entry counted_entry() {
     line_type_entry e = line_type_of(T);
     e.closed = counted_closed<T>;
     e.field = counted_geometry<T>();

@@ -3,6 +3,7 @@
 
 #include "engine/classic.hpp"
 #include "tools/mline/commands/row_loop.hpp"
+#include "tools/mline/output/synthesis_progress.hpp"
 
 namespace mline {
 
@@ -15,8 +16,15 @@ std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settin
         if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
     }
     out.header();
+    // A single field-solver point may take seconds: its solves show a progress bar on a
+    // terminal, cleared before the row is written.
+    const bool one_field_point = s.solver == solver_kind::field && in.combination_count() == 1;
     auto make_row = [&](const input_point& p, solver_cache& cache, run_warnings& w) {
-        return synthesize_row(s, p, cache, w);
+        if (!one_field_point) return synthesize_row(s, p, cache, w);
+        synthesis_progress progress;
+        run_settings with_progress = s;
+        with_progress.on_synthesis_solve = [&progress] { progress.solved(); };
+        return synthesize_row(with_progress, p, cache, w);
     };
     write_all_rows(in, s, columns, out, sink, warn, collect, plot != nullptr, make_row);
     return std::nullopt;

@@ -6,8 +6,8 @@
 
 namespace mline {
 
-progress_bar::progress_bar(std::size_t total)
-    : total_(total), shown_(total > 1 && isatty(STDERR_FILENO) == 1) {}
+progress_bar::progress_bar(std::size_t total, const char* unit)
+    : total_(total), unit_(unit), shown_(total > 1 && isatty(STDERR_FILENO) == 1) {}
 
 progress_bar::~progress_bar() {
     if (!shown_) return;
@@ -32,10 +32,10 @@ void progress_bar::draw(std::size_t done) {
     constexpr int width = 40;
     const int filled = static_cast<int>(width * done / total_);
     char line[128];
-    const int n = std::snprintf(line, sizeof line, "\rmline: [%s%s] %zu/%zu points",
+    const int n = std::snprintf(line, sizeof line, "\rmline: [%s%s] %zu/%zu %s",
                                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
                                 std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
-                                done, total_);
+                                done, total_, unit_);
     // One write per redraw, so that lines from several threads do not interleave.
     if (n > 0) [[maybe_unused]]
         const ssize_t w = write(STDERR_FILENO, line, static_cast<std::size_t>(n));

@@ -9,8 +9,9 @@ namespace mline {
 
 class progress_bar {
   public:
-    // Shows nothing unless standard error is a terminal and the run has several points.
-    explicit progress_bar(std::size_t total);
+    // Shows nothing unless standard error is a terminal and the run has several steps; unit
+    // names them ("points", "solves").
+    explicit progress_bar(std::size_t total, const char* unit = "points");
     ~progress_bar(); // clears the bar's line
     progress_bar(const progress_bar&) = delete;
     progress_bar& operator=(const progress_bar&) = delete;
@@ -21,6 +22,7 @@ class progress_bar {
   private:
     void draw(std::size_t done);
     std::size_t total_;
+    const char* unit_;
     bool shown_;
     std::atomic<std::size_t> done_{0};
     std::atomic<int> drawn_percent_{-1};
