@@ -16,8 +16,8 @@ constexpr geometry_rule thinner_than_gap[] = {{input_id::t, input_id::s}};
 constexpr geometry_rule thinner_than_ground_gap[] = {{input_id::t, input_id::g}};
 constexpr geometry_rule stripline_rules[] = {{input_id::t, input_id::h},
                                              {input_id::t, input_id::h_above}};
-constexpr geometry_rule coupled_stripline_rules[] = {{input_id::t, input_id::s},
-                                                     {input_id::t, input_id::h}};
+constexpr geometry_rule coupled_stripline_rules[] = {
+    {input_id::t, input_id::s}, {input_id::t, input_id::h}, {input_id::t, input_id::h_above}};
 
 using lines::line_type;
 
@@ -55,11 +55,11 @@ constexpr line_type_entry entries[] = {
      .closed = lines::make_stripline_solver,
      .field = &fields::stripline_geometry,
      .buried = true},
-    // Cohn's mapping is of a pair centred between the planes: --h below and above.
+    // Centred or offset (the closed form is of a centred pair; the field solver takes both).
     {.type = line_type::coupled_stripline,
      .name = "coupled-stripline",
      .title = "coupled stripline",
-     .takes = set_of(input_id::s),
+     .takes = set_of(input_id::s, input_id::h_above),
      .needs = set_of(input_id::s),
      .rules = coupled_stripline_rules,
      .closed = lines::make_coupled_stripline_solver,

@@ -107,8 +107,9 @@ std::unique_ptr<line_solver> make_coupled_stripline_solver(const line_section& s
                                                            const model_options& /*options*/) {
     check_stripline_section(section);
     if (section.h_above_m != section.h_m)
-        throw model_error("coupled stripline: {h-above} must equal {h} (Cohn's mapping is of a "
-                          "pair centred between the planes)");
+        throw model_error("coupled stripline: the closed form is Cohn's mapping of a pair centred "
+                          "between the planes ({h-above} equal to {h}); an offset pair takes "
+                          "{solver} field");
     if (!(section.s_m > 0) || !std::isfinite(section.s_m))
         throw model_error("coupled stripline: {s} must be positive");
     if (section.t_m >= section.s_m)

@@ -117,7 +117,7 @@ TEST(LineTypes, NamesAreFoundInAnyCaseAndEntriesAreConsistent) {
         EXPECT_EQ(has(e.needs, input_id::g),
                   e.type == lines::line_type::cpw || e.type == lines::line_type::gcpw)
             << e.name;
-        EXPECT_EQ(has(e.takes, input_id::h_above), e.type == lines::line_type::stripline) << e.name;
+        EXPECT_EQ(has(e.takes, input_id::h_above), e.buried) << e.name;
         EXPECT_NE(line_type_names().find(e.name), std::string::npos);
     }
 }
@@ -132,11 +132,12 @@ TEST(LineTypes, APointBecomesItsTypesCrossSection) {
     p[static_cast<std::size_t>(input_id::h_above)] = follows_h;
     const lines::line_section strip =
         section_of(line_type_of(lines::line_type::coupled_stripline), p);
-    EXPECT_EQ(strip.h_above_m, 0.2e-3); // a centred pair, whatever --h-above says
+    EXPECT_EQ(strip.h_above_m, 0.2e-3); // --h-above follows --h: a centred pair
     EXPECT_EQ(strip.s_m, 0.15e-3);
     EXPECT_EQ(strip.g_m, 0); // a coplanar option the type does not take
     p[static_cast<std::size_t>(input_id::h_above)] = 0.3e-3;
     EXPECT_EQ(section_of(line_type_of(lines::line_type::stripline), p).h_above_m, 0.3e-3);
+    EXPECT_EQ(section_of(line_type_of(lines::line_type::coupled_stripline), p).h_above_m, 0.3e-3);
     const lines::line_section micro = section_of(line_type_of(lines::line_type::microstrip), p);
     EXPECT_EQ(micro.type, lines::line_type::microstrip);
     EXPECT_EQ(micro.h_above_m, 0);

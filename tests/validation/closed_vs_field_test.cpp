@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "lines/constants.hpp"
+#include "lines/stripline/stripline_static.hpp"
+
 namespace {
 
 using namespace validation;
@@ -83,6 +86,36 @@ TEST(ClosedVsField, CoupledStripline) {
                                                   {{4, 2.2, t35, 0.4}, 0.014, 0},
                                                   {{1, 9.8, t35, 4}, 0.014, 0},
                                               });
+}
+
+// An offset pair (h-above other than h) has no closed form of stated accuracy: the closed
+// solver refuses it naming the field solver. The field solver's offset pair is checked where
+// it is exact: with the strips far apart each mode is the single offset strip of the exact
+// Schwarz-Christoffel mapping (lines/stripline/stripline_static.hpp), and the pair mirrored
+// top to bottom is the same pair.
+TEST(ClosedVsField, OffsetCoupledStriplineIsTheFieldSolversAndMeetsItsLimits) {
+    line_section s = section_of(line_type::coupled_stripline, {1, 4.4, 0, 12, 2});
+    try {
+        closed_solver(s);
+        ADD_FAILURE() << "the closed form took an offset pair";
+    } catch (const lines::model_error& e) {
+        EXPECT_NE(std::string(e.what()).find("{solver} field"), std::string::npos) << e.what();
+    }
+    const double exact = lines::eta0_ohm / std::sqrt(s.er) /
+                         lines::offset_thin_capacitance(s.w_m, s.h_m, s.h_above_m);
+    const fields::field_line_solver apart = field_solver(s);
+    const lines::line_result far = apart.at(1e9);
+    for (int m = 0; m < 2; ++m)
+        EXPECT_NEAR(far.modes[m].z0_static_ohm / exact - 1, 0,
+                    2e-3 + apart.solution().error_estimate())
+            << "mode " << m << ": " << far.modes[m].z0_static_ohm << " ohm, exact " << exact;
+    s = section_of(line_type::coupled_stripline, {1, 4.4, 0, 0.4, 0.5});
+    line_section mirrored = s;
+    std::swap(mirrored.h_m, mirrored.h_above_m);
+    const lines::line_result a = field_solver(s).at(1e9), b = field_solver(mirrored).at(1e9);
+    for (int m = 0; m < 2; ++m)
+        EXPECT_NEAR(a.modes[m].z0_static_ohm / b.modes[m].z0_static_ohm - 1, 0, 2e-3);
+    EXPECT_GT(a.modes[0].z0_static_ohm, a.modes[1].z0_static_ohm);
 }
 
 // The partial capacitances of Ghione and Naldi: about 1 % where the slots are no wider than
