@@ -45,6 +45,23 @@ void append_touchstone_options(std::string& out, touchstone_format format, doubl
     out += '\n';
 }
 
+void append_touchstone2_keywords(std::string& out, const touchstone2_keywords& k) {
+    out += "[Number of Ports] " + std::to_string(k.ports) + "\n";
+    // The data lines hold S11, S21, S12, S22 in version 1.1's order.
+    if (k.ports == 2) out += "[Two-Port Data Order] 21_12\n";
+    out += "[Number of Frequencies] " + std::to_string(k.frequencies) + "\n";
+    if (!k.references_ohm.empty()) {
+        out += "[Reference]";
+        for (double z : k.references_ohm) {
+            out += ' ';
+            append_shortest(out, z);
+        }
+        out += '\n';
+    }
+    if (!k.mixed_mode_order.empty()) out += "[Mixed-Mode Order] " + k.mixed_mode_order + "\n";
+    out += "[Network Data]\n";
+}
+
 bool touchstone_line_is_finite(const lines::two_port& s) {
     for (const std::complex<double>& v : {s.s11, s.s21, s.s12, s.s22})
         if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) return false;

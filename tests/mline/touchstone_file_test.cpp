@@ -1,11 +1,14 @@
-// A Touchstone file's header names everything that shaped its numbers: any one input or
-// model changed from a base run changes the header.
+// The Touchstone files of sparams: read back by an independent reader in every format and
+// version, and a header that names everything that shaped the numbers (any one input or
+// model changed from a base run changes the header).
+#include <complex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/touchstone_reader.hpp"
 
 namespace {
 
@@ -89,6 +92,50 @@ TEST(TouchstoneHeader, EveryInputAndModelChangesTheHeader) {
         const std::vector<std::string> base = with(*c.base, c.both);
         const std::vector<std::string> changed = with(base, c.change);
         EXPECT_NE(header(base), header(changed)) << c.change[0] << " " << c.change.back();
+    }
+}
+
+// Each format of the same run reads back as the same network, with every frequency.
+TEST(TouchstoneFile, EveryFormatReadsBackAsTheSameNetwork) {
+    const struct {
+        std::vector<std::string> args;
+        int ports;
+        std::size_t frequencies;
+    } runs[] = {
+        {{"sparams", "--er", "4.4", "--h", "0.2mm", "--w", "0.35mm", "--t", "35um", "--tand",
+          "0.02", "--metal", "copper", "--len", "3cm", "--f", "0.5GHz:20GHz:7"},
+         2,
+         7},
+        {{"sparams", "--line", "coupled-microstrip",
+          "--er",    "4.4",    "--h",
+          "0.2mm",   "--w",    "0.15mm",
+          "--s",     "0.2mm",  "--t",
+          "35um",    "--tand", "0.02",
+          "--metal", "copper", "--len",
+          "3cm",     "--f",    "0.5GHz:20GHz:7"},
+         4,
+         7},
+        {{"sparams", "--line", "coupled-microstrip", "--er", "4.4", "--h", "0.2mm", "--w", "0.15mm",
+          "--s", "0.2mm", "--t", "35um", "--len", "3cm", "--f", "1GHz", "--mixed-mode"},
+         4,
+         1},
+    };
+    for (const auto& run : runs) {
+        std::vector<touchstone_file> read;
+        for (const char* format : {"ri", "ma", "db"}) {
+            const program_result r = mline(with(run.args, {"--touchstone", format}));
+            ASSERT_EQ(r.exit_code(), 0) << r.err;
+            read.push_back(read_touchstone(r.out, run.ports));
+        }
+        ASSERT_EQ(read[0].f_hz.size(), read[0].s.size());
+        EXPECT_EQ(read[0].f_hz.size(), run.frequencies);
+        for (const touchstone_file& t : read) {
+            ASSERT_EQ(t.f_hz, read[0].f_hz);
+            for (std::size_t k = 0; k < t.s.size(); ++k)
+                for (std::size_t i = 0; i < t.s[k].size(); ++i)
+                    EXPECT_LT(std::abs(t.s[k][i] - read[0].s[k][i]), 1e-12)
+                        << t.format << " f " << t.f_hz[k] << " S index " << i;
+        }
     }
 }
 
