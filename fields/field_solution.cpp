@@ -83,7 +83,7 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
         if (n > opt.max_unknowns) throw beyond_limit();
         std::shared_ptr<level_solution> s;
         try {
-            s = std::make_shared<level_solution>(solve_level(cs, std::move(mesh)));
+            s = std::make_shared<level_solution>(solve_level(cs, std::move(mesh), opt.threads));
         } catch (const std::bad_alloc&) {
             throw out_of_memory(n);
         }

@@ -20,6 +20,8 @@ struct solve_options {
     // A mirror-symmetric cross-section is solved as its even and odd halves (four times
     // less work); the results are the same to within the accuracy.
     bool use_symmetry = true;
+    // Threads that fill each mesh's matrices; the results are the same for any number.
+    unsigned threads = 1;
 };
 
 // The requested accuracy was not reached within the limit of unknowns; achieved() is the

@@ -95,19 +95,28 @@ bool blocked_span(const conductor& c, double y, double& left, double& right) {
 }
 
 // The panel size wanted at a point: growing with the distance to the nearest singular point,
-// from a smallest size there, up to a cap.
+// from a smallest size there, up to a cap. A singular point far from the signals counts as
+// farther still (its offset): the field that drives its charge has fallen off with the
+// distance, and so has the error of its grading. Interfaces get panels a few times smaller
+// where they meet a conductor, whose bound charge converges slower than the charge on it;
+// the factor returns to one within a few of the smallest features.
 struct size_field {
     std::vector<xy> singular;
+    std::vector<double> offset; // by singular point
     double kappa = 0.3;
     double smallest_m = 0;
     double cap_m = std::numeric_limits<double>::infinity();
+    double interface_near = 0.3;
+    double interface_reach_m = std::numeric_limits<double>::infinity();
 
-    double at(xy p) const {
+    double at(xy p, bool interface) const {
         double d = std::numeric_limits<double>::infinity();
-        for (xy s : singular)
-            d = std::min(d, distance(p, s));
+        for (std::size_t i = 0; i < singular.size(); ++i)
+            d = std::min(d, distance(p, singular[i]) + offset[i]);
         if (!std::isfinite(d)) d = 0;
-        return std::min(cap_m, smallest_m + kappa * d);
+        const double factor =
+            interface ? std::min(1.0, interface_near * (1 + d / interface_reach_m)) : 1.0;
+        return factor * std::min(cap_m, smallest_m + kappa * d);
     }
 };
 
@@ -116,7 +125,7 @@ struct size_field {
 // The integral is taken in steps of a quarter panel; it stops with panel_budget_exceeded
 // once it passes budget, so that the tables never hold more than about four steps a panel
 // of the budget.
-std::vector<double> segment_nodes(xy p, xy q, const size_field& f, double scale, double budget) {
+std::vector<double> segment_nodes(xy p, xy q, const size_field& f, bool interface, double budget) {
     const double len = distance(p, q);
     auto at = [&](double s) {
         return xy{p.x + (q.x - p.x) * s / len, p.y + (q.y - p.y) * s / len};
@@ -124,9 +133,9 @@ std::vector<double> segment_nodes(xy p, xy q, const size_field& f, double scale,
     std::vector<double> s_tab{0}, n_tab{0};
     double s = 0, n = 0;
     while (s < len) {
-        const double h0 = scale * f.at(at(s));
+        const double h0 = f.at(at(s), interface);
         const double step = std::min(0.25 * h0, len - s);
-        const double hm = scale * f.at(at(s + 0.5 * step));
+        const double hm = f.at(at(s + 0.5 * step), interface);
         s = (len - s - step < 1e-12 * len) ? len : s + step;
         n += step / hm;
         if (n > budget + 0.5) throw panel_budget_exceeded();
@@ -182,10 +191,7 @@ class panel_builder {
                 (p.x < axis_ ? p : q) = cut;
             }
         }
-        // The bound charge near a conductor converges slower than the charge on it: the
-        // interfaces get panels a few times smaller.
-        const std::vector<double> nodes =
-            segment_nodes(p, q, f_, conductor < 0 ? 0.3 : 1.0, budget_ - cut_);
+        const std::vector<double> nodes = segment_nodes(p, q, f_, conductor < 0, budget_ - cut_);
         cut_ += static_cast<double>(nodes.size() - 1);
         for (std::size_t i = 1; i < nodes.size(); ++i) {
             panel pn;
@@ -389,6 +395,13 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
     f.kappa = kappa;
     f.smallest_m = 0.5 * kappa * kappa * kappa * kappa * smallest_feature;
     if (cs.bottom_plane && cs.top_plane) f.cap_m = 0.25 * top;
+    f.interface_reach_m = 3 * active;
+    // Singular points more than ten active widths beside the signals (the outer edges of
+    // wide grounds, the walls of a wide enclosure) grade from 0.3 of their distance beyond.
+    for (xy p : singular) {
+        const double beside = std::max({0.0, sig_lo - p.x, p.x - sig_hi});
+        f.offset.push_back(0.3 * std::max(0.0, beside - 10 * active));
+    }
     const std::vector<int> mirrors =
         use_symmetry ? conductor_mirrors(cs, d.centre_x_m, scale) : std::vector<int>{};
     // A mirrored mesh cuts one half and doubles it.

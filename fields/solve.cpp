@@ -3,6 +3,10 @@
 #include "fields/green.hpp"
 #include "lines/constants.hpp"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 namespace fields {
 
 namespace {
@@ -87,9 +91,31 @@ std::vector<int> panel_mirrors(const discretisation& m) {
     return mi;
 }
 
+// Calls job(k) for k in [0, count), on up to threads threads each taking a contiguous
+// run of k (the caller's thread the first); serially where threads cannot be started.
+template <class Job>
+void for_each_in_parallel(std::size_t count, unsigned threads, const Job& job) {
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, count / 16));
+    auto run = [&](std::size_t part) {
+        for (std::size_t k = count * part / parts; k < count * (part + 1) / parts; ++k)
+            job(k);
+    };
+    std::vector<std::thread> helpers;
+    std::size_t started = 1;
+    try {
+        for (; started < parts; ++started)
+            helpers.emplace_back(run, started);
+    } catch (const std::system_error&) {}
+    run(0);
+    for (std::thread& t : helpers)
+        t.join();
+    for (std::size_t part = started; part < parts; ++part)
+        run(part);
+}
+
 } // namespace
 
-level_solution solve_level(const cross_section& cs, discretisation mesh) {
+level_solution solve_level(const cross_section& cs, discretisation mesh, unsigned threads) {
     level_solution out;
     out.mesh = std::move(mesh);
     const discretisation& m = out.mesh;
@@ -117,20 +143,30 @@ level_solution solve_level(const cross_section& cs, discretisation mesh) {
     const std::vector<int> mirror = panel_mirrors(m);
     auto computed = [&](int i) { return mirror.empty() || mirror[i] > i; };
     Eigen::MatrixXd fn(static_cast<int>(field_rows.size()), np);
+    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
+    // The rows to compute: potential rows (the conductor panels) as i, field rows as
+    // np + r. Each entry is computed on its own, so the split over threads changes nothing.
+    std::vector<int> work;
+    for (int i = 0; i < nc; ++i) {
+        if (computed(i)) work.push_back(i);
+    }
     for (std::size_t r = 0; r < field_rows.size(); ++r) {
-        if (!computed(field_rows[r])) continue;
+        if (computed(field_rows[r])) work.push_back(np + static_cast<int>(r));
+    }
+    for_each_in_parallel(work.size(), threads, [&](std::size_t k) {
+        const int w = work[k];
+        if (w < np) {
+            for (int j = 0; j < np; ++j)
+                a(w, j) = panel_potential(p[j], p[w].mid, m.planes, w == j);
+            return;
+        }
+        const int r = w - np;
         const panel& obs = p[field_rows[r]];
         for (int j = 0; j < np; ++j) {
             const xy e = panel_field(p[j], obs.mid, m.planes, j == field_rows[r]);
-            fn(static_cast<int>(r), j) = dot(e, obs.normal);
+            fn(r, j) = dot(e, obs.normal);
         }
-    }
-    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
-    for (int i = 0; i < nc; ++i) {
-        if (!computed(i)) continue;
-        for (int j = 0; j < np; ++j)
-            a(i, j) = panel_potential(p[j], p[i].mid, m.planes, i == j);
-    }
+    });
     if (!mirror.empty()) {
         for (std::size_t r = 0; r < field_rows.size(); ++r) {
             const int i = field_rows[r];

@@ -33,6 +33,7 @@ struct level_solution {
     Eigen::RowVectorXd potential_offset;
 };
 
-level_solution solve_level(const cross_section& cs, discretisation mesh);
+// threads: how many threads fill the matrices (the results are the same for any number).
+level_solution solve_level(const cross_section& cs, discretisation mesh, unsigned threads = 1);
 
 } // namespace fields

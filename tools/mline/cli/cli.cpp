@@ -743,6 +743,9 @@ int run_command_line(int argc, char** argv) {
     }
     if (!failure) failure = check_row_count(in, words.max_rows);
     settings.threads = words.threads != 0 ? words.threads : default_thread_count();
+    // A run of one point fills the field solver's matrices on the run's threads; a longer
+    // run spreads its rows over them instead.
+    if (!failure && in.combination_count() == 1) settings.field.solver.threads = settings.threads;
     if (!failure && is_sparams && settings.mixed_mode && !settings.line->coupled)
         failure = bad_input("--mixed-mode: only for a coupled line");
     // A pair has no single Z0: its plot shows the two modes' impedances.
