@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -172,7 +173,8 @@ std::string bracket_text(const std::string& name, double lo_m, double hi_m, doub
 
 // The message of a solve that found no dimension.
 std::string failure_text(const lines::family_solution& r, const std::string& targets,
-                         const char* what, input_id solved, double h_m) {
+                         const char* what, input_id solved, double h_m,
+                         std::optional<double> top_width_m) {
     if (r.status == lines::family_status::not_converged || r.quantity == "coupling")
         return targets + ": " + r.message;
     const bool ratio = r.quantity == "Ze/Zo";
@@ -183,8 +185,16 @@ std::string failure_text(const lines::family_solution& r, const std::string& tar
     if (r.quantity == "sqrt(Ze Zo)" || ratio) text += "'s " + r.quantity;
     const input_id d = ratio ? input_id::s : r.quantity == "sqrt(Ze Zo)" ? input_id::w : solved;
     const std::string name = d == input_id::w ? "W" : option_name(d).substr(2);
-    return text + " reaches " + six_digits(lo) + unit + " to " + six_digits(hi) + unit +
-           bracket_text(name, r.reach_lo_m, r.reach_hi_m, h_m);
+    text += " reaches " + six_digits(lo) + unit + " to " + six_digits(hi) + unit +
+            bracket_text(name, r.reach_lo_m, r.reach_hi_m, h_m);
+    // Where the range stops short of the bracket, why.
+    if (!r.lo_reason.empty())
+        text += "; below " + name + "/h " + six_digits(r.reach_lo_m / h_m) + ": " + r.lo_reason;
+    if (!r.hi_reason.empty())
+        text += "; above " + name + "/h " + six_digits(r.reach_hi_m / h_m) + ": " + r.hi_reason;
+    if (d == input_id::w && top_width_m && std::fabs(r.reach_lo_m / *top_width_m - 1) < 1e-9)
+        text += "; synthesis keeps the strip at least as wide as its top ({w-top})";
+    return text;
 }
 
 bool given(const run_inputs& in, input_id i) {
@@ -292,7 +302,10 @@ std::variant<solved_point, std::string> solve_point(const synthesis_plan& plan,
     try {
         const lines::family_solution r = run_goal(plan, evaluate, start, p, g);
         if (r.status != lines::family_status::solved)
-            return failure_text(r, targets, what, g.dimension, start.h_m);
+            return failure_text(r, targets, what, g.dimension, start.h_m,
+                                c.solver == solver_kind::field && start.t_m > 0
+                                    ? c.field.top_width_m
+                                    : std::nullopt);
         solved_point out{r.section, trials.solver_of(r.section), 0};
         if (!out.solver) {
             out.solver = make_solver(*c.line, c.solver, r.section, c.options, c.field);

@@ -185,7 +185,8 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_secti
             r.value_at_hi = target * std::exp(hi_end.y);
             r.reach_lo_m = std::exp(lo_end.x);
             r.reach_hi_m = std::exp(hi_end.x);
-            r.limit_reason = up ? hi_reason : lo_reason;
+            (up ? r.hi_reason : r.lo_reason) = up ? hi_reason : lo_reason;
+            (up ? r.lo_reason : r.hi_reason) = far_reason;
             return finish(family_status::out_of_reach, 0);
         }
         const std::optional<double> y = f(x);

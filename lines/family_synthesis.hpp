@@ -80,9 +80,9 @@ struct family_solution {
     double target = 0;
     double value_at_lo = 0, value_at_hi = 0;
     double reach_lo_m = 0, reach_hi_m = 0;
-    // The model's message at the end of the range where it stopped holding (empty: the
-    // bracket's own end).
-    std::string limit_reason;
+    // Where the range ends short of the bracket's end, the model's message there (empty:
+    // the bracket's own end).
+    std::string lo_reason, hi_reason;
     int iterations = 0; // evaluations of the model
     // One line that says all of the above ("Z0 200 ohm cannot be reached: the line reaches
     // 12.3 ohm to 150 ohm over w from 1e-06 m to 0.01 m"); empty when solved.

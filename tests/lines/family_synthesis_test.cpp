@@ -113,7 +113,8 @@ TEST(FamilySynthesis, WhereTheModelFailsTheSearchStops) {
     EXPECT_EQ(r.section.w_m, 0);
     EXPECT_NEAR(r.reach_hi_m / 1e-4, 1, 1e-8);
     EXPECT_NEAR(r.reach_lo_m / wide_bracket.lo_m, 1, 1e-12);
-    EXPECT_EQ(r.limit_reason, "the model gives no finite value");
+    EXPECT_EQ(r.hi_reason, "the model gives no finite value");
+    EXPECT_EQ(r.lo_reason, "");
     EXPECT_NE(r.message.find("Z0 50 ohm cannot be reached"), std::string::npos) << r.message;
     // A start where the model cannot hold the cross-section at all gives the model's error.
     const line_evaluator refusing = [](const line_section&) -> line_result {
