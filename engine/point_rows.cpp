@@ -38,6 +38,17 @@ row start_row(const run_settings& s, const input_point& p) {
     return r;
 }
 
+// A synthesis that failed: the solved dimensions are unknown.
+void unsolved(const run_settings& s, row& r) {
+    if (s.model == line_model::classic) {
+        r.section.w_m = NAN;
+        return;
+    }
+    if (has(s.synthesis.solves, input_id::w)) r.section.w_m = NAN;
+    if (has(s.synthesis.solves, input_id::s)) r.section.s_m = NAN;
+    if (has(s.synthesis.solves, input_id::g)) r.section.g_m = NAN;
+}
+
 // The phase constant that --phase is reckoned with: the mean of a pair's two modes.
 double phase_constant_rad_per_m(const lines::line_result& res, double f_hz) {
     double sum = 0;
@@ -65,26 +76,6 @@ row classic_synthesis_row(const input_point& p, row r) {
 }
 
 } // namespace
-
-const lines::line_solver& solver_cache::get(const run_settings& s, const input_point& p,
-                                            const lines::line_section& section) {
-    std::array<double, std::size(field_inputs)> field{};
-    for (std::size_t i = 0; i < field.size(); ++i)
-        field[i] = value_of(p, field_inputs[i]);
-    if (!section_ || !(*section_ == section) || field != field_) {
-        solver_.reset();
-        error_.clear();
-        section_ = section;
-        field_ = field;
-        try {
-            solver_ = make_solver(*s.line, s.solver, section, s.options, field_options_at(s, p));
-        } catch (const lines::model_error& e) {
-            error_ = spelled(s, e.what());
-        }
-    }
-    if (!solver_) throw lines::model_error(error_);
-    return *solver_;
-}
 
 namespace {
 
@@ -129,6 +120,13 @@ row analyze_row(const run_settings& s, const input_point& p, solver_cache& cache
     return r;
 }
 
+row failed_row(const run_settings& s, const input_point& p, bool synthesis, std::string why) {
+    row r = start_row(s, p);
+    if (synthesis) unsolved(s, r);
+    r.error = std::move(why);
+    return r;
+}
+
 row synthesize_row(const run_settings& s, const input_point& p, solver_cache& cache,
                    run_warnings& w) {
     row r = start_row(s, p);
@@ -137,10 +135,7 @@ row synthesize_row(const run_settings& s, const input_point& p, solver_cache& ca
                                     s.on_synthesis_solve};
     auto solved = solve_point(s.synthesis, context, r.section, p, r.f_hz);
     if (auto* why = std::get_if<std::string>(&solved)) {
-        // The solved dimensions are unknown.
-        if (has(s.synthesis.solves, input_id::w)) r.section.w_m = NAN;
-        if (has(s.synthesis.solves, input_id::s)) r.section.s_m = NAN;
-        if (has(s.synthesis.solves, input_id::g)) r.section.g_m = NAN;
+        unsolved(s, r);
         r.error = spelled(s, *why);
         return r;
     }

@@ -315,7 +315,9 @@ bool quantity::known_in(const row& r) const {
     if (none_at_zero_frequency && !(r.f_hz > 0)) return false;
     if (!r.failed()) return true;
     if (source != quantity_source::input && source != quantity_source::target) return false;
-    return !std::isnan(value(r));
+    // An input that is not finite (the length of a phase too large) is as unknown as the
+    // unsolved dimensions: the row's error says why.
+    return std::isfinite(value(r));
 }
 
 std::span<const quantity> all_quantities() {

@@ -96,7 +96,8 @@ struct quantity {
     bool none_at_zero_frequency = false;
 
     bool applies_to(lines::line_type t) const { return applies.holds(line_type_of(t)); }
-    // A failed row shows only its inputs and targets, and of those not the unsolved ones.
+    // A failed row shows only its inputs and targets, and of those not the unsolved ones nor
+    // one that is not finite.
     bool known_in(const row& r) const;
 };
 

@@ -2,10 +2,14 @@
 #include "tools/mline/commands/commands.hpp"
 
 #include <cmath>
+#include <memory>
+#include <variant>
 
 #include "engine/classic.hpp"
 #include "engine/inputs/number_text.hpp"
 #include "engine/point_rows.hpp"
+#include "engine/row_stream.hpp"
+#include "engine/solver_cache.hpp"
 #include "formats/touchstone.hpp"
 #include "formats/touchstone_header.hpp"
 #include "lines/constants.hpp"
@@ -16,9 +20,126 @@
 
 namespace mline {
 
-std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
-                                       output_sink& sink, run_warnings& warn,
-                                       sparams_trace* trace) {
+namespace {
+
+// The S-parameters of one frequency's row, in the Touchstone line and the trace.
+struct sparams_point {
+    double f_hz;
+    std::string line;
+    lines::two_port drawn;
+};
+
+// The section's S-parameters at the row's frequency, or why it has none.
+std::variant<sparams_point, run_failure> sparams_of(const run_settings& s, const row& r, double len,
+                                                    double zref) {
+    const double f = r.f_hz;
+    const std::string at = "--f " + shortest(f) + " Hz: ";
+    if (r.failed()) return run_failure{at + r.error, 1};
+    const run_failure not_finite{at + "the models give no finite S-parameters", 1};
+    sparams_point out{f, "", {}};
+    if (s.line->coupled) {
+        const lines::four_port single =
+            s.complex_zc
+                ? lines::coupled_section_sparams(r.result.rlgc, f, len, zref)
+                : lines::coupled_section_sparams(lines::mode_at(r.result.modes[0], f),
+                                                 lines::mode_at(r.result.modes[1], f), len, zref);
+        const lines::four_port mixed = lines::mixed_mode_sparams(single);
+        if (!touchstone_line_is_finite(s.mixed_mode ? mixed : single)) return not_finite;
+        append_touchstone_line(out.line, s.touchstone, f, s.mixed_mode ? mixed : single);
+        // The plots show the differential two-port.
+        out.drawn = {mixed[0][0], mixed[1][0], mixed[0][1], mixed[1][1]};
+        return out;
+    }
+    const lines::mode_values& m = r.result.modes[0];
+    lines::two_port sp;
+    if (s.model == line_model::classic) {
+        const double beta = 2 * lines::pi * f * std::sqrt(m.eeff) / classic_speed_of_light_m_per_s;
+        sp = lines::line_section_sparams(m.z0_ohm, 0, beta, len, zref);
+    } else if (s.complex_zc) {
+        const lines::rlgc_matrices& x = r.result.rlgc;
+        sp = lines::line_section_sparams(lines::per_unit_length{x.r_ohm_per_m.m11, x.l_h_per_m.m11,
+                                                                x.g_s_per_m.m11, x.c_f_per_m.m11},
+                                         f, len, zref);
+    } else {
+        sp = lines::line_section_sparams(m.z0_ohm, m.alpha_c_np_per_m + m.alpha_d_np_per_m,
+                                         lines::phase_constant_rad_per_m(m.eeff, f), len, zref);
+    }
+    if (!touchstone_line_is_finite(sp)) return not_finite;
+    append_touchstone_line(out.line, s.touchstone, f, sp);
+    out.drawn = sp;
+    return out;
+}
+
+// The frequencies' Touchstone lines from the row engine; the first frequency without
+// S-parameters ends the run with its failure.
+class sparams_output : public row_consumer {
+  public:
+    // The header goes out with the first line: a run whose first frequency fails writes
+    // nothing.
+    sparams_output(const run_settings& s, double len, double zref, std::string header,
+                   output_sink& sink, sparams_trace* trace)
+        : s_(s), len_(len), zref_(zref), header_(std::move(header)), sink_(sink), trace_(trace) {}
+
+    std::unique_ptr<row_block> begin_block(std::size_t, std::size_t, bool direct) override {
+        return std::make_unique<block>(*this, direct);
+    }
+    bool end_block(row_block& b) override {
+        block& done = static_cast<block&>(b);
+        if (!done.direct) {
+            for (const sparams_point& p : done.points)
+                write(p);
+            if (done.failure && !failure) failure = done.failure;
+        }
+        return !failure && !sink_.failed();
+    }
+
+    std::optional<run_failure> failure;
+
+  private:
+    struct block : row_block {
+        block(sparams_output& out, bool direct) : out(out), direct(direct) {}
+        std::optional<std::string> unwritable(const row&) const override { return std::nullopt; }
+        bool take(const row& r, const input_point&) override {
+            auto made = sparams_of(out.s_, r, out.len_, out.zref_);
+            if (auto* f = std::get_if<run_failure>(&made)) {
+                failure = *f;
+                if (direct) out.failure = *f;
+                return false;
+            }
+            if (!direct) {
+                points.push_back(std::move(std::get<sparams_point>(made)));
+                return true;
+            }
+            out.write(std::get<sparams_point>(made));
+            return !out.sink_.failed();
+        }
+        sparams_output& out;
+        bool direct;
+        std::vector<sparams_point> points;
+        std::optional<run_failure> failure;
+    };
+
+    void write(const sparams_point& p) {
+        if (!header_.empty()) {
+            sink_.append(header_);
+            header_.clear();
+        }
+        sink_.append(p.line);
+        if (trace_) {
+            trace_->f_hz.push_back(p.f_hz);
+            trace_->s.push_back(p.drawn);
+        }
+    }
+
+    const run_settings& s_;
+    double len_, zref_;
+    std::string header_;
+    output_sink& sink_;
+    sparams_trace* trace_;
+};
+
+// Why the run sweeps something a Touchstone file cannot hold, or nothing.
+std::optional<run_failure> check_sparams_sweep(const run_inputs& in) {
     for (std::size_t i = 0; i < input_count; ++i) {
         if (static_cast<input_id>(i) == input_id::f || in.values[i].size() <= 1) continue;
         return run_failure{std::string("sparams sweeps only --f: ") +
@@ -32,122 +153,57 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
             return run_failure{"--f " + in.texts[static_cast<std::size_t>(input_id::f)] +
                                    ": a Touchstone file needs increasing frequencies",
                                2};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
+                                       output_sink& sink, run_warnings& warn,
+                                       sparams_trace* trace) {
+    if (auto f = check_sparams_sweep(in)) return f;
     const bool classic = s.model == line_model::classic;
-    const bool coupled = s.line->coupled;
     if (classic) {
         if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
     }
     input_point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
-    const double len = value_of(p, input_id::len);
-    const double zref = value_of(p, input_id::zref);
     lines::line_section g = section_of(*s.line, p);
     g.roughness = s.roughness;
-    const bool wideband = !classic && in.dielectric == dielectric_model::djordjevic_sarkar;
-    std::unique_ptr<lines::line_solver> solver;
-    classic_line c{};
+    // The section as given, for the file's header: a model that cannot hold it ends the run
+    // before anything is written. Its solver serves the frequencies' rows.
+    solver_pool solvers(2 * std::max(1u, s.threads) + 2);
+    const lines::line_solver* solver = nullptr;
+    solver_cache first(&solvers);
     if (classic) {
         const auto line = classic_analysis(g.er, g.h_m, g.w_m);
         if (const auto* why = std::get_if<classic_refusal>(&line))
             return run_failure{why->message, why->status};
-        c = std::get<classic_line>(line);
     } else {
         try {
-            solver = make_solver(*s.line, s.solver, g, s.options, field_options_at(s, p));
+            solver = &first.get(s, p, g);
         } catch (const lines::model_error& e) {
             return run_failure{spelled(s, e.what()), 1};
         }
     }
+    const double len = value_of(p, input_id::len);
+    const double zref = value_of(p, input_id::zref);
+    const bool coupled = s.line->coupled;
     if (trace) {
         trace->zref_ohm = coupled ? 2 * zref : zref;
         if (coupled) trace->reflection = "Sdd11", trace->transmission = "Sdd21";
         trace->log_f = in.log_sweep[static_cast<std::size_t>(input_id::f)];
     }
-
-    // The solver's values at f with the notes of its ranges; a failure names the frequency.
-    auto solve_at = [&](double f, lines::line_result& r) -> std::optional<run_failure> {
-        try {
-            warn.notes(solver->out_of_range(f));
-            r = solver->at(f);
-        } catch (const lines::model_error& e) {
-            return run_failure{"--f " + shortest(f) + " Hz: " + spelled(s, e.what()), 1};
-        }
-        warn_loss_without_thickness(p, warn);
-        return std::nullopt;
-    };
-
-    std::string out;
-    append_touchstone_header(out, touchstone_facts_of(in, s, p, g, solver.get()));
-    append_touchstone_options(out, s.touchstone, zref);
-    for (double f : freqs) {
-        if (sink.failed()) break; // nothing more is computed after a failed write
-        lines::two_port sp;
-        if (wideband) {
-            // The permittivity of this frequency: a cross-section of its own.
-            input_point q = p;
-            q[static_cast<std::size_t>(input_id::f)] = f;
-            resolve_dielectric(in, q);
-            lines::line_section at_f = section_of(*s.line, q);
-            at_f.roughness = s.roughness;
-            try {
-                solver = make_solver(*s.line, s.solver, at_f, s.options, field_options_at(s, q));
-            } catch (const lines::model_error& e) {
-                return run_failure{"--f " + shortest(f) + " Hz: " + spelled(s, e.what()), 1};
-            }
-        }
-        if (coupled) {
-            lines::line_result r;
-            if (auto failed = solve_at(f, r)) return failed;
-            const lines::four_port single =
-                s.complex_zc
-                    ? lines::coupled_section_sparams(r.rlgc, f, len, zref)
-                    : lines::coupled_section_sparams(lines::mode_at(r.modes[0], f),
-                                                     lines::mode_at(r.modes[1], f), len, zref);
-            const lines::four_port mixed = lines::mixed_mode_sparams(single);
-            if (!touchstone_line_is_finite(s.mixed_mode ? mixed : single))
-                return run_failure{
-                    "--f " + shortest(f) + " Hz: the models give no finite S-parameters", 1};
-            append_touchstone_line(out, s.touchstone, f, s.mixed_mode ? mixed : single);
-            sink.append(out);
-            out.clear();
-            // The plots show the differential two-port.
-            if (trace) {
-                trace->f_hz.push_back(f);
-                trace->s.push_back({mixed[0][0], mixed[1][0], mixed[0][1], mixed[1][1]});
-            }
-            continue;
-        }
-        if (classic) {
-            const double beta = 2 * lines::pi * f * std::sqrt(static_cast<double>(c.eeff)) /
-                                classic_speed_of_light_m_per_s;
-            sp = lines::line_section_sparams(c.zc_ohm, 0, beta, len, zref);
-        } else {
-            lines::line_result r;
-            if (auto failed = solve_at(f, r)) return failed;
-            const lines::mode_values& m = r.modes[0];
-            if (s.complex_zc)
-                sp = lines::line_section_sparams(
-                    lines::per_unit_length{r.rlgc.r_ohm_per_m.m11, r.rlgc.l_h_per_m.m11,
-                                           r.rlgc.g_s_per_m.m11, r.rlgc.c_f_per_m.m11},
-                    f, len, zref);
-            else
-                sp = lines::line_section_sparams(m.z0_ohm, m.alpha_c_np_per_m + m.alpha_d_np_per_m,
-                                                 lines::phase_constant_rad_per_m(m.eeff, f), len,
-                                                 zref);
-        }
-        if (!touchstone_line_is_finite(sp))
-            return run_failure{"--f " + shortest(f) + " Hz: the models give no finite S-parameters",
-                               1};
-        append_touchstone_line(out, s.touchstone, f, sp);
-        sink.append(out);
-        out.clear();
-        if (trace) {
-            trace->f_hz.push_back(f);
-            trace->s.push_back(sp);
-        }
-    }
-    return std::nullopt;
+    std::string header;
+    append_touchstone_header(header, touchstone_facts_of(in, s, p, g, solver));
+    append_touchstone_options(header, s.touchstone, zref);
+    sparams_output out(s, len, zref, std::move(header), sink, trace);
+    row_run run{in, s, row_command::analyze, s.threads};
+    run.warn_failed_rows = false;
+    run.solvers = &solvers;
+    stream_rows(run, out, warn);
+    return out.failure;
 }
 
 } // namespace mline

@@ -1,0 +1,66 @@
+// analyze and synthesize: a row for every combination of the inputs, from the row engine.
+#include "tools/mline/commands/commands.hpp"
+
+#include "engine/classic.hpp"
+#include "engine/row_stream.hpp"
+#include "tools/mline/commands/row_output.hpp"
+#include "tools/mline/output/progress_bar.hpp"
+#include "tools/mline/output/synthesis_progress.hpp"
+
+namespace mline {
+
+namespace {
+
+std::optional<run_failure> run_rows(row_command command, const run_inputs& in,
+                                    const run_settings& s, output_sink& sink, run_warnings& warn,
+                                    plot_data* plot) {
+    const bool synthesis = command == row_command::synthesize;
+    const run_columns columns = columns_of_run(in, s, synthesis);
+    plot_collector collect(plot, in, plottable_quantities(s, synthesis), s,
+                           synthesis ? "Synthesis" : "Analysis");
+    if (s.model == line_model::classic) {
+        if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
+    }
+    const bool field = s.solver == solver_kind::field;
+    const std::size_t total = in.combination_count();
+    // A field-solver point takes long: on a terminal the rows show their progress, and a
+    // single synthesis its solves, cleared before the row is written.
+    std::optional<progress_bar> bar;
+    std::optional<synthesis_progress> solves;
+    run_settings with_progress = s;
+    std::function<void()> row_done;
+    if (field && synthesis && total == 1) {
+        solves.emplace();
+        with_progress.on_synthesis_solve = [&solves] { solves->solved(); };
+        row_done = [&solves] { solves.reset(); };
+    } else if (field) {
+        bar.emplace(total);
+        row_done = [&bar] { bar->advance(); };
+    }
+    row_output out(s.format, columns, sink, collect, plot != nullptr, std::move(row_done));
+    row_writer(s.format, columns, sink).header();
+    // A closed-form table or plot is made on one thread, row by row.
+    const bool one_thread = !field && (s.format == output_format::table || plot != nullptr);
+    stream_rows({in, with_progress, command, one_thread ? 1 : s.threads}, out, warn);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<run_failure> check_plot_request(const run_inputs& in, const run_settings& s,
+                                              bool synthesis) {
+    if (s.plot_keys.empty()) return std::nullopt;
+    return check_plot_keys_and_sweeps(in, plottable_quantities(s, synthesis), s.plot_keys);
+}
+
+std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings& s,
+                                       output_sink& sink, run_warnings& warn, plot_data* plot) {
+    return run_rows(row_command::analyze, in, s, sink, warn, plot);
+}
+
+std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settings& s,
+                                          output_sink& sink, run_warnings& warn, plot_data* plot) {
+    return run_rows(row_command::synthesize, in, s, sink, warn, plot);
+}
+
+} // namespace mline
