@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 #include <system_error>
+#include <vector>
+
+#include "engine/inputs/nearest_name.hpp"
 
 namespace mline {
 
@@ -86,6 +89,31 @@ std::optional<unit_scale> unit_for(std::string_view unit, quantity_kind kind) {
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// The units a mistyped one is compared with, for each kind: the spellings a user means.
+std::vector<std::string> unit_names(quantity_kind kind) {
+    switch (kind) {
+    case quantity_kind::plain:
+        return {};
+    case quantity_kind::length:
+        return {"mm", "m", "um", "nm", "cm", "mil", "in"};
+    case quantity_kind::thickness:
+        return {"mm", "m", "um", "nm", "cm", "mil", "in", "oz"};
+    case quantity_kind::frequency:
+        return {"Hz", "kHz", "MHz", "GHz", "THz"};
+    case quantity_kind::impedance:
+        return {"ohm", "kohm", "mohm"};
+    case quantity_kind::angle:
+        return {"deg", "rad"};
+    case quantity_kind::resistivity:
+        return {"ohm*m", "uohm*m", "nohm*m"};
+    case quantity_kind::conductivity:
+        return {"S/m", "MS/m", "kS/m"};
+    case quantity_kind::decibel:
+        return {"dB"};
+    }
+    return {};
 }
 
 constexpr length_unit units[] = {
@@ -221,8 +249,13 @@ std::variant<quantity_value, parse_error> read_quantity(std::string_view text, q
     }
     if (!scale) {
         if (kind == quantity_kind::plain) return malformed();
+        // A unit named nearly right is named as meant ("Ghz": GHz), never read as it: "mhz" is
+        // no MHz.
+        const std::vector<std::string> names = unit_names(kind);
+        const auto meant = nearest_name(unit, names);
         return parse_error{"unknown unit '" + std::string(unit) + "' in '" + std::string(text) +
-                           "' (the base unit is " + base_unit_name(kind) + ")"};
+                           "' (" + (meant ? "did you mean " + *meant + "? " : "") +
+                           "the base unit is " + base_unit_name(kind) + ")"};
     }
     quantity_value q;
     q.has_unit = !unit.empty();

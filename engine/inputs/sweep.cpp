@@ -1,5 +1,6 @@
 #include "engine/inputs/sweep.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -57,11 +58,10 @@ bool all_digits(std::string_view s) {
     return true;
 }
 
-// "1,6mm": a bare whole number other than zero, then digits with a unit. That is a decimal
-// comma far more often than the two values it reads as ("0,1GHz" is zero and 1 GHz).
+// "1,6mm", "0,2mm": a bare whole number, then digits with a unit. The first has no unit, so
+// that the two cannot be two lengths or frequencies: it is a decimal comma.
 bool is_decimal_comma(std::string_view before, std::string_view after) {
     if (!all_digits(before) || after.find(':') != std::string_view::npos) return false;
-    if (before.find_first_not_of('0') == std::string_view::npos) return false; // 0 is a value
     std::size_t i = 0;
     while (i < after.size() && after[i] >= '0' && after[i] <= '9')
         ++i;
@@ -253,6 +253,31 @@ std::optional<parse_error> append_range(const std::vector<std::string_view>& par
     return std::nullopt;
 }
 
+// A list that gives a value twice runs the same rows twice: a slip, most often a decimal
+// comma in a number without a unit ("4,4" is 4 twice). source[k] is the item of values[k].
+std::optional<parse_error> repeated_value(const std::vector<std::string_view>& items,
+                                          const std::vector<double>& values,
+                                          const std::vector<std::size_t>& source) {
+    std::vector<std::size_t> order(values.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+        if (values[order[k]] != values[order[k + 1]]) continue;
+        const std::string_view first = items[source[order[k]]],
+                               second = items[source[order[k + 1]]];
+        std::string text = "'" + std::string(first) + "'";
+        text += first == second ? " is given twice"
+                                : " and '" + std::string(second) + "' are one value";
+        text += ": a list needs each value once";
+        if (first == second && all_digits(first) && source[order[k + 1]] == source[order[k]] + 1)
+            text += "; a decimal takes a point: " + std::string(first) + "." + std::string(second);
+        return parse_error{text};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::variant<sweep_values, parse_error> parse_sweep(std::string_view text, quantity_kind kind,
@@ -266,7 +291,9 @@ std::variant<sweep_values, parse_error> parse_sweep(std::string_view text, quant
                                    std::string(items[k + 1]) + "; a decimal takes a point: " +
                                    std::string(items[k]) + "." + std::string(items[k + 1])};
     sweep_values out;
-    for (std::string_view item : items) {
+    std::vector<std::size_t> source; // the item of each value
+    for (std::size_t n = 0; n < items.size(); ++n) {
+        const std::string_view item = items[n];
         const std::vector<std::string_view> parts = split(item, ':');
         if (parts.size() == 1) {
             if (out.values.size() >= max_sweep_points)
@@ -275,10 +302,13 @@ std::variant<sweep_values, parse_error> parse_sweep(std::string_view text, quant
             const auto v = value_of(item, kind, rules, items.size() > 1);
             if (auto* e = std::get_if<parse_error>(&v)) return *e;
             out.values.push_back(std::get<quantity_value>(v).value);
+            source.resize(out.values.size(), n);
             continue;
         }
         if (auto e = append_range(parts, kind, rules, item, out)) return *e;
+        source.resize(out.values.size(), n);
     }
+    if (auto e = repeated_value(items, out.values, source)) return *e;
     return out;
 }
 

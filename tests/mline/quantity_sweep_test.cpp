@@ -105,7 +105,7 @@ TEST(Sweep, ListsAndRangesGiveTheirPoints) {
         {"2:1:3", quantity_kind::plain, {2, 1.5, 1}, false},
         {"1:1000:4:log", quantity_kind::plain, {1, 10, 100, 1000}, true},
         {"1,2:3:2,7", quantity_kind::plain, {1, 2, 3, 7}, false},
-        {"0,1GHz", quantity_kind::frequency, {0, 1e9}, false}, // zero needs no unit
+        {"0Hz,1GHz", quantity_kind::frequency, {0, 1e9}, false},
         {"0:2GHz:3", quantity_kind::frequency, {0, 1e9, 2e9}, false},
         {"1mm:2mm:step=0.25mm",
          quantity_kind::length,
@@ -198,6 +198,21 @@ TEST(Sweep, BareLengthsAndFrequenciesAreErrorsThatSuggestAUnit) {
          "'2,3mm' reads as two values, 2 and 3mm; a decimal takes a point: 2.3mm"},
         {"--w", "1.5,3mm", quantity_kind::length,
          "'1.5' has no unit: a length needs one, for example 1.5mm"},
+        // A zero before the comma, or no unit at all: still a decimal comma, or a value twice.
+        {"--h", "0,2mm", quantity_kind::length,
+         "'0,2mm' reads as two values, 0 and 2mm; a decimal takes a point: 0.2mm"},
+        {"--f", "0,1GHz", quantity_kind::frequency,
+         "'0,1GHz' reads as two values, 0 and 1GHz; a decimal takes a point: 0.1GHz"},
+        {"--er", "4,4", quantity_kind::plain,
+         "'4' is given twice: a list needs each value once; a decimal takes a point: 4.4"},
+        {"--w", "1mm,1000um", quantity_kind::length,
+         "'1mm' and '1000um' are one value: a list needs each value once"},
+        {"--w", "1mm:3mm:3,2mm", quantity_kind::length,
+         "'1mm:3mm:3' and '2mm' are one value: a list needs each value once"},
+        {"--f", "2.4Ghz", quantity_kind::frequency,
+         "unknown unit 'Ghz' in '2.4Ghz' (did you mean GHz? the base unit is Hz)"},
+        {"--f", "2.4mhz", quantity_kind::frequency,
+         "unknown unit 'mhz' in '2.4mhz' (did you mean MHz? the base unit is Hz)"},
     };
     for (const bare_case& c : cases) {
         const auto r = parse_sweep(c.text, c.kind, {.option = c.option});
