@@ -165,7 +165,7 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_secti
     const point start_point = near;
     // The slope of ln(value) in ln(dimension): the start's, then the secant's.
     double slope = from.log_slope != 0 ? from.log_slope : -0.7;
-    double step_limit = std::log(4.0);
+    double step_limit = std::log(4.0), stretch = 1;
     bool lo_failed = false, hi_failed = false;
     std::string lo_reason, hi_reason;
     while (std::fabs(near.y) > tol) {
@@ -173,7 +173,7 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_secti
         const bool up = (-near.y / slope) > 0;
         const double limit = up ? hi : lo;
         const bool failed = up ? hi_failed : lo_failed;
-        double x = near.x + std::clamp(-near.y / slope, -step_limit, step_limit);
+        double x = near.x + std::clamp(-near.y / slope * stretch, -step_limit, step_limit);
         if (up ? x >= limit : x <= limit) x = failed ? 0.5 * (near.x + limit) : limit;
         if (x == near.x || (failed && std::fabs(limit - near.x) <= s.edge_tolerance)) {
             // At the end of the range where the model holds: out of reach.
@@ -207,8 +207,11 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_secti
         if (std::isfinite(secant) && (secant > 0) == (slope > 0) &&
             std::fabs(secant) > 1e-3 * std::fabs(slope))
             slope = secant;
-        else
-            step_limit *= 2;
+        // Each step on the same side may go twice as far as the last; where the secant
+        // falls short (a curve that flattens toward the root), the next step goes twice as
+        // far as it says, to bracket the root.
+        step_limit = std::max(step_limit, 2 * std::fabs(x - near.x));
+        stretch = std::fabs(*y) > 0.3 * std::fabs(near.y) ? 2 : 1;
         near = {x, *y};
     }
     return finish(family_status::solved, near.x);
@@ -312,6 +315,12 @@ std::optional<std::array<double, 2>> broyden_pair(pair_residual& f, std::array<d
         std::optional<std::array<double, 2>> yt;
         std::array<double, 2> xt{};
         for (int halving = 0; halving < 4 && !yt; ++halving) {
+            // A step below the dimensions' tolerance cannot improve on x: the model's own
+            // rounding is reached.
+            if (size_of(dx) <= s.x_tolerance) {
+                if (size_of(y) <= std::log1p(s.accept_tolerance)) return x;
+                return std::nullopt;
+            }
             if (f.evaluations >= budget) return std::nullopt;
             xt = {std::clamp(x[0] + dx[0], limits[0], limits[1]),
                   std::clamp(x[1] + dx[1], limits[2], limits[3])};
