@@ -5,6 +5,7 @@
 
 #include "engine/inputs/quantity.hpp"
 #include "engine/inputs/suggest.hpp"
+#include "tools/mline/cli/option_table.hpp"
 
 namespace mline {
 
@@ -57,13 +58,15 @@ bool is_negative_number(const std::string& a) {
     return a.size() > 1 && a[0] == '-' && ((a[1] >= '0' && a[1] <= '9') || a[1] == '.');
 }
 
-// A unit alone, as left by "--h 1.6 mm".
+// A unit alone, as left by "--h 1.6 mm": a unit of one of the numeric options of the table.
 bool is_unit_alone(const std::string& a) {
-    for (quantity_kind k :
-         {quantity_kind::thickness, quantity_kind::frequency, quantity_kind::impedance,
-          quantity_kind::angle, quantity_kind::resistivity, quantity_kind::conductivity,
-          quantity_kind::decibel})
-        if (std::holds_alternative<quantity_value>(read_quantity("1" + a, k))) return true;
+    for (const option_row& r : option_table()) {
+        if (r.kind != value_kind::number) continue;
+        const quantity_kind k = traits_of(r.input).kind;
+        if (k != quantity_kind::plain &&
+            std::holds_alternative<quantity_value>(read_quantity("1" + a, k)))
+            return true;
+    }
     return false;
 }
 

@@ -193,4 +193,13 @@ const choice_table<zc_kind>& zc_choices() {
     return t;
 }
 
+std::span<const choice_list* const> all_choice_lists() {
+    static const choice_list* const all[] = {&dispersion_choices(),     &model_choices(),
+                                             &format_choices(),         &touchstone_choices(),
+                                             &units_choices(),          &dielectric_choices(),
+                                             &roughness_choices(),      &solver_choices(),
+                                             &conductor_loss_choices(), &zc_choices()};
+    return all;
+}
+
 } // namespace mline

@@ -102,4 +102,7 @@ const choice_table<solver_kind>& solver_choices();
 const choice_table<lines::conductor_loss_model>& conductor_loss_choices();
 const choice_table<zc_kind>& zc_choices();
 
+// Every table, in the order above: the order in which the words given are checked.
+std::span<const choice_list* const> all_choice_lists();
+
 } // namespace mline

@@ -1,0 +1,295 @@
+#include "tools/mline/cli/option_table.hpp"
+
+#include <limits>
+
+#include "engine/inputs/metals.hpp"
+#include "engine/line_types.hpp"
+#include "tools/mline/commands/thread_count.hpp"
+
+namespace mline {
+
+namespace {
+
+constexpr command_set analyze = commands_of(command_id::analyze);
+constexpr command_set synthesize = commands_of(command_id::synthesize);
+constexpr command_set sparams = commands_of(command_id::sparams);
+constexpr command_set tables = analyze | synthesize;
+constexpr command_set lines_commands = tables | sparams;
+
+option_row number(command_set c, input_id i, std::string subject, std::string note = "",
+                  bool required = false) {
+    option_row r{value_kind::number, c, option_name(i), i};
+    r.help = std::move(subject);
+    r.note = std::move(note);
+    r.required = required;
+    r.stackup = i == input_id::f ? with_stackup::kept : with_stackup::refused;
+    return r;
+}
+
+option_row for_types(std::string types, option_row r) {
+    r.applies_to = std::move(types);
+    return r;
+}
+
+option_row word(command_set c, const choice_list& t, std::string help = "") {
+    option_row r{value_kind::word, c, std::string(t.option)};
+    r.choices = &t;
+    r.help = std::move(help);
+    return r;
+}
+
+option_row text(command_set c, std::string name, std::string type_name, std::string help) {
+    option_row r{value_kind::text, c, std::move(name)};
+    r.type_name = std::move(type_name);
+    r.help = std::move(help);
+    return r;
+}
+
+option_row refused(option_row r) {
+    r.stackup = with_stackup::refused;
+    return r;
+}
+
+option_row excluding(option_row r, std::vector<std::string> others) {
+    r.excludes = std::move(others);
+    return r;
+}
+
+option_row with_words(option_row r, std::vector<std::string> words, std::string command = "") {
+    r.words = std::move(words);
+    r.words_command = std::move(command);
+    return r;
+}
+
+option_row count(command_set c, std::string name, std::string help, std::size_t low,
+                 std::size_t high) {
+    option_row r{value_kind::count, c, std::move(name)};
+    r.type_name = "N";
+    r.help = std::move(help);
+    r.low = low;
+    r.high = high;
+    return r;
+}
+
+std::vector<std::string> line_type_words() {
+    std::vector<std::string> types;
+    for (const line_type_entry& e : line_types())
+        types.emplace_back(e.name);
+    return types;
+}
+
+// The options of every line command, in the order of their help.
+void add_line_rows(std::vector<option_row>& t) {
+    option_row line = text(lines_commands, "--line", "TYPE",
+                           "line type: " + line_type_names() + " (default microstrip)");
+    line.fallback = "microstrip";
+    t.push_back(refused(with_words(line, line_type_words())));
+    t.push_back(refused(word(lines_commands, solver_choices())));
+    t.push_back(with_words(
+        text(lines_commands, "--substrate", "NAME",
+             "a laminate preset, for --er, --tand and --f-ref (mline materials lists them)"),
+        {}, "materials --names"));
+    t.push_back(number(lines_commands, input_id::er, "relative permittivity of the substrate",
+                       "required unless --substrate gives it"));
+    t.push_back(number(lines_commands, input_id::h, "substrate height",
+                       "stripline: below the strip", true));
+    t.push_back(for_types("stripline", number(lines_commands, input_id::h_above,
+                                              "the dielectric above the strip",
+                                              "default --h, a centred strip")));
+    t.push_back(number(analyze | sparams, input_id::w, "strip width", "", true));
+    t.push_back(number(synthesize, input_id::w, "strip width", "cpw and coupled lines"));
+    t.push_back(for_types("coupled lines",
+                          number(lines_commands, input_id::s, "the gap between the strips")));
+    t.push_back(for_types("cpw, gcpw", number(lines_commands, input_id::g,
+                                              "the gap from the strip to the coplanar grounds")));
+    t.push_back(for_types("cpw, gcpw",
+                          number(lines_commands, input_id::ground_w,
+                                 "the width of each coplanar ground", "default 0: semi-infinite")));
+    t.push_back(number(lines_commands, input_id::t, "strip thickness",
+                       "1oz = 35um; default 0: a thin strip"));
+    t.push_back(number(lines_commands, input_id::tand, "loss tangent of the substrate",
+                       "default 0: no dielectric loss"));
+    t.push_back(word(lines_commands, dielectric_choices()));
+    t.push_back(number(lines_commands, input_id::f_ref,
+                       "the frequency at which --er and --tand hold", "for --dielectric ds"));
+    t.push_back(number(lines_commands, input_id::ds_f_low,
+                       "lower corner of the Djordjevic-Sarkar band", "default 1kHz"));
+    t.push_back(number(lines_commands, input_id::ds_f_high,
+                       "upper corner of the Djordjevic-Sarkar band", "default 1THz"));
+    t.push_back(number(lines_commands, input_id::rho, "resistivity of the strip metal",
+                       "default 0: no conductor loss"));
+    t.push_back(excluding(number(lines_commands, input_id::sigma, "conductivity of the strip metal",
+                                 "instead of --rho"),
+                          {option_name(input_id::rho)}));
+    t.push_back(refused(excluding(
+        with_words(text(lines_commands, "--metal", "NAME",
+                        "strip metal, for its resistivity: copper, gold, silver or aluminium"),
+                   metal_names()),
+        {option_name(input_id::rho), option_name(input_id::sigma)})));
+    t.push_back(number(lines_commands, input_id::rough, "RMS surface roughness of the strip",
+                       "for --roughness hammerstad or groiss; default 0"));
+    t.push_back(word(lines_commands, roughness_choices()));
+    t.push_back(number(lines_commands, input_id::huray_radius, "radius of the nodules",
+                       "for --roughness huray"));
+    t.push_back(number(lines_commands, input_id::huray_ratio,
+                       "surface of the nodules over the flat area", "for --roughness huray"));
+    t.push_back(number(lines_commands, input_id::mask_t,
+                       "field solver: solder mask thickness over the substrate"));
+    t.push_back(number(lines_commands, input_id::mask_t_trace,
+                       "field solver: solder mask thickness over the strips", "default --mask-t"));
+    t.push_back(number(lines_commands, input_id::mask_er, "field solver: solder mask permittivity",
+                       "default 3.5"));
+    t.push_back(number(lines_commands, input_id::mask_tand,
+                       "field solver: solder mask loss tangent", "default 0"));
+    t.push_back(number(lines_commands, input_id::cover_h,
+                       "field solver: a dielectric layer over the substrate burying the strip"));
+    t.push_back(number(lines_commands, input_id::cover_er, "field solver: cover permittivity",
+                       "default --er"));
+    t.push_back(number(lines_commands, input_id::cover_tand, "field solver: cover loss tangent",
+                       "default --tand"));
+    t.push_back(number(lines_commands, input_id::w_top,
+                       "field solver: the strip's top width (a trapezoid)"));
+    t.push_back(number(lines_commands, input_id::etch_angle,
+                       "field solver: the angle of the strip's sides to its base (a trapezoid)"));
+    t.push_back(number(lines_commands, input_id::enclosure,
+                       "field solver: side walls and a lid at this distance from the conductors"));
+    t.push_back(text(lines_commands, "--accuracy", "NUMBER",
+                     "field solver: the relative accuracy of C and L (default 0.001)"));
+    t.push_back(refused(word(lines_commands, dispersion_choices())));
+    t.push_back(refused(word(lines_commands, conductor_loss_choices(),
+                             "microstrip conductor loss: wheeler (default) or hammerstad")));
+    t.push_back(refused(word(lines_commands, model_choices())));
+    t.push_back(word(lines_commands, units_choices(),
+                     "the unit of lengths written without one, and of the lengths shown: mm, "
+                     "um, mil, in or m"));
+    t.push_back(text(lines_commands, "-o,--output", "FILE",
+                     "write to FILE (replaced whole) instead of standard output"));
+    t.push_back(count(lines_commands, "--max-rows",
+                      "refuse a run of more rows than N, the product of the sweeps (default " +
+                          std::to_string(default_max_rows) + ")",
+                      1, std::numeric_limits<std::size_t>::max()));
+}
+
+// What each line command adds: its own inputs and its outputs.
+void add_command_rows(std::vector<option_row>& t) {
+    const std::string length_note =
+        "for its phase and loss, or an electrical length (90deg) at --f; default 0";
+    t.push_back(
+        number(synthesize, input_id::z0, "target impedance", "a coupler's with --coupling"));
+    t.push_back(for_types("coupled lines",
+                          number(synthesize, input_id::zdiff, "target differential impedance",
+                                 "with one of --w and --s")));
+    t.push_back(for_types("coupled lines", number(synthesize, input_id::z_even,
+                                                  "target even-mode impedance", "with --z-odd")));
+    t.push_back(for_types("coupled lines", number(synthesize, input_id::z_odd,
+                                                  "target odd-mode impedance", "with --z-even")));
+    t.push_back(for_types("coupled lines", number(synthesize, input_id::coupling,
+                                                  "target coupling in dB", "with --z0")));
+    t.push_back(number(analyze, input_id::f, "frequency", "default 0: the quasi-static values"));
+    t.push_back(
+        number(synthesize, input_id::f, "frequency of the target", "default 0: quasi-static"));
+    t.push_back(number(sparams, input_id::len, "line length", "", true));
+    t.push_back(number(sparams, input_id::f, "frequencies", "", true));
+    t.push_back(number(sparams, input_id::zref, "reference impedance of both ports", "default 50"));
+    t.push_back(word(sparams, touchstone_choices()));
+    option_row mixed{value_kind::flag, sparams, "--mixed-mode"};
+    mixed.help = "coupled lines: the differential and common-mode S-parameters";
+    t.push_back(mixed);
+    t.push_back(word(sparams, zc_choices(),
+                     "the Zc of the network: real (default, the model's Z0(f), as circuit "
+                     "simulators use it) or complex (from R', L', G', C')"));
+    t.push_back(text(sparams, "--plot", "FILE",
+                     "also draw |S11| and |S21| in dB against frequency: SVG, PNG when FILE "
+                     "ends in .png"));
+    t.push_back(text(sparams, "--smith", "FILE",
+                     "also draw S11 on a Smith chart: SVG, PNG when FILE ends in .png"));
+    t.push_back(number(analyze, input_id::len, "line length", length_note));
+    t.push_back(excluding(number(tables, input_id::phase, "electrical length wanted at --f",
+                                 "gives the physical length"),
+                          {option_name(input_id::len)}));
+    t.push_back(number(synthesize, input_id::len, "line length", length_note));
+    t.push_back(word(tables, format_choices()));
+    t.push_back(refused(
+        text(tables, "--plot", "FILE",
+             "also draw the swept quantities: an SVG line plot, PNG when FILE ends in .png")));
+    t.push_back(refused(text(analyze, "--y", "KEY[,KEY]",
+                             "keys to plot, comma separated (default z0_ohm; a pair: "
+                             "z_even_ohm,z_odd_ohm)")));
+    t.push_back(
+        text(synthesize, "--y", "KEY[,KEY]", "keys to plot, comma separated (default w_m)"));
+    t.push_back(text(tables, "--columns", "KEY[,KEY]|all",
+                     "the table's keys, comma separated, or all (default: a sweep's swept inputs "
+                     "and main results; one point's every quantity); csv and json write every "
+                     "key; mline keys lists them"));
+    t.push_back(count(tables, "--threads",
+                      "threads for a long CSV or JSON run (default: the processors this process "
+                      "may use, at most 8); the output is the same for any number",
+                      1, max_thread_count));
+    t.push_back(text(analyze, "--picture", "FILE.svg",
+                     "field solver: draw the cross-section of the first point with its field "
+                     "(SVG, PNG when FILE ends in .png)"));
+    t.push_back(text(analyze, "--stackup", "FILE.toml",
+                     "the field solver on the cross-section of a TOML file (see mline(1)): N x N "
+                     "matrices and modes keyed by the conductors' names"));
+}
+
+void add_listing_rows(std::vector<option_row>& t) {
+    t.push_back(with_words(
+        text(commands_of(command_id::keys), "--line", "TYPE", "only the keys of this line type"),
+        line_type_words()));
+    option_row names{value_kind::flag, commands_of(command_id::materials), "--names"};
+    names.help = "only the substrate names, one a line";
+    t.push_back(names);
+    t.push_back(
+        with_words(text(commands_of(command_id::completion), "shell", "SHELL", "bash, zsh or fish"),
+                   {"bash", "zsh", "fish"}));
+}
+
+std::vector<option_row> make_table() {
+    std::vector<option_row> t;
+    add_line_rows(t);
+    add_command_rows(t);
+    add_listing_rows(t);
+    return t;
+}
+
+} // namespace
+
+std::span<const option_row> option_table() {
+    static const std::vector<option_row> table = make_table();
+    return table;
+}
+
+std::string option_name(input_id i) {
+    return traits_of(i).option;
+}
+
+std::string help_of(const option_row& r) {
+    std::string help = r.applies_to.empty() ? r.help : r.applies_to + ": " + r.help;
+    switch (r.kind) {
+    case value_kind::number: {
+        const quantity_kind kind = traits_of(r.input).kind;
+        if (kind == quantity_kind::length)
+            help += " [length]";
+        else if (kind == quantity_kind::thickness)
+            help += " [length or oz]";
+        else if (kind == quantity_kind::frequency)
+            help += " [frequency]";
+        else if (kind != quantity_kind::plain)
+            help += std::string(" [") + base_unit_name(kind) + "]";
+        if (!r.note.empty()) help += ", " + r.note;
+        return help;
+    }
+    case value_kind::word:
+        return help.empty() ? r.choices->help() : help;
+    default:
+        return help;
+    }
+}
+
+std::string long_name(const option_row& r) {
+    const std::size_t comma = r.name.rfind(',');
+    return comma == std::string::npos ? r.name : r.name.substr(comma + 1);
+}
+
+} // namespace mline

@@ -1,0 +1,260 @@
+#include "tools/mline/cli/run_checks.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "engine/classic.hpp"
+#include "engine/inputs/input_checks.hpp"
+#include "engine/inputs/input_warnings.hpp"
+#include "engine/inputs/line_checks.hpp"
+#include "engine/inputs/material_inputs.hpp"
+#include "tools/mline/cli/input_reading.hpp"
+#include "tools/mline/cli/option_spelling.hpp"
+#include "tools/mline/commands/commands.hpp"
+#include "tools/mline/commands/thread_count.hpp"
+#include "tools/mline/files/user_materials.hpp"
+#include "tools/mline/output/table_view.hpp"
+
+namespace mline {
+
+namespace {
+
+using step = std::optional<run_failure> (*)(line_run&);
+
+std::optional<run_failure> first_failure(line_run& r, std::initializer_list<step> steps) {
+    for (step s : steps)
+        if (auto f = s(r)) return f;
+    return std::nullopt;
+}
+
+std::optional<run_failure> refused(const std::optional<std::string>& why) {
+    if (why) return bad_input(*why);
+    return std::nullopt;
+}
+
+// Every word given names one of its choices, checked in the order of the choice tables.
+std::optional<run_failure> check_words(line_run& r) {
+    for (const choice_list* t : all_choice_lists()) {
+        const std::string name(t->option);
+        if (!r.options.given(name)) continue;
+        const auto found = t->find(r.options.text(name));
+        if (auto* e = std::get_if<parse_error>(&found)) return bad_input(e->message);
+    }
+    return std::nullopt;
+}
+
+std::optional<run_failure> read_numbers(line_run& r) {
+    if (r.options.given("--units"))
+        r.bare_length = find_length_unit(r.options.chosen(units_choices()).value);
+    return read_inputs(r.options, r.command, r.bare_length, r.in, r.notes);
+}
+
+std::optional<run_failure> check_length(line_run& r) {
+    return refused(length_as_phase(r.in, r.sparams()));
+}
+
+std::optional<run_failure> apply_material_options(line_run& r);
+
+std::optional<run_failure> check_phase_step(line_run& r) {
+    return r.sparams() ? std::nullopt : refused(check_phase(r.in));
+}
+
+std::optional<run_failure> check_roughness_step(line_run& r) {
+    if (r.classic()) return std::nullopt;
+    return refused(check_roughness(r.options.chosen(roughness_choices()).value, r.in, r.notes));
+}
+
+// The settings that the word options and the outputs name.
+std::optional<run_failure> read_settings(line_run& r) {
+    const command_options& o = r.options;
+    run_settings& s = r.settings;
+    s.options.dispersion = o.chosen(dispersion_choices()).value;
+    s.roughness = o.chosen(roughness_choices()).value;
+    s.mixed_mode = o.flag("--mixed-mode");
+    s.model = o.chosen(model_choices()).value;
+    s.format = o.chosen(format_choices()).value;
+    s.complex_zc = o.chosen(zc_choices()).value == zc_kind::complex;
+    s.touchstone = o.chosen(touchstone_choices()).value;
+    s.shown_length = r.bare_length;
+    s.spell = option_spelling;
+    s.threads =
+        o.given("--threads") ? static_cast<unsigned>(o.count("--threads")) : default_thread_count();
+    const std::string& columns = o.text("--columns");
+    if (!columns.empty()) s.columns = comma_list(columns);
+    const std::string& plot = o.text("--plot");
+    const std::string& y = o.text("--y");
+    if (!r.sparams() && !plot.empty())
+        s.plot_keys = comma_list(!y.empty() ? y : r.synthesis() ? "w_m" : "z0_ohm");
+    else if (!y.empty())
+        return bad_input("--y " + y + ": needs --plot");
+    return std::nullopt;
+}
+
+std::optional<run_failure> check_line_step(line_run& r) {
+    const command_options& o = r.options;
+    const line_words words{o.text("--line"), std::string(o.chosen(solver_choices()).name),
+                           o.given("--conductor-loss")
+                               ? std::string(o.chosen(conductor_loss_choices()).name)
+                               : std::string()};
+    const command_kind kind = r.synthesis() ? command_kind::synthesize
+                              : r.sparams() ? command_kind::sparams
+                                            : command_kind::analyze;
+    return check_line(words, r.in, kind, r.settings);
+}
+
+std::optional<run_failure> check_field_step(line_run& r) {
+    return field_solver_settings(field_words(r.options), r.in, r.settings);
+}
+
+std::optional<run_failure> check_picture(line_run& r) {
+    const std::string& picture = r.options.text("--picture");
+    if (picture.empty()) return std::nullopt;
+    if (r.settings.solver != solver_kind::field)
+        return run_failure{"--picture: needs --solver field or --stackup", 2};
+    plot_file_kind kind = plot_file_kind::svg;
+    return check_plot_file_name("--picture", picture, kind);
+}
+
+std::optional<run_failure> check_rows(line_run& r) {
+    if (auto f = check_row_count(r.in, r.options.given("--max-rows") ? r.options.count("--max-rows")
+                                                                     : default_max_rows))
+        return f;
+    // A run of one point fills the field solver's matrices on the run's threads; a longer
+    // run spreads its rows over them instead.
+    if (r.in.combination_count() == 1) r.settings.field.solver.threads = r.settings.threads;
+    return std::nullopt;
+}
+
+std::optional<run_failure> check_mixed_mode(line_run& r) {
+    if (r.sparams() && r.settings.mixed_mode && !r.settings.line->coupled)
+        return bad_input("--mixed-mode: only for a coupled line");
+    return std::nullopt;
+}
+
+std::optional<run_failure> check_table_outputs(line_run& r) {
+    if (r.sparams()) return std::nullopt;
+    run_settings& s = r.settings;
+    // A pair has no single Z0: its plot shows the two modes' impedances.
+    if (!r.synthesis() && r.options.text("--y").empty() && !s.plot_keys.empty() && s.line->coupled)
+        s.plot_keys = {"z_even_ohm", "z_odd_ohm"};
+    if (auto f = check_plot_request(r.in, s, r.synthesis())) return f;
+    return check_columns_request(s, r.synthesis());
+}
+
+// Said at once, before the checks that follow it.
+std::optional<run_failure> warn_of_columns(line_run& r) {
+    if (!r.settings.columns.empty() && r.settings.format != output_format::table)
+        std::fprintf(stderr,
+                     "mline: warning: --columns chooses the table's columns; %s writes "
+                     "every key\n",
+                     std::string(r.options.chosen(format_choices()).name).c_str());
+    return std::nullopt;
+}
+
+std::optional<run_failure> check_plot_files(line_run& r) {
+    const std::string& plot = r.options.text("--plot");
+    const std::string& smith = r.options.text("--smith");
+    if (!plot.empty())
+        if (auto f = check_plot_file_name("--plot", plot, r.plot_kind)) return f;
+    if (!smith.empty()) return check_plot_file_name("--smith", smith, r.smith_kind);
+    return std::nullopt;
+}
+
+// Every option given, as written, for the warnings of the classic model.
+std::vector<std::pair<std::string, std::string>> given_options(const line_run& r) {
+    std::vector<std::pair<std::string, std::string>> given;
+    for (std::size_t k = 0; k < input_count; ++k) {
+        const auto i = static_cast<input_id>(k);
+        const CLI::Option* o = r.options.option(i, r.command);
+        if (o && o->count() > 0) given.emplace_back(option_name(i), r.options.text(i));
+    }
+    for (const choice_list* t : all_choice_lists())
+        if (r.options.given(std::string(t->option)))
+            given.emplace_back(std::string(t->option), r.options.text(std::string(t->option)));
+    if (!r.options.text("--metal").empty())
+        given.emplace_back("--metal", r.options.text("--metal"));
+    return given;
+}
+
+std::optional<run_failure> check_classic(line_run& r) {
+    if (!r.classic()) return std::nullopt;
+    if (auto refusal = classic_value_refusal(r.in))
+        return run_failure{refusal->message, refusal->status};
+    for (const std::string& w : classic_ignored_warnings(given_options(r)))
+        r.notes.push_back(w);
+    return std::nullopt;
+}
+
+std::optional<run_failure> apply_material_options(line_run& r) {
+    const std::string& preset = r.options.text("--substrate");
+    std::variant<std::vector<substrate>, parse_error> presets = std::vector<substrate>{};
+    if (!preset.empty()) presets = load_substrates();
+    if (auto* e = std::get_if<parse_error>(&presets)) return bad_input(e->message);
+    const dielectric_model dielectric =
+        r.classic() ? dielectric_model::constant : r.options.chosen(dielectric_choices()).value;
+    material_choice material;
+    if (auto e = apply_materials({preset, r.options.text("--metal"), dielectric,
+                                  &std::get<std::vector<substrate>>(presets)},
+                                 r.in, material))
+        return bad_input(in_option_words(*e));
+    r.settings.metal = material.metal;
+    if (material.preset) r.settings.substrate = material.preset->name;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<run_failure> read_line_run(line_run& r) {
+    return first_failure(r, {check_words, read_numbers});
+}
+
+std::optional<run_failure> check_line_run(line_run& r) {
+    return first_failure(r, {check_length, apply_material_options, check_phase_step,
+                             check_roughness_step, read_settings, check_line_step, check_field_step,
+                             check_picture, check_rows, check_mixed_mode, check_table_outputs,
+                             warn_of_columns, check_plot_files, check_classic});
+}
+
+std::optional<run_failure> stackup_refusal(const line_run& r) {
+    for (std::size_t k = 0; k < input_count; ++k) {
+        const auto i = static_cast<input_id>(k);
+        if (!r.in.given(i)) continue;
+        for (const option_row& row : option_table())
+            if (row.input == i && takes(row.commands, r.command) &&
+                row.stackup == with_stackup::refused)
+                return run_failure{option_name(i) +
+                                       ": not an option with --stackup (the file gives the "
+                                       "cross-section)",
+                                   2};
+    }
+    for (const option_row& row : option_table()) {
+        if (row.kind == value_kind::number || !takes(row.commands, r.command) ||
+            row.stackup != with_stackup::refused)
+            continue;
+        const CLI::Option* o = r.options.command(r.command).get_option_no_throw(long_name(row));
+        if (o && o->count() > 0)
+            return run_failure{long_name(row) + ": not an option with --stackup", 2};
+    }
+    return std::nullopt;
+}
+
+field_solver_words field_words(const command_options& options) {
+    field_solver_words w;
+    if (options.given("--accuracy")) w.accuracy = options.text("--accuracy");
+    w.dispersion_given = options.given("--dispersion");
+    return w;
+}
+
+std::vector<std::string> comma_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+} // namespace mline
