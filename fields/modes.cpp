@@ -26,23 +26,64 @@ lines::mode_values mode_along(const Eigen::VectorXd& v, const Eigen::MatrixXd& l
     return m;
 }
 
+namespace {
+
+// Modes whose permittivities agree to this share one velocity: rounding alone parts them (a
+// homogeneous medium gives L C = er / c0^2 exactly).
+constexpr double degenerate_tolerance = 1e-9;
+
+// Within a set of modes of one velocity every pattern is a mode, and the solver's
+// eigenvectors there are whatever its rounding made them. They are replaced by a basis that
+// depends on the structure only: a pair's even and odd patterns, (1, 1) and (1, -1), when
+// the set is the whole of a pair; otherwise the patterns of the set's space that diagonalise
+// C, ascending (for a mirror-symmetric structure, its even and odd patterns).
+void fix_degenerate_patterns(const Eigen::MatrixXd& c, Eigen::VectorXd& lambda,
+                             Eigen::MatrixXd& tv) {
+    const Eigen::Index n = lambda.size();
+    const double scale = lambda.cwiseAbs().maxCoeff();
+    for (Eigen::Index first = 0; first < n;) {
+        Eigen::Index end = first + 1;
+        while (end < n && lambda(end) - lambda(first) <= degenerate_tolerance * scale)
+            ++end;
+        const Eigen::Index k = end - first;
+        if (k > 1) {
+            lambda.segment(first, k).setConstant(lambda.segment(first, k).mean());
+            if (k == 2 && n == 2) {
+                tv << 1, 1, 1, -1;
+            } else {
+                const Eigen::HouseholderQR<Eigen::MatrixXd> qr(tv.middleCols(first, k));
+                const Eigen::MatrixXd q =
+                    qr.householderQ() * Eigen::MatrixXd::Identity(n, k); // orthonormal basis
+                const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> in_space(q.transpose() * c *
+                                                                              q);
+                tv.middleCols(first, k) = q * in_space.eigenvectors();
+            }
+        }
+        first = end;
+    }
+}
+
+} // namespace
+
 eigenmodes eigenmodes_of(const Eigen::MatrixXd& l, const Eigen::MatrixXd& c) {
     // L C is similar to the symmetric C^1/2 L C^1/2, whose eigenvectors are orthogonal.
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> ce(c);
     const Eigen::MatrixXd ch = ce.operatorSqrt();
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> e(ch * l * ch);
     const double c0 = lines::speed_of_light_m_per_s;
-    eigenmodes out;
-    out.eeff = c0 * c0 * e.eigenvalues();
+    Eigen::VectorXd lambda = e.eigenvalues();
     // v = C^-1/2 u: L C v = C^-1/2 (C^1/2 L C^1/2) u = lambda v.
     Eigen::MatrixXd tv = ce.operatorInverseSqrt() * e.eigenvectors();
+    fix_degenerate_patterns(c, lambda, tv);
     for (int k = 0; k < tv.cols(); ++k) {
         Eigen::Index big;
         tv.col(k).cwiseAbs().maxCoeff(&big);
         tv.col(k) /= tv(big, k);
     }
+    eigenmodes out;
+    out.eeff = c0 * c0 * lambda;
     out.voltage_patterns = tv;
-    const Eigen::VectorXd inv_sqrt = e.eigenvalues().cwiseSqrt().cwiseInverse();
+    const Eigen::VectorXd inv_sqrt = lambda.cwiseSqrt().cwiseInverse();
     out.zc_ohm = l * tv * inv_sqrt.asDiagonal() * tv.inverse();
     return out;
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <toml++/toml.h>
 
+#include "engine/inputs/materials_file.hpp"
 #include "engine/inputs/metals.hpp"
+#include "engine/inputs/number_text.hpp"
 #include "engine/inputs/suggest.hpp"
 
 namespace mline {
@@ -14,6 +17,39 @@ namespace {
 struct failure {
     parse_error error;
 };
+
+// What a value of the file may be. A value outside is refused with its line: a permittivity
+// of 1e308 or a width of a kilometre is a mistake, and the solver would turn it into NaN or
+// into a mesh no memory holds. Sizes of a board's cross-section lie between 1 nm and 1 m.
+struct value_range {
+    double low, high;  // of the value, or of its magnitude when signed_value
+    bool zero_allowed; // 0 is allowed even below low
+    bool signed_value; // a coordinate: either sign
+    const char* unit;  // of the value in the message
+    const char* rule;  // what the value must be
+};
+
+constexpr value_range permittivity_range{
+    1,     max_relative_permittivity,
+    false, false,
+    "",    "the relative permittivity must lie between 1 and 10000"};
+constexpr value_range loss_tangent_range{
+    0, 1 - 0x1p-53, true, false, "", "the loss tangent must be at least 0 and below 1"};
+constexpr value_range size_range{1e-9,  1,   true,
+                                 false, "m", "a size must be 0 or lie between 1 nm and 1 m"};
+constexpr value_range positive_size_range{1e-9,  1,   false,
+                                          false, "m", "a size must lie between 1 nm and 1 m"};
+constexpr value_range position_range{0,    1,   true,
+                                     true, "m", "a position must lie within 1 m of the origin"};
+constexpr value_range resistivity_range{1e-10,
+                                        1,
+                                        true,
+                                        false,
+                                        "ohm*m",
+                                        "a resistivity must be 0 (a perfect conductor) or lie "
+                                        "between 1e-10 and 1 ohm*m"};
+constexpr value_range etch_angle_range{0,     90,    false,
+                                       false, "deg", "an etch angle must lie in (0, 90] degrees"};
 
 class reader {
   public:
@@ -38,23 +74,43 @@ class reader {
         }
     }
 
-    double number(const toml::node& v, const std::string& what) const {
-        if (auto d = v.value<double>(); d && (v.is_floating_point() || v.is_integer())) return *d;
-        fail(v.source(), what + " must be a number");
+    // A number of the file (integer or float), finite and inside its range.
+    double number(const toml::node& v, const std::string& what, const value_range& r) const {
+        if (!(v.is_floating_point() || v.is_integer()))
+            fail(v.source(), what + " must be a number");
+        return checked(v, what, *v.value<double>(), r);
     }
 
-    double quantity(const toml::node& v, const std::string& what, quantity_kind kind) const {
+    double checked(const toml::node& v, const std::string& what, double x,
+                   const value_range& r) const {
+        if (!std::isfinite(x)) fail(v.source(), what + " must be a finite number");
+        const double m = r.signed_value ? std::fabs(x) : x;
+        if (!(m <= r.high && (m == 0 ? r.zero_allowed : m >= r.low)))
+            fail(v.source(),
+                 what + " " + shortest(x) + (*r.unit ? " " : "") + r.unit + ": " + r.rule);
+        return x;
+    }
+
+    // A string with its unit ("0.2mm"), or a number in the kind's base unit. A bare number in
+    // a string is refused as the command line refuses it: "0.2" is too easily meant in mm.
+    double quantity(const toml::node& v, const std::string& what, quantity_kind kind,
+                    const value_range& r) const {
         if (v.is_string()) {
-            const auto q = read_quantity(*v.value<std::string>(), kind);
+            const std::string text = *v.value<std::string>();
+            const auto q = read_quantity(text, kind);
             if (auto* e = std::get_if<parse_error>(&q)) fail(v.source(), what + ": " + e->message);
-            return std::get<quantity_value>(q).value;
+            const quantity_value& got = std::get<quantity_value>(q);
+            if (unit_required(kind) && !got.has_unit && got.value != 0)
+                fail(v.source(), what + " \"" + text + "\" has no unit: a length needs one, as \"" +
+                                     text + "mm\" (a number without quotes is in metres)");
+            return checked(v, what, got.value, r);
         }
-        if (v.is_floating_point() || v.is_integer()) return *v.value<double>();
+        if (v.is_floating_point() || v.is_integer()) return checked(v, what, *v.value<double>(), r);
         fail(v.source(), what + " must be a length, as \"0.2mm\" (or a number in metres)");
     }
 
-    double length(const toml::node& v, const std::string& what) const {
-        return quantity(v, what, quantity_kind::length);
+    double length(const toml::node& v, const std::string& what, const value_range& r) const {
+        return quantity(v, what, quantity_kind::length, r);
     }
 
     std::string text(const toml::node& v, const std::string& what) const {
@@ -72,7 +128,8 @@ class reader {
     void metal(const toml::table& t, const std::string& where, double& rho, double& rough) const {
         if (t.contains("rho") && t.contains("metal"))
             fail(t.source(), where + ": give rho or metal, not both");
-        if (auto* v = t.get("rho")) rho = quantity(*v, where + " rho", quantity_kind::resistivity);
+        if (auto* v = t.get("rho"))
+            rho = quantity(*v, where + " rho", quantity_kind::resistivity, resistivity_range);
         if (auto* v = t.get("metal")) {
             const std::string m = text(*v, where + " metal");
             const auto found = find_metal(m);
@@ -81,13 +138,13 @@ class reader {
                                       metal_names_text());
             rho = std::get<const mline::metal*>(found)->rho_ohm_m;
         }
-        if (auto* v = t.get("roughness")) rough = length(*v, where + " roughness");
+        if (auto* v = t.get("roughness")) rough = length(*v, where + " roughness", size_range);
     }
 
     fields::dielectric material(const toml::table& t, const std::string& where) const {
         fields::dielectric d;
-        if (auto* v = t.get("er")) d.er = number(*v, where + " er");
-        if (auto* v = t.get("tand")) d.tand = number(*v, where + " tand");
+        if (auto* v = t.get("er")) d.er = number(*v, where + " er", permittivity_range);
+        if (auto* v = t.get("tand")) d.tand = number(*v, where + " tand", loss_tangent_range);
         return d;
     }
 
@@ -101,7 +158,213 @@ struct plane_desc {
     toml::source_region where;
 };
 
+void read_layers(const reader& r, const toml::node& v, fields::cross_section& cs) {
+    const toml::array* a = v.as_array();
+    if (!a) r.fail(v.source(), "layer must be an array of tables, [[layer]]");
+    int k = 0;
+    for (const toml::node& n : *a) {
+        const std::string where = "[[layer]] " + std::to_string(++k);
+        const toml::table& t = r.table(n, where);
+        r.only(t, where, {"name", "thickness", "er", "tand"});
+        fields::layer l;
+        if (auto* x = t.get("name")) l.name = r.text(*x, where + " name");
+        const toml::node* th = t.get("thickness");
+        if (!th) r.fail(t.source(), where + ": needs a thickness");
+        l.thickness_m = r.length(*th, where + " thickness", positive_size_range);
+        if (!t.contains("er")) r.fail(t.source(), where + ": needs er");
+        l.material = r.material(t, where);
+        cs.layers.push_back(l);
+    }
+}
+
+plane_desc read_plane(const reader& r, const toml::node& v, const std::string& where) {
+    const toml::table& t = r.table(v, where);
+    r.only(t, where, {"thickness", "rho", "metal", "roughness", "cutouts"});
+    plane_desc p;
+    p.where = t.source();
+    if (auto* x = t.get("thickness"))
+        p.metal.thickness_m = r.length(*x, where + " thickness", size_range);
+    r.metal(t, where, p.metal.rho_ohm_m, p.metal.roughness.rms_m);
+    if (auto* x = t.get("cutouts")) {
+        const toml::array* a = x->as_array();
+        if (!a) r.fail(x->source(), where + " cutouts must be an array of [from, to] pairs");
+        for (const toml::node& c : *a) {
+            const toml::array* pair = c.as_array();
+            if (!pair || pair->size() != 2)
+                r.fail(c.source(), where + " cutouts: each is a pair [from, to]");
+            const double from = r.length(*pair->get(0), where + " cutout from", position_range);
+            const double to = r.length(*pair->get(1), where + " cutout to", position_range);
+            if (!(to > from)) r.fail(c.source(), where + " cutouts: from must lie left of to");
+            p.cutouts.push_back({from, to});
+        }
+        std::sort(p.cutouts.begin(), p.cutouts.end());
+        for (std::size_t i = 1; i < p.cutouts.size(); ++i)
+            if (p.cutouts[i].first <= p.cutouts[i - 1].second)
+                r.fail(x->source(), where + " cutouts: they overlap");
+    }
+    return p;
+}
+
+fields::coating read_mask(const reader& r, const toml::node& v) {
+    const toml::table& t = r.table(v, "[mask]");
+    r.only(t, "[mask]", {"thickness", "thickness_over_conductor", "er", "tand"});
+    fields::coating m;
+    const toml::node* th = t.get("thickness");
+    if (!th) r.fail(t.source(), "[mask]: needs a thickness");
+    m.thickness_m = r.length(*th, "[mask] thickness", positive_size_range);
+    if (auto* x = t.get("thickness_over_conductor"))
+        m.thickness_over_conductor_m = r.length(*x, "[mask] thickness_over_conductor", size_range);
+    m.material = r.material(t, "[mask]");
+    if (!t.contains("er")) m.material.er = 3.5;
+    return m;
+}
+
+fields::side_walls read_walls(const reader& r, const toml::node& v) {
+    const toml::table& t = r.table(v, "[walls]");
+    r.only(t, "[walls]", {"left", "right"});
+    if (!t.contains("left") || !t.contains("right"))
+        r.fail(t.source(), "[walls]: needs left and right");
+    return fields::side_walls{r.length(*t.get("left"), "[walls] left", position_range),
+                              r.length(*t.get("right"), "[walls] right", position_range)};
+}
+
+// A conductor's name is a part of the output's keys (c_a_b_f_per_m, v_mode1_a): letters,
+// digits, '_' and '-' only, so that no CSV or JSON key needs quoting or escaping.
+bool is_name_character(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           ch == '_' || ch == '-';
+}
+
+fields::conductor read_conductor(const reader& r, const toml::table& t, std::string where,
+                                 const fields::cross_section& cs) {
+    r.only(t, where,
+           {"name", "role", "x", "width", "y", "thickness", "top_width", "etch_angle", "rho",
+            "metal", "roughness"});
+    fields::conductor c;
+    const toml::node* name = t.get("name");
+    if (!name) r.fail(t.source(), where + ": needs a name");
+    c.name = r.text(*name, where + " name");
+    if (c.name.empty()) r.fail(name->source(), where + ": the name is empty");
+    if (!std::all_of(c.name.begin(), c.name.end(), is_name_character))
+        r.fail(name->source(), where + ": a name may hold only letters, digits, '_' and '-' "
+                                       "(it is a part of the output's keys)");
+    for (const fields::conductor& o : cs.conductors)
+        if (o.name == c.name)
+            r.fail(name->source(), where + ": the name '" + c.name + "' is taken");
+    where = "[[conductor]] " + c.name;
+    if (auto* x = t.get("role")) {
+        const std::string role = r.text(*x, where + " role");
+        if (role != "signal" && role != "ground")
+            r.fail(x->source(), where + " role must be \"signal\" or \"ground\"");
+        c.signal = role == "signal";
+    }
+    for (const char* key : {"x", "width", "y"})
+        if (!t.contains(key)) r.fail(t.source(), where + ": needs " + key);
+    c.x_left_m = r.length(*t.get("x"), where + " x", position_range);
+    c.width_m = r.length(*t.get("width"), where + " width", positive_size_range);
+    c.y_bottom_m = r.length(*t.get("y"), where + " y", position_range);
+    if (auto* x = t.get("thickness"))
+        c.thickness_m = r.length(*x, where + " thickness", size_range);
+    if (t.contains("top_width") && t.contains("etch_angle"))
+        r.fail(t.source(), where + ": give top_width or etch_angle, not both");
+    if (auto* x = t.get("top_width"))
+        c.top_width_m = r.length(*x, where + " top_width", positive_size_range);
+    if (auto* x = t.get("etch_angle")) {
+        const double deg =
+            r.quantity(*x, where + " etch_angle", quantity_kind::angle, etch_angle_range);
+        c.top_width_m = c.width_m - 2 * c.thickness_m / std::tan(deg * M_PI / 180);
+        if (deg == 90) c.top_width_m = c.width_m;
+    }
+    r.metal(t, where, c.rho_ohm_m, c.roughness.rms_m);
+    return c;
+}
+
+// Two pairs of signals whose names join into one key part (a with b_c, a_b with c) would
+// give the output one key twice: the later conductor of the four is refused.
+void check_pair_keys(const reader& r, const fields::cross_section& cs,
+                     const std::vector<toml::source_region>& name_at) {
+    struct signal_entry {
+        const std::string* name;
+        std::size_t at; // index into cs.conductors
+    };
+    std::vector<signal_entry> signals;
+    for (std::size_t i = 0; i < cs.conductors.size(); ++i)
+        if (cs.conductors[i].signal) signals.push_back({&cs.conductors[i].name, i});
+    std::map<std::string, std::pair<std::size_t, std::size_t>> seen; // key part: the pair
+    for (std::size_t j = 0; j < signals.size(); ++j)
+        for (std::size_t i = 0; i <= j; ++i) {
+            const std::string key = signal_pair_key(*signals[i].name, *signals[j].name);
+            const auto [it, added] = seen.emplace(key, std::pair{i, j});
+            if (added) continue;
+            const auto [a, b] = it->second;
+            r.fail(name_at[signals[j].at],
+                   "[[conductor]] " + *signals[j].name + ": the names " + *signals[i].name +
+                       " and " + *signals[j].name + " join into the key part '" + key + "', as " +
+                       *signals[a].name + " and " + *signals[b].name +
+                       " do: the output would hold a key twice; rename one");
+        }
+}
+
+void read_conductors(const reader& r, const toml::node& v, fields::cross_section& cs) {
+    const toml::array* a = v.as_array();
+    if (!a) r.fail(v.source(), "conductor must be an array of tables, [[conductor]]");
+    std::vector<toml::source_region> name_at;
+    int k = 0;
+    for (const toml::node& n : *a) {
+        const std::string where = "[[conductor]] " + std::to_string(++k);
+        const toml::table& t = r.table(n, where);
+        cs.conductors.push_back(read_conductor(r, t, where, cs));
+        name_at.push_back(t.get("name")->source());
+    }
+    check_pair_keys(r, cs, name_at);
+}
+
+// A plane without cut-outs is held exactly by the solver's Green's function; one with
+// cut-outs becomes grounded conductors, the outer ones wide enough to act as semi-infinite.
+void place_planes(const std::vector<std::pair<bool, plane_desc>>& planes,
+                  fields::cross_section& cs) {
+    double span_lo = 0, span_hi = 0;
+    for (const fields::conductor& c : cs.conductors) {
+        span_lo = std::min(span_lo, c.x_left_m);
+        span_hi = std::max(span_hi, c.x_left_m + c.width_m);
+    }
+    const double reach = 100 * std::max({span_hi - span_lo, cs.stack_height_m(), 1e-6});
+    // Named members, not a structured binding: clang 14 lets no lambda capture one.
+    for (auto& plane : planes) {
+        const bool bottom = plane.first;
+        const auto& p = plane.second;
+        if (p.cutouts.empty()) {
+            (bottom ? cs.bottom_plane : cs.top_plane) = p.metal;
+            continue;
+        }
+        const double y = bottom ? -p.metal.thickness_m : cs.stack_height_m();
+        double x = std::min(span_lo, p.cutouts.front().first) - reach;
+        int part = 0;
+        auto piece = [&](double from, double to) {
+            fields::conductor c;
+            c.name = std::string(bottom ? "bottom" : "top") + " plane " + std::to_string(++part);
+            c.signal = false;
+            c.x_left_m = from;
+            c.width_m = to - from;
+            c.y_bottom_m = y;
+            c.thickness_m = p.metal.thickness_m;
+            c.rho_ohm_m = p.metal.rho_ohm_m;
+            c.roughness = p.metal.roughness;
+            cs.conductors.push_back(c);
+        };
+        for (auto [from, to] : p.cutouts) {
+            piece(x, from);
+            x = to;
+        }
+        piece(x, std::max(span_hi, x) + reach);
+    }
+}
+
 } // namespace
+
+std::string signal_pair_key(std::string_view first, std::string_view second) {
+    return std::string(first) + "_" + std::string(second);
+}
 
 std::variant<fields::cross_section, parse_error> read_stackup(std::string_view toml_text,
                                                               std::string_view file_name) {
@@ -119,24 +382,7 @@ std::variant<fields::cross_section, parse_error> read_stackup(std::string_view t
                {"description", "layer", "below", "above", "bottom_plane", "top_plane", "mask",
                 "walls", "conductor"});
         if (auto* v = doc.get("description")) r.text(*v, "description");
-        if (auto* v = doc.get("layer")) {
-            const toml::array* a = v->as_array();
-            if (!a) r.fail(v->source(), "layer must be an array of tables, [[layer]]");
-            int k = 0;
-            for (const toml::node& n : *a) {
-                const std::string where = "[[layer]] " + std::to_string(++k);
-                const toml::table& t = r.table(n, where);
-                r.only(t, where, {"name", "thickness", "er", "tand"});
-                fields::layer l;
-                if (auto* x = t.get("name")) l.name = r.text(*x, where + " name");
-                const toml::node* th = t.get("thickness");
-                if (!th) r.fail(t.source(), where + ": needs a thickness");
-                l.thickness_m = r.length(*th, where + " thickness");
-                if (!t.contains("er")) r.fail(t.source(), where + ": needs er");
-                l.material = r.material(t, where);
-                cs.layers.push_back(l);
-            }
-        }
+        if (auto* v = doc.get("layer")) read_layers(r, *v, cs);
         for (const char* side : {"below", "above"}) {
             if (auto* v = doc.get(side)) {
                 const toml::table& t = r.table(*v, side);
@@ -145,144 +391,14 @@ std::variant<fields::cross_section, parse_error> read_stackup(std::string_view t
             }
         }
         std::vector<std::pair<bool, plane_desc>> planes;
-        for (const char* side : {"bottom_plane", "top_plane"}) {
-            const toml::node* v = doc.get(side);
-            if (!v) continue;
-            const std::string where = std::string("[") + side + "]";
-            const toml::table& t = r.table(*v, where);
-            r.only(t, where, {"thickness", "rho", "metal", "roughness", "cutouts"});
-            plane_desc p;
-            p.where = t.source();
-            if (auto* x = t.get("thickness"))
-                p.metal.thickness_m = r.length(*x, where + " thickness");
-            r.metal(t, where, p.metal.rho_ohm_m, p.metal.roughness.rms_m);
-            if (auto* x = t.get("cutouts")) {
-                const toml::array* a = x->as_array();
-                if (!a)
-                    r.fail(x->source(), where + " cutouts must be an array of [from, to] pairs");
-                for (const toml::node& c : *a) {
-                    const toml::array* pair = c.as_array();
-                    if (!pair || pair->size() != 2)
-                        r.fail(c.source(), where + " cutouts: each is a pair [from, to]");
-                    const double from = r.length(*pair->get(0), where + " cutout from");
-                    const double to = r.length(*pair->get(1), where + " cutout to");
-                    if (!(to > from))
-                        r.fail(c.source(), where + " cutouts: from must lie left of to");
-                    p.cutouts.push_back({from, to});
-                }
-                std::sort(p.cutouts.begin(), p.cutouts.end());
-                for (std::size_t i = 1; i < p.cutouts.size(); ++i)
-                    if (p.cutouts[i].first <= p.cutouts[i - 1].second)
-                        r.fail(x->source(), where + " cutouts: they overlap");
-            }
-            planes.push_back({std::string(side) == "bottom_plane", p});
-        }
-        if (auto* v = doc.get("mask")) {
-            const toml::table& t = r.table(*v, "[mask]");
-            r.only(t, "[mask]", {"thickness", "thickness_over_conductor", "er", "tand"});
-            fields::coating m;
-            const toml::node* th = t.get("thickness");
-            if (!th) r.fail(t.source(), "[mask]: needs a thickness");
-            m.thickness_m = r.length(*th, "[mask] thickness");
-            if (auto* x = t.get("thickness_over_conductor"))
-                m.thickness_over_conductor_m = r.length(*x, "[mask] thickness_over_conductor");
-            m.material = r.material(t, "[mask]");
-            if (!t.contains("er")) m.material.er = 3.5;
-            cs.mask = m;
-        }
-        if (auto* v = doc.get("walls")) {
-            const toml::table& t = r.table(*v, "[walls]");
-            r.only(t, "[walls]", {"left", "right"});
-            if (!t.contains("left") || !t.contains("right"))
-                r.fail(t.source(), "[walls]: needs left and right");
-            cs.walls = fields::side_walls{r.length(*t.get("left"), "[walls] left"),
-                                          r.length(*t.get("right"), "[walls] right")};
-        }
-        if (auto* v = doc.get("conductor")) {
-            const toml::array* a = v->as_array();
-            if (!a) r.fail(v->source(), "conductor must be an array of tables, [[conductor]]");
-            int k = 0;
-            for (const toml::node& n : *a) {
-                std::string where = "[[conductor]] " + std::to_string(++k);
-                const toml::table& t = r.table(n, where);
-                r.only(t, where,
-                       {"name", "role", "x", "width", "y", "thickness", "top_width", "etch_angle",
-                        "rho", "metal", "roughness"});
-                fields::conductor c;
-                const toml::node* name = t.get("name");
-                if (!name) r.fail(t.source(), where + ": needs a name");
-                c.name = r.text(*name, where + " name");
-                for (const fields::conductor& o : cs.conductors)
-                    if (o.name == c.name)
-                        r.fail(name->source(), where + ": the name '" + c.name + "' is taken");
-                where = "[[conductor]] " + c.name;
-                if (auto* x = t.get("role")) {
-                    const std::string role = r.text(*x, where + " role");
-                    if (role != "signal" && role != "ground")
-                        r.fail(x->source(), where + " role must be \"signal\" or \"ground\"");
-                    c.signal = role == "signal";
-                }
-                for (const char* key : {"x", "width", "y"})
-                    if (!t.contains(key)) r.fail(t.source(), where + ": needs " + key);
-                c.x_left_m = r.length(*t.get("x"), where + " x");
-                c.width_m = r.length(*t.get("width"), where + " width");
-                c.y_bottom_m = r.length(*t.get("y"), where + " y");
-                if (auto* x = t.get("thickness"))
-                    c.thickness_m = r.length(*x, where + " thickness");
-                if (t.contains("top_width") && t.contains("etch_angle"))
-                    r.fail(t.source(), where + ": give top_width or etch_angle, not both");
-                if (auto* x = t.get("top_width"))
-                    c.top_width_m = r.length(*x, where + " top_width");
-                if (auto* x = t.get("etch_angle")) {
-                    const double deg = r.quantity(*x, where + " etch_angle", quantity_kind::angle);
-                    if (!(deg > 0 && deg <= 90))
-                        r.fail(x->source(), where + " etch_angle must lie in (0, 90] degrees");
-                    c.top_width_m = c.width_m - 2 * c.thickness_m / std::tan(deg * M_PI / 180);
-                    if (deg == 90) c.top_width_m = c.width_m;
-                }
-                r.metal(t, where, c.rho_ohm_m, c.roughness.rms_m);
-                cs.conductors.push_back(c);
-            }
-        }
-        // A plane without cut-outs is held exactly by the solver's Green's function; one with
-        // cut-outs becomes grounded conductors, the outer ones wide enough to act as
-        // semi-infinite.
-        double span_lo = 0, span_hi = 0;
-        for (const fields::conductor& c : cs.conductors) {
-            span_lo = std::min(span_lo, c.x_left_m);
-            span_hi = std::max(span_hi, c.x_left_m + c.width_m);
-        }
-        const double reach = 100 * std::max({span_hi - span_lo, cs.stack_height_m(), 1e-6});
-        // Named members, not a structured binding: clang 14 lets no lambda capture one.
-        for (auto& plane : planes) {
-            const bool bottom = plane.first;
-            const auto& p = plane.second;
-            if (p.cutouts.empty()) {
-                (bottom ? cs.bottom_plane : cs.top_plane) = p.metal;
-                continue;
-            }
-            const double y = bottom ? -p.metal.thickness_m : cs.stack_height_m();
-            double x = std::min(span_lo, p.cutouts.front().first) - reach;
-            int part = 0;
-            auto piece = [&](double from, double to) {
-                fields::conductor c;
-                c.name =
-                    std::string(bottom ? "bottom" : "top") + " plane " + std::to_string(++part);
-                c.signal = false;
-                c.x_left_m = from;
-                c.width_m = to - from;
-                c.y_bottom_m = y;
-                c.thickness_m = p.metal.thickness_m;
-                c.rho_ohm_m = p.metal.rho_ohm_m;
-                c.roughness = p.metal.roughness;
-                cs.conductors.push_back(c);
-            };
-            for (auto [from, to] : p.cutouts) {
-                piece(x, from);
-                x = to;
-            }
-            piece(x, std::max(span_hi, x) + reach);
-        }
+        for (const char* side : {"bottom_plane", "top_plane"})
+            if (const toml::node* v = doc.get(side))
+                planes.push_back({std::string(side) == "bottom_plane",
+                                  read_plane(r, *v, std::string("[") + side + "]")});
+        if (auto* v = doc.get("mask")) cs.mask = read_mask(r, *v);
+        if (auto* v = doc.get("walls")) cs.walls = read_walls(r, *v);
+        if (auto* v = doc.get("conductor")) read_conductors(r, *v, cs);
+        place_planes(planes, cs);
         return cs;
     } catch (const failure& f) {
         return f.error;

@@ -1,5 +1,6 @@
 #include "engine/inputs/materials_file.hpp"
 
+#include <cmath>
 #include <toml++/toml.h>
 
 #include "engine/inputs/number_text.hpp"
@@ -17,8 +18,40 @@ parse_error at_line(std::string_view file, const toml::source_region& where,
 // One key of an entry: its number, or why it is not one.
 std::variant<double, parse_error> number_of(std::string_view file, const toml::node& v,
                                             const std::string& entry, std::string_view key) {
-    if (auto d = v.value<double>(); d && (v.is_floating_point() || v.is_integer())) return *d;
-    return at_line(file, v.source(), "[" + entry + "] " + std::string(key) + " must be a number");
+    const auto d = v.value<double>();
+    if (!d || !(v.is_floating_point() || v.is_integer()))
+        return at_line(file, v.source(),
+                       "[" + entry + "] " + std::string(key) + " must be a number");
+    if (!std::isfinite(*d))
+        return at_line(file, v.source(),
+                       "[" + entry + "] " + std::string(key) + " must be a finite number");
+    return *d;
+}
+
+// Two names that compare equal would replace each other: the later one is refused, with the
+// line of the first. The table holds its entries sorted, so the later is found by its line.
+std::optional<parse_error> names_alike(const toml::table& doc, std::string_view file_name) {
+    struct seen_name {
+        std::string key, name;
+        std::size_t line;
+    };
+    std::vector<seen_name> seen;
+    for (auto&& [name, node] : doc) {
+        const seen_name here{substrate_key(name.str()), std::string(name.str()),
+                             name.source().begin.line};
+        for (const seen_name& other : seen) {
+            if (other.key != here.key) continue;
+            const bool later = here.line >= other.line;
+            const seen_name& first = later ? other : here;
+            const seen_name& second = later ? here : other;
+            return parse_error{std::string(file_name) + ":" + std::to_string(second.line) + ": [" +
+                               second.name + "] is the name of [" + first.name + "] (line " +
+                               std::to_string(first.line) +
+                               "): names are compared without case, '-', '_', '.' and spaces"};
+        }
+        seen.push_back(here);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -39,6 +72,7 @@ std::variant<std::vector<substrate>, parse_error> read_substrates(std::string_vi
         return at_line(file_name, e.source(), std::string(e.description()));
     }
     std::vector<substrate> out;
+    if (auto e = names_alike(doc, file_name)) return *e;
     for (auto&& [name, node] : doc) {
         const std::string entry(name.str());
         const toml::table* t = node.as_table();
@@ -56,9 +90,10 @@ std::variant<std::vector<substrate>, parse_error> read_substrates(std::string_vi
                 if (auto* e = std::get_if<parse_error>(&n)) return *e;
                 const double x = std::get<double>(n);
                 if (key == "er") {
-                    if (!(x >= 1))
+                    if (!(x >= 1 && x <= max_relative_permittivity))
                         return at_line(file_name, v.source(),
-                                       "[" + entry + "] er must be at least 1");
+                                       "[" + entry + "] er must lie between 1 and " +
+                                           shortest(max_relative_permittivity));
                     s.er = x;
                     has_er = true;
                 } else {

@@ -14,6 +14,11 @@
 
 namespace mline {
 
+// The largest relative permittivity a file may give (a substrate, a stackup's layer): above
+// the ceramics' hundreds and the ferroelectrics' thousands, below where the solvers' sums
+// lose their digits.
+inline constexpr double max_relative_permittivity = 1e4;
+
 struct substrate {
     std::string name; // the table's name as written: "ro4350b"
     std::string description;

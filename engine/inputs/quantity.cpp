@@ -50,7 +50,9 @@ std::optional<unit_scale> length_scale(std::string_view unit) {
     if (unit == "mil") return unit_scale{-7, 254};
     if (unit == "in") return unit_scale{-4, 254};
     if (unit == "cm") return unit_scale{-2};
-    if (auto e = prefixed(unit, {"m"}, false)) return unit_scale{*e};
+    // The metre with the prefixes of a board's sizes, m, mm, um and nm: a km (or a pm) is no
+    // board's length, and as a typing slip it would be read a million times off.
+    if (auto e = prefixed(unit, {"m"}, false); e && *e <= 0 && *e >= -9) return unit_scale{*e};
     return std::nullopt;
 }
 

@@ -12,7 +12,7 @@ namespace mline {
 
 enum class quantity_kind {
     plain,        // no unit: er, tand, ratios
-    length,       // metres; m, mm, um, µm, nm, cm, mil, in (a lone "m" is the metre)
+    length,       // metres; m, mm, um, µm, nm, cm, mil, in (a lone "m" is the metre; no km)
     thickness,    // a length, or a copper weight in ounces per square foot (oz)
     frequency,    // hertz; Hz with a prefix, or the prefix alone
     impedance,    // ohms; ohm, Ohm, Ω with a prefix, or the prefix alone

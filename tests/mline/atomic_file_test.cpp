@@ -81,7 +81,8 @@ TEST_F(AtomicFile, MissingFolderIsAnError) {
 // ends the process as it would have, and exit, which runs no destructor; the target keeps
 // its old contents.
 TEST_F(AtomicFile, EveryEndingRemovesTheTemporaryFile) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
+                    SIGVTALRM, SIGPROF, SIGXCPU}) {
         write("out.csv", "old\n");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);

@@ -68,7 +68,22 @@ TEST(Materials, FileErrorsNameTheLine) {
         {"[a]\ner = 4.4\ntand = 0.01\nf = \"1\"\n",
          "my.toml:4: [a] f must be a frequency above zero with its unit, as \"10GHz\""},
         {"[a]\ner = 4.4\ntand = 0.01\n", "my.toml:1: [a] needs f (er, tand and f are required)"},
-        {"[a]\ner = 0.5\ntand = 0.01\nf = \"1GHz\"\n", "my.toml:2: [a] er must be at least 1"},
+        {"[a]\ner = 0.5\ntand = 0.01\nf = \"1GHz\"\n",
+         "my.toml:2: [a] er must lie between 1 and 10000"},
+        {"[a]\ner = 1e308\ntand = 0.01\nf = \"1GHz\"\n",
+         "my.toml:2: [a] er must lie between 1 and 10000"},
+        {"[a]\ner = inf\ntand = 0.01\nf = \"1GHz\"\n", "my.toml:2: [a] er must be a finite number"},
+        {"[a]\ner = 4\ntand = nan\nf = \"1GHz\"\n", "my.toml:3: [a] tand must be a finite number"},
+        {"[a]\ner = 4\ntand = 0.01\nf = \"1e400GHz\"\n",
+         "my.toml:4: [a] f: number out of range '1e400GHz'"},
+        // Names that compare equal would replace each other: the later line is refused,
+        // whatever the order the parser keeps them in.
+        {"[RO-1]\ner = 3\ntand = 0\nf = \"1GHz\"\n\n[ro_1]\ner = 4\ntand = 0\nf = \"1GHz\"\n",
+         "my.toml:6: [ro_1] is the name of [RO-1] (line 1): names are compared without case, "
+         "'-', '_', '.' and spaces"},
+        {"[ro_1]\ner = 3\ntand = 0\nf = \"1GHz\"\n\n[\"R.O 1\"]\ner = 4\ntand = 0\nf = \"1GHz\"\n",
+         "my.toml:6: [R.O 1] is the name of [ro_1] (line 1): names are compared without case, "
+         "'-', '_', '.' and spaces"},
         {"x = 1\n", "my.toml:1: 'x' must be a table of a substrate ([x])"},
         {"[a.b]\ner = 4\ntand = 0\nf = \"1GHz\"\n",
          "my.toml:1: [a.b] is read as a table in [a]; a name with a point takes quotes: [\"a.b\"]"},

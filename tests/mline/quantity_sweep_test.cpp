@@ -50,6 +50,8 @@ const quantity_case quantity_cases[] = {
     {"1.72e-8ohm*m", quantity_kind::resistivity, 1.72e-8},
     {"17.2nohm*m", quantity_kind::resistivity, 1.72e-8},
     {"4.4", quantity_kind::plain, 4.4},
+    {"2nm", quantity_kind::length, 2e-9},
+    {"35\u03bcm", quantity_kind::thickness, 35e-6},
     // errors
     {"", quantity_kind::length, NAN},
     {"mm", quantity_kind::length, NAN},
@@ -59,6 +61,12 @@ const quantity_case quantity_cases[] = {
     {"1.6mm ", quantity_kind::length, NAN},
     {"2.4GHz", quantity_kind::length, NAN},
     {"1.6mm", quantity_kind::frequency, NAN},
+    // the metre takes the prefixes of a board's sizes only
+    {"0.001km", quantity_kind::length, NAN},
+    {"1e-6Mm", quantity_kind::length, NAN},
+    {"1000pm", quantity_kind::length, NAN},
+    {"1fm", quantity_kind::thickness, NAN},
+    {"1Tm", quantity_kind::length, NAN},
     {"4.4x", quantity_kind::plain, NAN},
     {"4.4m", quantity_kind::plain, NAN},
     {"inf", quantity_kind::plain, NAN},

@@ -10,6 +10,7 @@
 #include "fields/modes.hpp"
 #include "formats/stackup_file.hpp"
 #include "lines/constants.hpp"
+#include "tools/mline/files/regular_file.hpp"
 #include "tools/mline/plots/field_picture.hpp"
 
 namespace mline {
@@ -34,8 +35,9 @@ std::vector<keyed_value> values_at(const fields::field_solution& s, double f_hz)
                      const char* unit) {
         for (int i = 0; i < n; ++i)
             for (int j = i; j < n; ++j)
-                out.push_back({std::string(prefix) + "_" + names[i] + "_" + names[j] + "_" + suffix,
-                               0.5 * (x(i, j) + x(j, i)), unit});
+                out.push_back(
+                    {std::string(prefix) + "_" + signal_pair_key(names[i], names[j]) + "_" + suffix,
+                     0.5 * (x(i, j) + x(j, i)), unit});
     };
     pairs("c", m.c_f_per_m, "f_per_m", "F/m");
     pairs("l", m.l_h_per_m, "h_per_m", "H/m");
@@ -68,29 +70,12 @@ std::vector<keyed_value> values_at(const fields::field_solution& s, double f_hz)
     return out;
 }
 
-std::string read_whole(const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return {};
-    }
-    std::string text;
-    char buf[65536];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-        text.append(buf, got);
-    if (std::ferror(f)) error = "cannot read " + path + ": " + std::strerror(errno);
-    std::fclose(f);
-    return text;
-}
-
 } // namespace
 
 std::variant<fields::cross_section, run_failure> load_stackup(const std::string& file) {
-    std::string error;
-    const std::string text = read_whole(file, error);
-    if (!error.empty()) return run_failure{error, 2};
-    auto cs = read_stackup(text, file);
+    const auto text = read_regular_file(file);
+    if (auto* e = std::get_if<file_read_error>(&text)) return run_failure{e->message, 2};
+    auto cs = read_stackup(std::get<std::string>(text), file);
     if (auto* e = std::get_if<parse_error>(&cs)) return run_failure{e->message, 2};
     try {
         fields::validate(std::get<fields::cross_section>(cs));

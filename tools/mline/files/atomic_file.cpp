@@ -21,7 +21,11 @@ char pending_paths[slot_count][path_capacity];
 std::atomic<bool> pending_in_use[slot_count];
 std::atomic<bool> cleanup_installed{false};
 
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT};
+// Every signal whose default action ends the process and that comes from outside it (a
+// user, a shell's kill, a timer, a CPU-time limit): the faults (SEGV, BUS, FPE, ILL) leave
+// the process in no state to clean up.
+constexpr int cleanup_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGABRT,
+                                   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 // The one cleanup, safe in a signal handler: unlink is async-signal-safe and the slots are
 // lock-free atomics.

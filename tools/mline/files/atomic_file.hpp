@@ -5,10 +5,10 @@
 // over /dev/null would destroy the system's device node. A directory is refused.
 //
 // Every ending removes a temporary file that was not committed: the destructor (an error,
-// an exception), exit, and the signals INT, TERM, HUP, QUIT, PIPE and ABRT, which then end
-// the process as they would have (a signal found ignored, or with a handler of whoever runs
-// this code, is left so). SIGXFSZ is ignored, so that a write past the file-size limit fails
-// with EFBIG and is reported like a full disk.
+// an exception), exit, and the signals INT, TERM, HUP, QUIT, PIPE, ABRT, USR1, USR2, ALRM,
+// VTALRM, PROF and XCPU, which then end the process as they would have (a signal found
+// ignored, or with a handler of whoever runs this code, is left so). SIGXFSZ is ignored, so that a
+// write past the file-size limit fails with EFBIG and is reported like a full disk.
 #pragma once
 
 #include <string>

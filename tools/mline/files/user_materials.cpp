@@ -1,10 +1,9 @@
 #include "tools/mline/files/user_materials.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
+
+#include "tools/mline/files/regular_file.hpp"
 
 namespace mline {
 
@@ -19,20 +18,12 @@ std::string user_materials_path() {
 std::variant<std::vector<substrate>, parse_error> load_substrates() {
     const std::string path = user_materials_path();
     if (path.empty()) return substrates_with(std::nullopt);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT || errno == ENOTDIR) return substrates_with(std::nullopt);
-        return parse_error{"cannot read " + path + ": " + std::strerror(errno)};
+    auto read = read_regular_file(path);
+    if (auto* e = std::get_if<file_read_error>(&read)) {
+        if (e->missing) return substrates_with(std::nullopt);
+        return parse_error{e->message};
     }
-    materials_text user{path, ""};
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        user.text.append(buf, n);
-    const bool failed = std::ferror(f);
-    const int err = errno;
-    std::fclose(f);
-    if (failed) return parse_error{"cannot read " + path + ": " + std::strerror(err)};
+    const materials_text user{path, std::move(std::get<std::string>(read))};
     return substrates_with(user);
 }
 
