@@ -38,6 +38,15 @@ double segment_potential(xy a, xy b, double len, xy p, bool self) {
     return -inv_2pi * (log_antiderivative(len - u0, v0) - log_antiderivative(-u0, v0));
 }
 
+// The free-space field of a unit density on a segment seen from far (beyond four lengths):
+// two-point Gauss, the points at the middle -+ (hx, hy), p at (dx, dy) from the middle.
+inline xy far_segment_field(double dx, double dy, double hx, double hy, double len) {
+    const double x1 = dx - hx, y1 = dy - hy, x2 = dx + hx, y2 = dy + hy;
+    const double r1 = x1 * x1 + y1 * y1, r2 = x2 * x2 + y2 * y2;
+    const double w = inv_2pi * 0.5 * len;
+    return {w * (x1 / r1 + x2 / r2), w * (y1 / r1 + y2 / r2)};
+}
+
 // The free-space field of a unit density on the segment a-b at p (principal value on it).
 xy segment_field(xy a, xy b, double len, xy p, bool self) {
     const xy m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
@@ -45,10 +54,7 @@ xy segment_field(xy a, xy b, double len, xy p, bool self) {
     const double d2 = dx * dx + dy * dy;
     if (!self && d2 > 16 * len * len) {
         const double hx = 0.5 * gauss2 * (b.x - a.x), hy = 0.5 * gauss2 * (b.y - a.y);
-        const double x1 = dx - hx, y1 = dy - hy, x2 = dx + hx, y2 = dy + hy;
-        const double r1 = x1 * x1 + y1 * y1, r2 = x2 * x2 + y2 * y2;
-        const double w = inv_2pi * 0.5 * len;
-        return {w * (x1 / r1 + x2 / r2), w * (y1 / r1 + y2 / r2)};
+        return far_segment_field(dx, dy, hx, hy, len);
     }
     const double tx = (b.x - a.x) / len, ty = (b.y - a.y) / len;
     const double nx = ty, ny = -tx;
@@ -193,6 +199,57 @@ xy panel_field(const panel& src, xy p, const plane_setup& pl, bool self) {
     if (pl.above)
         sub(segment_field(mirrored(src.a, pl.top_m), mirrored(src.b, pl.top_m), len, p, false));
     return e;
+}
+
+panel_table::panel_table(const std::vector<panel>& panels, const plane_setup& planes)
+    : panels_(panels), planes_(planes) {
+    // Each entry as segment_field computes it from the panel's ends (and mirrored() those
+    // of its images), so that the rows match panel_field bit for bit.
+    for (const panel& p : panels) {
+        mx_.push_back(0.5 * (p.a.x + p.b.x));
+        my_.push_back(0.5 * (p.a.y + p.b.y));
+        hx_.push_back(0.5 * gauss2 * (p.b.x - p.a.x));
+        hy_.push_back(0.5 * gauss2 * (p.b.y - p.a.y));
+        len_.push_back(p.length);
+        far2_.push_back(16 * p.length * p.length);
+        const xy a0 = mirrored(p.a, 0), b0 = mirrored(p.b, 0);
+        my_below_.push_back(0.5 * (a0.y + b0.y));
+        hy_below_.push_back(0.5 * gauss2 * (b0.y - a0.y));
+        const xy a1 = mirrored(p.a, planes.top_m), b1 = mirrored(p.b, planes.top_m);
+        my_above_.push_back(0.5 * (a1.y + b1.y));
+        hy_above_.push_back(0.5 * gauss2 * (b1.y - a1.y));
+    }
+}
+
+void panel_table::normal_field_row(xy p, xy n, int self, double* out) const {
+    const int count = static_cast<int>(panels_.size());
+    const bool below = planes_.below, above = planes_.above;
+    if (below && above) {
+        for (int j = 0; j < count; ++j) {
+            const xy e = panel_field(panels_[j], p, planes_, j == self);
+            out[j] = e.x * n.x + e.y * n.y;
+        }
+        return;
+    }
+    for (int j = 0; j < count; ++j) {
+        const double dx = p.x - mx_[j], dy = p.y - my_[j];
+        const double dy_image = below ? p.y - my_below_[j] : above ? p.y - my_above_[j] : 0;
+        const bool far = j != self && dx * dx + dy * dy > far2_[j] &&
+                         (!(below || above) || dx * dx + dy_image * dy_image > far2_[j]);
+        xy e;
+        if (far) {
+            e = far_segment_field(dx, dy, hx_[j], hy_[j], len_[j]);
+            if (below || above) {
+                const xy f = far_segment_field(dx, dy_image, hx_[j],
+                                               below ? hy_below_[j] : hy_above_[j], len_[j]);
+                e.x -= f.x;
+                e.y -= f.y;
+            }
+        } else {
+            e = panel_field(panels_[j], p, planes_, j == self);
+        }
+        out[j] = e.x * n.x + e.y * n.y;
+    }
 }
 
 } // namespace fields

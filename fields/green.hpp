@@ -12,6 +12,8 @@
 
 #include "fields/panels.hpp"
 
+#include <vector>
+
 namespace fields {
 
 // The potential at p of a unit charge density on the panel.
@@ -20,5 +22,23 @@ double panel_potential(const panel& src, xy p, const plane_setup& planes, bool s
 // The electric field at p of a unit charge density on the panel; for p on the panel itself
 // (self), the principal value (the jump of +-1/2 across it is left to the caller).
 xy panel_field(const panel& src, xy p, const plane_setup& planes, bool self);
+
+// The panels as a table for whole rows of the matrix: the normal field of every panel at one
+// point, each entry the same, bit for bit, as panel_field gives it, with the far panels
+// (most of a row) taken in one pass over the table.
+class panel_table {
+  public:
+    panel_table(const std::vector<panel>& panels, const plane_setup& planes);
+
+    // out[j] = panel_field(panel j, p, planes, j == self) . n for every panel j.
+    void normal_field_row(xy p, xy n, int self, double* out) const;
+
+  private:
+    const std::vector<panel>& panels_;
+    plane_setup planes_;
+    // By panel: the middle, the half-offsets of the two Gauss points, the far limit of the
+    // squared distance, and the middle's and offsets' heights of the images in the planes.
+    std::vector<double> mx_, my_, hx_, hy_, len_, far2_, my_below_, hy_below_, my_above_, hy_above_;
+};
 
 } // namespace fields

@@ -172,16 +172,19 @@ class panel_builder {
     // Panels of a conductor face (thick: the metal lies on the minus side).
     void conductor_face(xy p, xy q, int conductor, bool sheet) { add(p, q, conductor, sheet); }
     // Panels of a dielectric interface; skipped where both sides are the same material
-    // (each segment given here has one medium on each side along its length).
-    void interface(xy p, xy q) {
+    // (each segment given here has one medium on each side along its length). An interface
+    // that meets a conductor takes the finer grading near the junctions, where its bound
+    // charge is singular; one that meets none (the coating's outline, a layer boundary
+    // away from every strip) is graded as a conductor face.
+    void interface(xy p, xy q, bool meets_conductor) {
         if (!like_media_around({0.5 * (p.x + q.x), 0.5 * (p.y + q.y)}, {p.y - q.y, q.x - p.x}))
-            add(p, q, -1, true);
+            add(p, q, -1, true, meets_conductor);
     }
 
     std::vector<panel> conductor_panels, interface_panels;
 
   private:
-    void add(xy p, xy q, int conductor, bool two_sided) {
+    void add(xy p, xy q, int conductor, bool two_sided, bool finer_interface = false) {
         if (half_) {
             const double tol = 1e-12 * std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y));
             if (p.x <= axis_ + tol && q.x <= axis_ + tol) return;
@@ -191,7 +194,7 @@ class panel_builder {
                 (p.x < axis_ ? p : q) = cut;
             }
         }
-        const std::vector<double> nodes = segment_nodes(p, q, f_, conductor < 0, budget_ - cut_);
+        const std::vector<double> nodes = segment_nodes(p, q, f_, finer_interface, budget_ - cut_);
         cut_ += static_cast<double>(nodes.size() - 1);
         for (std::size_t i = 1; i < nodes.size(); ++i) {
             panel pn;
@@ -471,7 +474,7 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
             }
             cuts.push_back(x1);
             for (std::size_t i = 1; i < cuts.size(); ++i)
-                b.interface({cuts[i - 1], y}, {cuts[i], y});
+                b.interface({cuts[i - 1], y}, {cuts[i], y}, !blocked.empty());
         };
         for (auto [l, r] : blocked) {
             emit(x, l);
@@ -481,7 +484,7 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
     }
     const std::vector<xy>& o = g.outline();
     for (std::size_t i = 1; i < o.size(); ++i)
-        b.interface(o[i - 1], o[i]);
+        b.interface(o[i - 1], o[i], false);
 
     if (!mirrors.empty()) {
         d.mirrored = true;

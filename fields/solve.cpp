@@ -11,11 +11,33 @@ namespace fields {
 
 namespace {
 
+using row_matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+
 constexpr double eps0_f_per_m =
     1 / (lines::mu0_h_per_m * lines::speed_of_light_m_per_s * lines::speed_of_light_m_per_s);
 
-double dot(xy a, xy b) {
-    return a.x * b.x + a.y * b.y;
+// Calls job(k) for k in [0, count), on up to threads threads each taking a contiguous
+// run of k (the caller's thread the first); serially where threads cannot be started.
+template <class Job>
+void for_each_in_parallel(std::size_t count, unsigned threads, const Job& job,
+                          std::size_t min_per_part = 1) {
+    const std::size_t parts = std::max<std::size_t>(
+        1, std::min<std::size_t>(threads, (count + min_per_part - 1) / min_per_part));
+    auto run = [&](std::size_t part) {
+        for (std::size_t k = count * part / parts; k < count * (part + 1) / parts; ++k)
+            job(k);
+    };
+    std::vector<std::thread> helpers;
+    std::size_t started = 1;
+    try {
+        for (; started < parts; ++started)
+            helpers.emplace_back(run, started);
+    } catch (const std::system_error&) {}
+    run(0);
+    for (std::thread& t : helpers)
+        t.join();
+    for (std::size_t part = started; part < parts; ++part)
+        run(part);
 }
 
 // The linear system of a mesh, factorised once. A mirrored mesh splits into an even and an
@@ -25,7 +47,7 @@ double dot(xy a, xy b) {
 // panel lengths: it belongs to the even half.
 class system_solver {
   public:
-    system_solver(const Eigen::MatrixXd& a, int np, const std::vector<int>& mirror)
+    system_solver(const row_matrix& a, int np, const std::vector<int>& mirror, unsigned threads)
         : np_(np), extra_(static_cast<int>(a.rows()) - np), mirror_(mirror) {
         if (mirror_.empty()) {
             full_.compute(a);
@@ -50,8 +72,14 @@ class system_solver {
             }
             e(nh, nh) = a(np, np);
         }
-        even_.compute(e);
-        odd_.compute(o);
+        // The two halves are factorised side by side when there are threads for it; each
+        // factorisation is the same on its own thread.
+        for_each_in_parallel(2, threads, [&](std::size_t k) {
+            if (k == 0)
+                even_.compute(e);
+            else
+                odd_.compute(o);
+        });
     }
 
     Eigen::MatrixXd solve(const Eigen::MatrixXd& rhs) const {
@@ -91,28 +119,6 @@ std::vector<int> panel_mirrors(const discretisation& m) {
     return mi;
 }
 
-// Calls job(k) for k in [0, count), on up to threads threads each taking a contiguous
-// run of k (the caller's thread the first); serially where threads cannot be started.
-template <class Job>
-void for_each_in_parallel(std::size_t count, unsigned threads, const Job& job) {
-    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(threads, count / 16));
-    auto run = [&](std::size_t part) {
-        for (std::size_t k = count * part / parts; k < count * (part + 1) / parts; ++k)
-            job(k);
-    };
-    std::vector<std::thread> helpers;
-    std::size_t started = 1;
-    try {
-        for (; started < parts; ++started)
-            helpers.emplace_back(run, started);
-    } catch (const std::system_error&) {}
-    run(0);
-    for (std::thread& t : helpers)
-        t.join();
-    for (std::size_t part = started; part < parts; ++part)
-        run(part);
-}
-
 } // namespace
 
 level_solution solve_level(const cross_section& cs, discretisation mesh, unsigned threads) {
@@ -142,8 +148,9 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
     // same with the columns mirrored.
     const std::vector<int> mirror = panel_mirrors(m);
     auto computed = [&](int i) { return mirror.empty() || mirror[i] > i; };
-    Eigen::MatrixXd fn(static_cast<int>(field_rows.size()), np);
-    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
+    // Filled and assembled row by row, so stored by rows.
+    row_matrix fn(static_cast<int>(field_rows.size()), np);
+    row_matrix a = row_matrix::Zero(n, n);
     // The rows to compute: potential rows (the conductor panels) as i, field rows as
     // np + r. Each entry is computed on its own, so the split over threads changes nothing.
     std::vector<int> work;
@@ -153,20 +160,21 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
     for (std::size_t r = 0; r < field_rows.size(); ++r) {
         if (computed(field_rows[r])) work.push_back(np + static_cast<int>(r));
     }
-    for_each_in_parallel(work.size(), threads, [&](std::size_t k) {
-        const int w = work[k];
-        if (w < np) {
-            for (int j = 0; j < np; ++j)
-                a(w, j) = panel_potential(p[j], p[w].mid, m.planes, w == j);
-            return;
-        }
-        const int r = w - np;
-        const panel& obs = p[field_rows[r]];
-        for (int j = 0; j < np; ++j) {
-            const xy e = panel_field(p[j], obs.mid, m.planes, j == field_rows[r]);
-            fn(r, j) = dot(e, obs.normal);
-        }
-    });
+    const panel_table table(p, m.planes);
+    for_each_in_parallel(
+        work.size(), threads,
+        [&](std::size_t k) {
+            const int w = work[k];
+            if (w < np) {
+                for (int j = 0; j < np; ++j)
+                    a(w, j) = panel_potential(p[j], p[w].mid, m.planes, w == j);
+                return;
+            }
+            const int r = w - np;
+            const panel& obs = p[field_rows[r]];
+            table.normal_field_row(obs.mid, obs.normal, field_rows[r], &fn(r, 0));
+        },
+        16);
     if (!mirror.empty()) {
         for (std::size_t r = 0; r < field_rows.size(); ++r) {
             const int i = field_rows[r];
@@ -202,7 +210,7 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
             if (p[i].conductor == out.signals[s]) rhs(i, s) = 1;
         }
     }
-    const system_solver lu(a, np, mirror);
+    const system_solver lu(a, np, mirror, threads);
     const Eigen::MatrixXd x = lu.solve(rhs);
     out.sigma = x.topRows(np);
     out.potential_offset = floating ? Eigen::RowVectorXd(x.row(np)) : Eigen::RowVectorXd::Zero(ns);
@@ -249,7 +257,7 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
 
     // Vacuum: the conductor panels alone.
     const int n0 = nc + (floating ? 1 : 0);
-    Eigen::MatrixXd a0(n0, n0);
+    row_matrix a0(n0, n0);
     a0.topLeftCorner(nc, nc) = a.topLeftCorner(nc, nc);
     if (floating) {
         a0.block(0, nc, nc, 1).setOnes();
@@ -261,7 +269,7 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
     rhs0.topRows(nc) = rhs.topRows(nc);
     const std::vector<int> mirror0 =
         mirror.empty() ? std::vector<int>{} : std::vector<int>(mirror.begin(), mirror.begin() + nc);
-    const Eigen::MatrixXd x0 = system_solver(a0, nc, mirror0).solve(rhs0);
+    const Eigen::MatrixXd x0 = system_solver(a0, nc, mirror0, 1).solve(rhs0);
     out.sigma0 = x0.topRows(nc);
     Eigen::MatrixXd q0 = Eigen::MatrixXd::Zero(ns, ns);
     for (int i = 0; i < nc; ++i) {
