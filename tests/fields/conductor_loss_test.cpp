@@ -219,7 +219,10 @@ TEST(ConductorLoss, WideStriplineMeetsTheIncrementalInductanceRule) {
     // Wheeler's rule on the exact inductance mu0 / C: R = (Rs / mu0) dL/dn, every wall
     // receded by dn (the strip loses 2 dn of width and thickness, the planes part by 2 dn).
     const double b = 1e-3, f = 10e9, rs = std::sqrt(pi * f * mu0 * rho_cu);
-    for (const auto& [w, t] : {std::pair{4e-3, 0.1e-3}, std::pair{3e-3, 0.2e-3}}) {
+    for (const std::pair<double, double>& strip :
+         {std::pair{4e-3, 0.1e-3}, std::pair{3e-3, 0.2e-3}}) {
+        // Named copies: a lambda may not capture a structured binding in clang 14.
+        const double w = strip.first, t = strip.second;
         auto inductance = [&](double dn) {
             return mu0 / wide_stripline_capacitance(w - 2 * dn, t - 2 * dn, b + 2 * dn);
         };
