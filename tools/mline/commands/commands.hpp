@@ -18,7 +18,8 @@ namespace mline {
 struct sparams_trace;
 
 // Writes the rows to the sink; fills plot when settings.plot_keys is not empty. The inputs
-// have been checked against their rules. A point that fails gives a row with its error and
+// have been checked against their rules (a classic run against what the classic model holds,
+// classic_value_refusal). A point that fails gives a row with its error and
 // a warning (warn.failed_rows() counts them); the run goes on.
 std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings& s,
                                        output_sink& sink, run_warnings& warn, plot_data* plot);

@@ -1,7 +1,6 @@
 // analyze and synthesize: a row for every combination of the inputs, from the row engine.
 #include "tools/mline/commands/commands.hpp"
 
-#include "engine/classic.hpp"
 #include "engine/row_stream.hpp"
 #include "tools/mline/commands/row_output.hpp"
 #include "tools/mline/output/progress_bar.hpp"
@@ -18,9 +17,6 @@ std::optional<run_failure> run_rows(row_command command, const run_inputs& in,
     const run_columns columns = columns_of_run(in, s, synthesis);
     plot_collector collect(plot, in, plottable_quantities(s, synthesis), s,
                            synthesis ? "Synthesis" : "Analysis");
-    if (s.model == line_model::classic) {
-        if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
-    }
     const bool field = s.solver == solver_kind::field;
     const std::size_t total = in.combination_count();
     // A field-solver point takes long: on a terminal the rows show their progress, and a

@@ -163,9 +163,6 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                        sparams_trace* trace) {
     if (auto f = check_sparams_sweep(in)) return f;
     const bool classic = s.model == line_model::classic;
-    if (classic) {
-        if (auto r = classic_value_refusal(in)) return run_failure{r->message, r->status};
-    }
     input_point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();

@@ -7,12 +7,13 @@
 namespace mline {
 
 progress_bar::progress_bar(std::size_t total, const char* unit)
-    : total_(total), unit_(unit), shown_(total > 1 && isatty(STDERR_FILENO) == 1) {}
+    : total_(total), unit_(unit), shown_(total > 1 && isatty(STDERR_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()) {}
 
 progress_bar::~progress_bar() {
     if (!shown_) return;
     // Blank the line and return to its start.
-    const std::string blank = "\r" + std::string(72, ' ') + "\r";
+    const std::string blank = "\r" + std::string(79, ' ') + "\r";
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, blank.data(), blank.size());
 }
 
@@ -28,14 +29,33 @@ void progress_bar::advance() {
         }
 }
 
+namespace {
+
+// The time left, foreseen from the time the steps done have taken: "~12 s left".
+std::string time_left(std::chrono::duration<double> spent, std::size_t done, std::size_t total) {
+    if (done >= total) return "";
+    const double left = spent.count() * static_cast<double>(total - done) / done;
+    char text[32];
+    if (left < 120)
+        std::snprintf(text, sizeof text, ", ~%.0f s left", left);
+    else if (left < 7200)
+        std::snprintf(text, sizeof text, ", ~%.0f min left", left / 60);
+    else
+        std::snprintf(text, sizeof text, ", ~%.0f h left", left / 3600);
+    return text;
+}
+
+} // namespace
+
 void progress_bar::draw(std::size_t done) {
-    constexpr int width = 40;
+    constexpr int width = 30;
     const int filled = static_cast<int>(width * done / total_);
-    char line[128];
-    const int n = std::snprintf(line, sizeof line, "\rmline: [%s%s] %zu/%zu %s",
-                                std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                                std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
-                                done, total_, unit_);
+    char line[160];
+    const int n = std::snprintf(
+        line, sizeof line, "\rmline: [%s%s] %zu/%zu %s%s",
+        std::string(static_cast<std::size_t>(filled), '#').c_str(),
+        std::string(static_cast<std::size_t>(width - filled), ' ').c_str(), done, total_, unit_,
+        time_left(std::chrono::steady_clock::now() - start_, done, total_).c_str());
     // One write per redraw, so that lines from several threads do not interleave.
     if (n > 0) [[maybe_unused]]
         const ssize_t w = write(STDERR_FILENO, line, static_cast<std::size_t>(n));

@@ -1,8 +1,10 @@
 // A progress bar on standard error for runs whose points take long (field-solver sweeps):
 // drawn only when standard error is a terminal, so that nothing reaches a file or a pipe.
+// From the time the steps done have taken it foresees the time left, and shows it.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 
 namespace mline {
@@ -24,6 +26,7 @@ class progress_bar {
     std::size_t total_;
     const char* unit_;
     bool shown_;
+    std::chrono::steady_clock::time_point start_;
     std::atomic<std::size_t> done_{0};
     std::atomic<int> drawn_percent_{-1};
 };
