@@ -33,6 +33,37 @@ solver_pool::get(const solver_key& key, const std::function<prepared_solver()>& 
     }
 }
 
+namespace {
+
+// What a field solve depends on: the key without the conductors' metal.
+solver_key without_metal(solver_key key) {
+    lines::line_section& m = key.section;
+    m.rho_ohm_m = 0;
+    m.roughness_rms_m = 0;
+    m.roughness = lines::roughness_model::hammerstad;
+    m.nodule_radius_m = 0;
+    m.nodule_surface_ratio = 0;
+    return key;
+}
+
+// The field solver of `section` from the solve of the same cross-section in another metal.
+std::shared_ptr<const prepared_solver> in_metal(const run_settings& s, const input_point& p,
+                                                const prepared_solver& solved,
+                                                const lines::line_section& section) {
+    const auto* field = dynamic_cast<const fields::field_line_solver*>(solved.solver.get());
+    if (!field || !s.line->field) return nullptr;
+    auto out = std::make_shared<prepared_solver>();
+    out->section = section;
+    try {
+        out->solver = field->with_metal(*s.line->field, section, field_options_at(s, p));
+    } catch (const lines::model_error& e) {
+        out->error = spelled(s, e.what());
+    }
+    return out;
+}
+
+} // namespace
+
 const lines::line_solver& solver_cache::get(const run_settings& s, const input_point& p,
                                             const lines::line_section& section) {
     solver_key key{section, {}};
@@ -41,18 +72,29 @@ const lines::line_solver& solver_cache::get(const run_settings& s, const input_p
     if (!key_ || !(*key_ == key)) {
         current_.reset();
         key_.reset();
-        auto make = [&] {
-            prepared_solver made;
-            try {
-                made.solver =
-                    make_solver(*s.line, s.solver, section, s.options, field_options_at(s, p));
-            } catch (const lines::model_error& e) {
-                made.error = spelled(s, e.what());
-            }
-            return made;
-        };
-        current_ =
-            shared_ ? shared_->get(key, make) : std::make_shared<const prepared_solver>(make());
+        const bool field = s.solver == solver_kind::field;
+        const solver_key solve_key = field ? without_metal(key) : key;
+        if (!solve_key_ || !(*solve_key_ == solve_key)) {
+            solved_.reset();
+            solve_key_.reset();
+            auto make = [&] {
+                prepared_solver made;
+                made.section = section;
+                try {
+                    made.solver =
+                        make_solver(*s.line, s.solver, section, s.options, field_options_at(s, p));
+                } catch (const lines::model_error& e) {
+                    made.error = spelled(s, e.what());
+                }
+                return made;
+            };
+            solved_ = shared_ ? shared_->get(solve_key, make)
+                              : std::make_shared<const prepared_solver>(make());
+            solve_key_ = solve_key;
+        }
+        current_ = solved_;
+        if (field && solved_->solver && !(solved_->section == section))
+            if (auto other = in_metal(s, p, *solved_, section)) current_ = std::move(other);
         key_ = key;
     }
     if (!current_->solver) throw lines::model_error(current_->error);

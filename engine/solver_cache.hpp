@@ -2,7 +2,9 @@
 // kept while the rows that follow have the same one (a frequency sweep, a sweep of --len):
 // each worker keeps the last one it used, and the workers of a field-solver run share what
 // they prepare through one solver_pool, so that a cross-section is solved once, by the
-// first worker that needs it, while the others wait for it.
+// first worker that needs it, while the others wait for it. The field solver's solve does
+// not depend on the metal: cross-sections that differ only in resistivity or roughness
+// (--rho, --sigma, --rough) share one solve, each taking its losses again.
 #pragma once
 
 #include <array>
@@ -29,6 +31,7 @@ struct solver_key {
 // A prepared solver, or why the model cannot hold the cross-section (in the front end's
 // words).
 struct prepared_solver {
+    lines::line_section section; // as prepared
     std::unique_ptr<lines::line_solver> solver;
     std::string error;
 };
@@ -65,8 +68,8 @@ class solver_cache {
 
   private:
     solver_pool* shared_;
-    std::optional<solver_key> key_;
-    std::shared_ptr<const prepared_solver> current_;
+    std::optional<solver_key> key_, solve_key_;
+    std::shared_ptr<const prepared_solver> current_, solved_;
 };
 
 } // namespace mline

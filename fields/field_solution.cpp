@@ -117,6 +117,12 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
     losses_ = loss_surfaces(cs, *best);
 }
 
+field_solution field_solution::with_metal(const cross_section& cs) const {
+    field_solution out = *this;
+    out.losses_ = loss_surfaces(cs, *finest_);
+    return out;
+}
+
 rlgc field_solution::at(double f_hz) const {
     rlgc m;
     const int ns = static_cast<int>(c_.rows());

@@ -64,6 +64,10 @@ class field_solution {
     int unknowns() const { return unknowns_; }
     const std::vector<std::string>& signal_names() const { return names_; }
     const level_solution& finest() const { return *finest_; }
+    // The solution of a cross-section that differs from this one only in its conductors'
+    // metal (resistivity, roughness), which no mesh depends on: the losses are taken again
+    // on the finest mesh, without a new solve.
+    field_solution with_metal(const cross_section& cs) const;
 
   private:
     Eigen::MatrixXd c_, c0_, l_, c_loss_;

@@ -80,6 +80,15 @@ field_line_solver::field_line_solver(const line_geometry& geometry,
         fail("{dispersion}: with the field solver it applies to microstrip only");
 }
 
+std::unique_ptr<field_line_solver> field_line_solver::with_metal(const line_geometry& geometry,
+                                                                 const lines::line_section& section,
+                                                                 const field_options& opt) const {
+    auto out = std::make_unique<field_line_solver>(*this);
+    out->section_ = section;
+    out->solution_ = solution_.with_metal(line_cross_section(geometry, section, opt));
+    return out;
+}
+
 lines::line_result field_line_solver::at(double f_hz) const {
     const rlgc m = solution_.at(f_hz);
     const Eigen::MatrixXd& ls = solution_.l_external_h_per_m();

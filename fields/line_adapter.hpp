@@ -47,6 +47,11 @@ class field_line_solver : public lines::line_solver {
     // dispersion model where one applies.
     std::vector<std::string> models() const override;
     const field_solution& solution() const { return solution_; }
+    // The solver of a section that differs from this one only in its metal (resistivity,
+    // roughness): the same solve, its losses taken again.
+    std::unique_ptr<field_line_solver> with_metal(const line_geometry& geometry,
+                                                  const lines::line_section& section,
+                                                  const field_options& opt) const;
 
   private:
     lines::line_section section_;

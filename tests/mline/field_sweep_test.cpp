@@ -72,6 +72,36 @@ TEST(FieldSweep, FieldInputsSweepAndManyThreadsWriteWhatOneWrites) {
     EXPECT_GT(z0(lines[1]), z0(lines[10]));
 }
 
+// Rows that differ only in the metal (--rho, --rough) share one solve of the cross-section,
+// each taking its losses again; they are what a solve of each one alone gives, byte for byte,
+// on any number of threads.
+TEST(FieldSweep, MetalSweepWritesWhatEachSolveAloneWrites) {
+    const std::vector<std::string> base{
+        "analyze",  "--solver", "field",     "--line", "coupled-microstrip",
+        "--er",     "4.2",      "--h",       "0.2mm",  "--w",
+        "0.15mm",   "--s",      "0.2mm",     "--t",    "35um",
+        "--mask-t", "20um",     "--mask-er", "3.5",    "--format",
+        "csv"};
+    const std::vector<std::string> rhos{"1.7e-8", "3e-8"}, roughs{"0", "1um"};
+    std::string alone;
+    for (const std::string& rho : rhos)
+        for (const std::string& rough : roughs) {
+            std::vector<std::string> args = base;
+            args.insert(args.end(), {"--rho", rho, "--rough", rough, "--f", "1GHz,5GHz"});
+            const program_result r = run_mline(args);
+            ASSERT_EQ(r.exit_code(), 0) << r.err;
+            alone += alone.empty() ? r.out : r.out.substr(r.out.find('\n') + 1);
+        }
+    for (const char* threads : {"1", "4"}) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), {"--rho", "1.7e-8,3e-8", "--rough", "0,1um", "--f", "1GHz,5GHz",
+                                 "--threads", threads});
+        const program_result swept = run_mline(args);
+        ASSERT_EQ(swept.exit_code(), 0) << swept.err;
+        EXPECT_EQ(swept.out, alone) << threads << " threads";
+    }
+}
+
 // Every row of a field run carries the solver's error estimate, within the accuracy asked;
 // a closed-form run has no such key.
 TEST(FieldSweep, RowsCarryTheSolversErrorEstimate) {
