@@ -82,7 +82,7 @@ TEST(FieldSweep, MetalSweepWritesWhatEachSolveAloneWrites) {
         "0.15mm",   "--s",      "0.2mm",     "--t",    "35um",
         "--mask-t", "20um",     "--mask-er", "3.5",    "--format",
         "csv"};
-    const std::vector<std::string> rhos{"1.7e-8", "3e-8"}, roughs{"0", "1um"};
+    const std::vector<std::string> rhos{"1.7e-8", "3e-8"}, roughs{"0.5um", "1um"};
     std::string alone;
     for (const std::string& rho : rhos)
         for (const std::string& rough : roughs) {
@@ -94,7 +94,7 @@ TEST(FieldSweep, MetalSweepWritesWhatEachSolveAloneWrites) {
         }
     for (const char* threads : {"1", "4"}) {
         std::vector<std::string> args = base;
-        args.insert(args.end(), {"--rho", "1.7e-8,3e-8", "--rough", "0,1um", "--f", "1GHz,5GHz",
+        args.insert(args.end(), {"--rho", "1.7e-8,3e-8", "--rough", "0.5um,1um", "--f", "1GHz,5GHz",
                                  "--threads", threads});
         const program_result swept = run_mline(args);
         ASSERT_EQ(swept.exit_code(), 0) << swept.err;
