@@ -65,5 +65,9 @@ TEST(SynthesisMemory, FieldSynthesesAnswerInBoundedMemory) {
         EXPECT_NE((k.status == 0 ? r.out : r.err).find(k.says), std::string::npos)
             << r.out << r.err;
         EXPECT_EQ(r.err.find("memory"), std::string::npos) << r.err;
+        // Standard error is a pipe: no progress bar, and a solved point draws no warning.
+        if (k.status == 0) {
+            EXPECT_EQ(r.err, "");
+        }
     }
 }
