@@ -43,8 +43,15 @@ void add_coplanar_grounds(cross_section& cs, const lines::line_section& s,
     // capacitance with a ground edge at c goes as (b/c)^2 (b the outer gap edge).
     const double b = 0.5 * s.w_m + s.g_m;
     const double gw = s.ground_w_m > 0 ? s.ground_w_m : 200 * b;
-    cs.conductors.push_back(line_strip("ground left", false, -b - gw, gw, s.h_m, s, top));
-    cs.conductors.push_back(line_strip("ground right", false, b, gw, s.h_m, s, top));
+    // The grounds are etched as the strip is: the same undercut at each side (the top width
+    // given is the strip's).
+    std::optional<double> ground_top;
+    if (top) {
+        ground_top = gw - (s.w_m - *top);
+        if (!(*ground_top > 0)) fail("{ground-w}: the grounds' top face would vanish");
+    }
+    cs.conductors.push_back(line_strip("ground left", false, -b - gw, gw, s.h_m, s, ground_top));
+    cs.conductors.push_back(line_strip("ground right", false, b, gw, s.h_m, s, ground_top));
 }
 
 cross_section microstrip(const lines::line_section& s, std::optional<double> top) {
