@@ -5,6 +5,7 @@
 #include "lines/coplanar/cpw.hpp"
 #include "lines/microstrip/coupled_microstrip.hpp"
 #include "lines/microstrip/microstrip_solver.hpp"
+#include "lines/stripline/broadside_stripline.hpp"
 #include "lines/stripline/coupled_stripline.hpp"
 #include "lines/stripline/stripline.hpp"
 
@@ -83,6 +84,18 @@ constexpr line_type_entry entries[] = {
      .rules = thinner_than_ground_gap,
      .closed = lines::make_cpw_solver,
      .field = &fields::gcpw_geometry},
+    // Two strips on two layers, one above the other or offset; Cohn's closed form is of thin
+    // strips one above the other and centred, the field solver takes every pair.
+    {.type = line_type::broadside_stripline,
+     .name = "broadside-stripline",
+     .title = "broadside-coupled stripline",
+     .takes = set_of(input_id::h_above, input_id::layer_gap, input_id::offset),
+     .needs = set_of(input_id::layer_gap),
+     .rules = stripline_rules,
+     .closed = lines::make_broadside_stripline_solver,
+     .field = &fields::broadside_stripline_geometry,
+     .coupled = true,
+     .buried = true},
 };
 
 constexpr bool in_enum_order() {
@@ -146,6 +159,8 @@ lines::line_section section_of(const line_type_entry& e, const input_point& p) {
     if (has(e.takes, input_id::s)) s.s_m = value_of(p, input_id::s);
     if (has(e.takes, input_id::g)) s.g_m = value_of(p, input_id::g);
     if (has(e.takes, input_id::ground_w)) s.ground_w_m = value_of(p, input_id::ground_w);
+    if (has(e.takes, input_id::layer_gap)) s.layer_gap_m = value_of(p, input_id::layer_gap);
+    if (has(e.takes, input_id::offset)) s.offset_m = value_of(p, input_id::offset);
     return s;
 }
 

@@ -54,8 +54,9 @@ struct line_type_entry {
 };
 
 // The geometry options a type may take or reject, in the order they are named.
-inline constexpr input_id type_geometry_options[] = {input_id::h_above, input_id::s, input_id::g,
-                                                     input_id::ground_w};
+inline constexpr input_id type_geometry_options[] = {input_id::h_above,   input_id::s,
+                                                     input_id::g,         input_id::ground_w,
+                                                     input_id::layer_gap, input_id::offset};
 
 std::span<const line_type_entry> line_types();
 const line_type_entry& line_type_of(lines::line_type t);

@@ -224,6 +224,14 @@ std::variant<synthesis_plan, std::string> plan_synthesis(const line_type_entry& 
     const bool coupling = given(in, input_id::coupling);
     if (zdiff + even_odd + coupling != 1)
         return line + ": give one target: --zdiff, --z-even with --z-odd, or --coupling with --z0";
+    // A pair coupled across its layers, not across a gap (broadside): synthesize solves its
+    // width for a differential impedance.
+    if (!has(e.takes, input_id::s)) {
+        if (!zdiff) return line + ": synthesize takes --zdiff, and solves --w";
+        if (given(in, input_id::z0)) return "--z0: not with --zdiff";
+        if (given(in, input_id::w)) return "--w: synthesize solves the width; leave --w out";
+        return synthesis_plan{synthesis_goal::z_diff, set_of(input_id::w)};
+    }
     if (zdiff) {
         if (given(in, input_id::z0)) return "--z0: not with --zdiff";
         const bool w = given(in, input_id::w), s = given(in, input_id::s);

@@ -141,6 +141,14 @@ lines::line_result field_line_solver::at(double f_hz) const {
 
 std::vector<lines::range_note> field_line_solver::out_of_range(double f_hz) const {
     std::vector<lines::range_note> notes;
+    // A pair whose strips differ (a broadside pair nearer one plane) has no even and odd
+    // modes: its values are those of the (1, 1) and (1, -1) excitations.
+    const Eigen::MatrixXd& c = solution_.c_f_per_m();
+    if (c.rows() == 2 && std::fabs(c(0, 0) - c(1, 1)) > 1e-3 * std::fabs(c(0, 0)))
+        notes.push_back({"field solver even and odd modes", "a symmetric pair (C11 = C22)",
+                         "C22/C11 " + lines::note_number(c(1, 1) / c(0, 0)),
+                         "the even and odd values are those of the common and differential "
+                         "excitations, not of modes"});
     if (dispersed_ && model_.dispersion == lines::dispersion_model::kirschning_jansen &&
         !lines::kirschning_jansen_in_range(section_.w_m / section_.h_m, section_.er, f_hz,
                                            section_.h_m))

@@ -78,6 +78,22 @@ cross_section coupled_stripline(const lines::line_section& s, std::optional<doub
     return cs;
 }
 
+// The lower strip on h of dielectric, the upper one the layer gap over it, their centres
+// offset apart (the lower to the left); h_above over the upper strip.
+cross_section broadside_stripline(const lines::line_section& s, std::optional<double> top) {
+    if (!(s.layer_gap_m > 0)) fail("{layer-gap}: the gap between the strips must be > 0");
+    cross_section cs;
+    const double b = s.h_m + 2 * s.t_m + s.layer_gap_m + s.h_above_m;
+    cs.layers.push_back({"dielectric", b, {s.er, s.tand}});
+    cs.bottom_plane = line_plane(s);
+    cs.top_plane = line_plane(s);
+    const double x = -0.5 * s.w_m, half = 0.5 * s.offset_m;
+    cs.conductors.push_back(line_strip("1", true, x - half, s.w_m, s.h_m, s, top));
+    cs.conductors.push_back(
+        line_strip("2", true, x + half, s.w_m, s.h_m + s.t_m + s.layer_gap_m, s, top));
+    return cs;
+}
+
 cross_section cpw(const lines::line_section& s, std::optional<double> top) {
     cross_section cs = on_substrate(s, false);
     add_single_strip(cs, s, top);
@@ -117,6 +133,7 @@ const line_geometry microstrip_geometry{microstrip, false, true};
 const line_geometry coupled_microstrip_geometry{coupled_microstrip};
 const line_geometry stripline_geometry{stripline, true};
 const line_geometry coupled_stripline_geometry{coupled_stripline, true};
+const line_geometry broadside_stripline_geometry{broadside_stripline, true};
 const line_geometry cpw_geometry{cpw};
 const line_geometry gcpw_geometry{gcpw};
 

@@ -26,6 +26,7 @@ extern const line_geometry microstrip_geometry;
 extern const line_geometry coupled_microstrip_geometry;
 extern const line_geometry stripline_geometry;
 extern const line_geometry coupled_stripline_geometry;
+extern const line_geometry broadside_stripline_geometry;
 extern const line_geometry cpw_geometry;
 extern const line_geometry gcpw_geometry;
 

@@ -18,7 +18,15 @@ namespace lines {
 
 // The identity of each line type; what a type is and takes is its entry in the registry of
 // line types (engine/line_types.cpp), its models are its own code here and in fields/.
-enum class line_type { microstrip, coupled_microstrip, stripline, coupled_stripline, cpw, gcpw };
+enum class line_type {
+    microstrip,
+    coupled_microstrip,
+    stripline,
+    coupled_stripline,
+    cpw,
+    gcpw,
+    broadside_stripline
+};
 
 // One cross-section of the family, in SI units. A field that a type has no use for is zero.
 struct line_section {
@@ -32,7 +40,12 @@ struct line_section {
     double s_m = 0;        // coupled lines: the gap between the two strips
     double g_m = 0;        // cpw, gcpw: the gap from the strip to each coplanar ground
     double ground_w_m = 0; // cpw, gcpw: the width of each coplanar ground; 0 is semi-infinite
-    double rho_ohm_m = 0;  // conductor resistivity; 0 is a perfect conductor
+    // broadside stripline: the dielectric between the two strips' facing faces, and the
+    // horizontal offset of their centres (0: one above the other); h_m is then below the
+    // lower strip and h_above_m above the upper one.
+    double layer_gap_m = 0;
+    double offset_m = 0;
+    double rho_ohm_m = 0; // conductor resistivity; 0 is a perfect conductor
     double roughness_rms_m = 0;
     // The roughness model, and the nodules that the Huray model reads: their radius, and
     // their total surface over the flat area they sit on.

@@ -20,6 +20,8 @@ enum class input_id : std::size_t {
     s,
     g,
     ground_w,
+    layer_gap, // broadside stripline: between the strips' facing faces
+    offset,    // broadside stripline: of the strips' centres
     t,
     f,
     tand,

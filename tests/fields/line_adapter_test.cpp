@@ -43,6 +43,8 @@ const line_geometry& geometry(line_type type) {
         return coupled_stripline_geometry;
     case line_type::cpw:
         return cpw_geometry;
+    case line_type::broadside_stripline:
+        return broadside_stripline_geometry;
     case line_type::gcpw:
         break;
     }

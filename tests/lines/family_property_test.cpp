@@ -19,6 +19,7 @@
 #include "lines/coplanar/cpw.hpp"
 #include "lines/microstrip/coupled_microstrip.hpp"
 #include "lines/microstrip/microstrip_solver.hpp"
+#include "lines/stripline/broadside_stripline.hpp"
 #include "lines/stripline/coupled_stripline.hpp"
 #include "lines/stripline/stripline.hpp"
 
@@ -51,7 +52,8 @@ std::string describe(const family_case& c) {
     o.precision(4);
     o << "type " << static_cast<int>(s.type) << " er " << s.er << " tand " << s.tand << " h "
       << s.h_m << " h_above " << s.h_above_m << " w " << s.w_m << " t " << s.t_m << " s " << s.s_m
-      << " g " << s.g_m << " ground_w " << s.ground_w_m << " rho " << s.rho_ohm_m << " rough "
+      << " g " << s.g_m << " ground_w " << s.ground_w_m << " layer_gap " << s.layer_gap_m
+      << " offset " << s.offset_m << " rho " << s.rho_ohm_m << " rough "
       << static_cast<int>(s.roughness) << " " << s.roughness_rms_m << " " << s.nodule_radius_m
       << " " << s.nodule_surface_ratio << " dispersion " << static_cast<int>(c.options.dispersion)
       << " loss " << static_cast<int>(c.options.conductor_loss) << " f " << c.f_hz;
@@ -91,6 +93,15 @@ family_case draw(draws& d, line_type type) {
                                                    : s.h_m;
     if (test_lines::is_stripline(type)) limit = std::min({limit, s.h_m, s.h_above_m});
     s.t_m = thickness(d, limit);
+    if (type == line_type::broadside_stripline) {
+        // Cohn's closed form holds thin strips one above the other, centred: most draws are
+        // such, the others reach its refusals.
+        s.s_m = 0;
+        s.layer_gap_m = s.w_m * d.log_uniform(0.1, 2.5);
+        if (!d.one_in(8)) s.h_above_m = s.h_m;
+        if (!d.one_in(8)) s.t_m = 0;
+        s.offset_m = d.one_in(8) ? length(d) : 0;
+    }
     s.rho_ohm_m = d.one_in(4) ? 0 : d.log_uniform(1e-8, 1e-5);
     s.roughness = static_cast<roughness_model>(d.pick(3));
     if (!d.one_in(3)) {
@@ -120,6 +131,8 @@ factory factory_of(line_type type) {
     case line_type::cpw:
     case line_type::gcpw:
         return make_cpw_solver;
+    case line_type::broadside_stripline:
+        return make_broadside_stripline_solver;
     }
     return nullptr;
 }
@@ -193,9 +206,13 @@ std::string fault_of(const family_case& c, bool& computed) {
 } // namespace
 
 TEST(FamilyProperty, EverySolverRefusesOrGivesAPhysicalResult) {
-    const line_type types[] = {line_type::microstrip, line_type::coupled_microstrip,
-                               line_type::stripline,  line_type::coupled_stripline,
-                               line_type::cpw,        line_type::gcpw};
+    const line_type types[] = {line_type::microstrip,
+                               line_type::coupled_microstrip,
+                               line_type::stripline,
+                               line_type::coupled_stripline,
+                               line_type::cpw,
+                               line_type::gcpw,
+                               line_type::broadside_stripline};
     draws d(20240617);
     for (line_type type : types) {
         int faults = 0;

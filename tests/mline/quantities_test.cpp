@@ -59,9 +59,8 @@ TEST(Quantities, KeysNameTheirUnitsAndHeadingsTheirScale) {
 }
 
 TEST(Quantities, EachLineKindReadsOnlyItsOwnModes) {
-    for (lines::line_type t : {lines::line_type::microstrip, lines::line_type::coupled_microstrip,
-                               lines::line_type::stripline, lines::line_type::coupled_stripline,
-                               lines::line_type::cpw, lines::line_type::gcpw}) {
+    for (const line_type_entry& entry : line_types()) {
+        const lines::line_type t = entry.type;
         const auto results = quantities_for(t, columns::results);
         ASSERT_FALSE(results.empty());
         for (const quantity* q : results) {
@@ -113,7 +112,9 @@ TEST(LineTypes, NamesAreFoundInAnyCaseAndEntriesAreConsistent) {
     for (const line_type_entry& e : line_types()) {
         EXPECT_EQ(&line_type_of(e.type), &e) << e.name;
         EXPECT_EQ(e.needs & ~e.takes, 0u) << e.name;
-        EXPECT_EQ(has(e.needs, input_id::s), e.coupled) << e.name;
+        // A pair is coupled across a gap or across its layers.
+        EXPECT_EQ(has(e.needs, input_id::s) || has(e.needs, input_id::layer_gap), e.coupled)
+            << e.name;
         EXPECT_EQ(has(e.needs, input_id::g),
                   e.type == lines::line_type::cpw || e.type == lines::line_type::gcpw)
             << e.name;

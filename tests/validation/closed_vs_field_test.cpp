@@ -118,6 +118,49 @@ TEST(ClosedVsField, OffsetCoupledStriplineIsTheFieldSolversAndMeetsItsLimits) {
     EXPECT_GT(a.modes[0].z0_static_ohm, a.modes[1].z0_static_ohm);
 }
 
+// Cohn (1960): thin strips one above the other, centred; the mapping takes each strip's
+// edges apart, within 0.4 % (Ze) and 0.01 % (Zo) for w >= s, 1.2 % at w = 0.7 s. gap is the
+// layer gap.
+TEST(ClosedVsField, BroadsideStripline) {
+    check_table(line_type::broadside_stripline, {
+                                                    {{0.2, 2.2, 0, 0.1}, 0.004, 0},
+                                                    {{1, 4.4, 0, 0.5}, 0.004, 0},
+                                                    {{1, 9.8, 0, 1}, 0.004, 0},
+                                                    {{4, 4.4, 0, 2}, 0.004, 0},
+                                                    {{0.7, 4.4, 0, 1}, 0.012, 0},
+                                                });
+}
+
+// An offset, uncentred or thick broadside pair is the field solver's: the closed form refuses
+// it naming the field solver. Offset far apart, each strip is the single offset strip of the
+// exact mapping, with the other layer's dielectric above or below it; thick and offset, the
+// pair and its point image (the strips' layers exchanged) are the same.
+TEST(ClosedVsField, OffsetBroadsidePairIsTheFieldSolversAndMeetsItsLimits) {
+    line_section s = section_of(line_type::broadside_stripline, {1, 4.4, 0, 0.5, 1.5, 0, 14});
+    try {
+        closed_solver(s);
+        ADD_FAILURE() << "the closed form took an offset pair";
+    } catch (const lines::model_error& e) {
+        EXPECT_NE(std::string(e.what()).find("{solver} field"), std::string::npos) << e.what();
+    }
+    const double lower = lines::offset_thin_capacitance(s.w_m, s.h_m, s.layer_gap_m + s.h_above_m);
+    const double upper = lines::offset_thin_capacitance(s.w_m, s.h_m + s.layer_gap_m, s.h_above_m);
+    const double exact = lines::eta0_ohm / std::sqrt(s.er) / (0.5 * (lower + upper));
+    const fields::field_line_solver apart = field_solver(s);
+    const lines::line_result far = apart.at(1e9);
+    for (int m = 0; m < 2; ++m)
+        EXPECT_NEAR(far.modes[m].z0_static_ohm / exact - 1, 0,
+                    3e-3 + apart.solution().error_estimate())
+            << "mode " << m << ": " << far.modes[m].z0_static_ohm << " ohm, exact " << exact;
+    s = section_of(line_type::broadside_stripline, {1, 4.4, 35e-6, 0.3, 0.6, 0, 0.4});
+    line_section image = s;
+    std::swap(image.h_m, image.h_above_m);
+    const lines::line_result a = field_solver(s).at(1e9), b = field_solver(image).at(1e9);
+    for (int m = 0; m < 2; ++m)
+        EXPECT_NEAR(a.modes[m].z0_static_ohm / b.modes[m].z0_static_ohm - 1, 0, 2e-3);
+    EXPECT_GT(a.modes[0].z0_static_ohm, a.modes[1].z0_static_ohm);
+}
+
 // The partial capacitances of Ghione and Naldi: about 1 % where the slots are no wider than
 // the substrate is thick (w + 2g <= 2h); Gupta et al.'s thickness correction 3 % for
 // t <= 0.07 g.

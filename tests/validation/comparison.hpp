@@ -24,9 +24,10 @@ inline constexpr double rho_copper_ohm_m = 1.72e-8;
 
 // A cross-section of the family from ratios to h (the substrate, or the dielectric below a
 // stripline). gap is s of a coupled line, g of a coplanar one; h_above a stripline's upper
-// gap (1: centred); ground_w a coplanar ground's width (0: semi-infinite).
+// gap (1: centred); ground_w a coplanar ground's width (0: semi-infinite). A broadside pair
+// takes gap as its layer gap and offset as the offset of its strips' centres.
 struct geometry {
-    double w = 1, er = 4.4, t_m = 0, gap = 0, h_above = 1, ground_w = 0;
+    double w = 1, er = 4.4, t_m = 0, gap = 0, h_above = 1, ground_w = 0, offset = 0;
 };
 
 inline constexpr double h_m = 0.5e-3;
@@ -40,7 +41,12 @@ inline line_section section_of(line_type type, const geometry& g) {
     s.w_m = g.w * h_m;
     s.t_m = g.t_m;
     if (test_lines::is_stripline(type)) s.h_above_m = g.h_above * h_m;
-    if (test_lines::is_coupled(type)) s.s_m = g.gap * h_m;
+    if (type == line_type::broadside_stripline) {
+        s.layer_gap_m = g.gap * h_m;
+        s.offset_m = g.offset * h_m;
+    } else if (test_lines::is_coupled(type)) {
+        s.s_m = g.gap * h_m;
+    }
     if (test_lines::is_coplanar(type)) {
         s.g_m = g.gap * h_m;
         s.ground_w_m = g.ground_w * h_m;
@@ -50,21 +56,7 @@ inline line_section section_of(line_type type, const geometry& g) {
 }
 
 inline const char* type_name(line_type t) {
-    switch (t) {
-    case line_type::microstrip:
-        return "microstrip";
-    case line_type::coupled_microstrip:
-        return "coupled microstrip";
-    case line_type::stripline:
-        return "stripline";
-    case line_type::coupled_stripline:
-        return "coupled stripline";
-    case line_type::cpw:
-        return "cpw";
-    case line_type::gcpw:
-        return "gcpw";
-    }
-    return "?";
+    return mline::line_type_of(t).title.data();
 }
 
 inline std::string describe(const line_section& s) {
@@ -72,7 +64,10 @@ inline std::string describe(const line_section& s) {
     o << type_name(s.type) << ": w/h " << s.w_m / s.h_m << ", er " << s.er << ", t " << s.t_m * 1e6
       << " um, h " << s.h_m * 1e3 << " mm";
     if (test_lines::is_stripline(s.type)) o << ", h_above/h " << s.h_above_m / s.h_m;
-    if (test_lines::is_coupled(s.type)) o << ", s/h " << s.s_m / s.h_m;
+    if (s.type == line_type::broadside_stripline)
+        o << ", layer gap/h " << s.layer_gap_m / s.h_m << ", offset/h " << s.offset_m / s.h_m;
+    else if (test_lines::is_coupled(s.type))
+        o << ", s/h " << s.s_m / s.h_m;
     if (test_lines::is_coplanar(s.type)) {
         o << ", g/h " << s.g_m / s.h_m;
         if (s.ground_w_m > 0) o << ", ground_w/h " << s.ground_w_m / s.h_m;

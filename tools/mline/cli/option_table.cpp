@@ -93,9 +93,9 @@ void add_line_rows(std::vector<option_row>& t) {
                        "required unless --substrate gives it"));
     t.push_back(number(lines_commands, input_id::h, "substrate height",
                        "stripline: below the strip", true));
-    t.push_back(for_types("stripline", number(lines_commands, input_id::h_above,
-                                              "the dielectric above the strip",
-                                              "default --h, a centred strip")));
+    t.push_back(for_types("striplines", number(lines_commands, input_id::h_above,
+                                               "the dielectric above the strips",
+                                               "default --h, a centred strip")));
     t.push_back(number(analyze | sparams, input_id::w, "strip width", "", true));
     t.push_back(number(synthesize, input_id::w, "strip width", "cpw and coupled lines"));
     t.push_back(for_types("coupled lines",
@@ -105,6 +105,12 @@ void add_line_rows(std::vector<option_row>& t) {
     t.push_back(for_types("cpw, gcpw",
                           number(lines_commands, input_id::ground_w,
                                  "the width of each coplanar ground", "default 0: semi-infinite")));
+    t.push_back(for_types("broadside-stripline", number(lines_commands, input_id::layer_gap,
+                                                        "the dielectric between the two strips")));
+    t.push_back(
+        for_types("broadside-stripline", number(lines_commands, input_id::offset,
+                                                "the horizontal offset of the strips' centres",
+                                                "default 0: one above the other")));
     t.push_back(number(lines_commands, input_id::t, "strip thickness",
                        "1oz = 35um; default 0: a thin strip"));
     t.push_back(number(lines_commands, input_id::tand, "loss tangent of the substrate",

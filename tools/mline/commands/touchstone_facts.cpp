@@ -1,5 +1,7 @@
 #include "tools/mline/commands/touchstone_facts.hpp"
 
+#include <algorithm>
+
 #include "engine/inputs/field_inputs.hpp"
 #include "engine/inputs/number_text.hpp"
 #include "engine/inputs/run_inputs.hpp"
@@ -39,11 +41,12 @@ const char* roughness_name(lines::roughness_model m) {
 // The inputs of the section, the roughness model's and the field solver's additions.
 void add_inputs(touchstone_facts& f, const run_settings& s, const input_point& p,
                 const lines::line_section& g, bool classic) {
-    for (input_id i : {input_id::er, input_id::tand, input_id::h, input_id::h_above, input_id::w,
-                       input_id::s, input_id::g, input_id::ground_w, input_id::t, input_id::rho,
-                       input_id::rough, input_id::len, input_id::zref}) {
-        const bool geometry = i == input_id::h_above || i == input_id::s || i == input_id::g ||
-                              i == input_id::ground_w;
+    for (input_id i :
+         {input_id::er, input_id::tand, input_id::h, input_id::h_above, input_id::w, input_id::s,
+          input_id::g, input_id::ground_w, input_id::layer_gap, input_id::offset, input_id::t,
+          input_id::rho, input_id::rough, input_id::len, input_id::zref}) {
+        const bool geometry =
+            std::ranges::find(type_geometry_options, i) != std::ranges::end(type_geometry_options);
         if (geometry && !has(s.line->takes, i)) continue;
         std::string meaning = traits_of(i).what + 4;
         if (i == input_id::rho && !s.metal.empty()) meaning += " of " + s.metal;

@@ -1,0 +1,115 @@
+#include "lines/stripline/broadside_stripline.hpp"
+
+#include <cmath>
+
+#include "lines/constants.hpp"
+#include "lines/note_text.hpp"
+#include "lines/propagation.hpp"
+#include "lines/stripline/stripline_checks.hpp"
+#include "lines/stripline/stripline_losses.hpp"
+#include "numerics/brent_root.hpp"
+#include "numerics/elliptic.hpp"
+
+namespace lines {
+
+namespace {
+
+// Cohn's width of the modulus k (s/b < k < 1), as w/b; it rises from 0 at k = s/b to
+// infinity at k = 1. R and R/k are formed from 1 − k without cancellation.
+double broadside_width_ratio(double k, double sb) {
+    const double r = std::sqrt((k / sb - 1) / (1 / (k * sb) - 1));
+    const double rk = r / k;
+    return (std::log1p(r) - std::log1p(-r) - sb * (std::log1p(rk) - std::log1p(-rk))) / pi;
+}
+
+class broadside_stripline_solver final : public line_solver {
+  public:
+    explicit broadside_stripline_solver(const line_section& s) : s_(s) {
+        const double b = s.h_m + s.layer_gap_m + s.h_above_m;
+        const mode_capacitances c = cohn_broadside_capacitances(s.w_m, s.layer_gap_m, b);
+        const double root = std::sqrt(s.er);
+        z0_[0] = eta0_ohm / (root * c.even);
+        z0_[1] = eta0_ohm / (root * c.odd);
+    }
+
+    line_result at(double f_hz) const override {
+        line_result r;
+        r.mode_count = 2;
+        const double alpha_d = filled_dielectric_loss_np_per_m(s_.er, s_.tand, f_hz);
+        for (int mode = 0; mode < 2; ++mode) {
+            mode_values& m = r.modes[mode];
+            m.z0_static_ohm = m.z0_ohm = z0_[mode];
+            m.eeff_static = m.eeff = s_.er;
+            m.alpha_c_np_per_m = 0; // thin strips: no conductor loss (the tool warns)
+            m.alpha_d_np_per_m = alpha_d;
+        }
+        r.rlgc = coupled_rlgc_from_modes(r.modes[0], r.modes[1]);
+        return r;
+    }
+
+    std::vector<range_note> out_of_range(double /*f_hz*/) const override {
+        if (s_.w_m >= s_.layer_gap_m) return {};
+        return {{"Cohn broadside-coupled stripline", "w >= s (the layer gap)",
+                 "w/s " + note_number(s_.w_m / s_.layer_gap_m),
+                 "the even-mode impedance is underestimated"}};
+    }
+
+    std::vector<std::string> models() const override {
+        return {"even and odd modes: Cohn (1960), thin strips one above the other, centred",
+                "conductor loss: none (thin strips)", "dielectric loss per mode: filling factor 1"};
+    }
+
+  private:
+    line_section s_;
+    double z0_[2] = {0, 0};
+};
+
+} // namespace
+
+mode_capacitances cohn_broadside_capacitances(double w_m, double s_m, double b_m) {
+    const double sb = s_m / b_m, wb = w_m / b_m;
+    auto residual = [&](double k) { return broadside_width_ratio(k, sb) - wb; };
+    // k = 1 − ε: the width grows as ln(1/ε)/π, so the bracket's top end is far enough out
+    // for any strip the planes can hold.
+    const double lo = sb * (1 + 1e-15), hi = 1 - 1e-15;
+    const double f_lo = residual(lo), f_hi = residual(hi);
+    int iterations = 0;
+    const std::optional<double> k =
+        f_lo < 0 && f_hi > 0 ? numerics::brent_root(residual, lo, hi, f_lo, f_hi, 1e-16, iterations)
+                             : std::nullopt;
+    if (!k)
+        throw model_error("broadside stripline: Cohn's mapping found no modulus for the strips' "
+                          "width {w}");
+    const double kk = *k;
+    const numerics::modulus m{2 * std::log(kk), std::log1p(-kk) + std::log1p(kk)};
+    // C/(ε0 εr) = η0/(√εr Z): even 2 K(k)/K(k'), odd 4 artanh(k) / (π s/b).
+    return {2 * numerics::elliptic_k_ratio(m), 4 * std::atanh(kk) / (pi * sb)};
+}
+
+std::unique_ptr<line_solver> make_broadside_stripline_solver(const line_section& section,
+                                                             const model_options& /*options*/) {
+    check_stripline_section(section);
+    if (!(section.layer_gap_m > 0) || !std::isfinite(section.layer_gap_m))
+        throw model_error("broadside stripline: {layer-gap} must be positive");
+    if (!(section.offset_m >= 0) || !std::isfinite(section.offset_m))
+        throw model_error("broadside stripline: {offset} must not be negative");
+    if (section.offset_m != 0)
+        throw model_error("broadside stripline: the closed form is Cohn's of strips one above the "
+                          "other ({offset} 0); an offset pair takes {solver} field");
+    if (section.h_above_m != section.h_m)
+        throw model_error("broadside stripline: the closed form is Cohn's of a pair centred "
+                          "between the planes ({h-above} equal to {h}); this pair takes {solver} "
+                          "field");
+    // Far narrower than their layer gap the strips' edges see each other and the mapping fails
+    // (at w = s/10 it gives Ze below Zo); at w = s/2 it is 2.6 % off.
+    if (section.w_m < 0.5 * section.layer_gap_m)
+        throw model_error("broadside stripline: Cohn's closed form holds strips at least half as "
+                          "wide as their layer gap ({w} >= {layer-gap}/2); this pair takes "
+                          "{solver} field");
+    if (section.t_m != 0)
+        throw model_error("broadside stripline: the closed form is Cohn's of thin strips ({t} 0); "
+                          "thick strips take {solver} field");
+    return std::make_unique<broadside_stripline_solver>(section);
+}
+
+} // namespace lines
