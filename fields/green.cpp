@@ -126,6 +126,17 @@ bool near_panel_or_images(const panel& src, xy p, double b, bool self) {
            dist2(p, mirrored(src.mid, b)) < lim;
 }
 
+// Between two planes: whether p lies beyond eight panel lengths of the panel and of its
+// images in both planes (the further images lie beyond the plane spacing, which is at least
+// four panel lengths). There two Gauss points integrate the strip Green's function to
+// 1e-6 of the entry (the error falls as rho^-4, rho > 31.9 at eight lengths); between
+// four and eight lengths four points do (to 2.5e-10).
+bool far_from_panel_and_images(const panel& src, xy p, double b) {
+    const double lim = 64 * src.length * src.length;
+    return dist2(p, src.mid) > lim && dist2(p, mirrored(src.mid, 0)) > lim &&
+           dist2(p, mirrored(src.mid, b)) > lim;
+}
+
 } // namespace
 
 double panel_potential(const panel& src, xy p, const plane_setup& pl, bool self) {
@@ -135,6 +146,10 @@ double panel_potential(const panel& src, xy p, const plane_setup& pl, bool self)
         if (!near_panel_or_images(src, p, b, self)) {
             // The whole strip Green's function by Gauss quadrature; nothing is close.
             if (std::fabs(p.x - src.mid.x) > 12 * b + len) return 0;
+            if (far_from_panel_and_images(src, p, b))
+                return 0.5 * len *
+                       (strip_green(p, along(src, -gauss2), b) +
+                        strip_green(p, along(src, gauss2), b));
             double s = 0;
             for (int i = 0; i < 4; ++i)
                 s += g4w[i] * strip_green(p, along(src, g4x[i]), b);
@@ -165,6 +180,11 @@ xy panel_field(const panel& src, xy p, const plane_setup& pl, bool self) {
         // The whole strip Green's function by Gauss quadrature; nothing is close.
         const double b = pl.top_m;
         if (std::fabs(p.x - src.mid.x) > 12 * b + len) return {0, 0};
+        if (far_from_panel_and_images(src, p, b)) {
+            const xy g1 = strip_green_gradient(p, along(src, -gauss2), b);
+            const xy g2 = strip_green_gradient(p, along(src, gauss2), b);
+            return {-0.5 * len * (g1.x + g2.x), -0.5 * len * (g1.y + g2.y)};
+        }
         xy s{0, 0};
         for (int i = 0; i < 4; ++i) {
             const xy g = strip_green_gradient(p, along(src, g4x[i]), b);

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The field solver's speed against another build, case by case: the whole process of three
+# analyses (a masked differential pair with copper losses, a grounded cpw, an offset
+# stripline), each run alternately with the two programs, the median wall time of each
+# and their ratio (how many times faster this build is).
+# Usage: bench/field_speed.sh BASELINE_MLINE [MLINE [RUNS]]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+base=${1:?usage: bench/field_speed.sh BASELINE_MLINE [MLINE [RUNS]]}
+bin=${2:-}
+runs=${3:-11}
+if [ -z "$bin" ]; then
+  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+  cmake --build "$root/build" --target mline >/dev/null
+  bin="$root/build/tools/mline/mline"
+fi
+
+cases=(
+  "masked pair|--line coupled-microstrip --substrate FR-4 --h 0.2mm --w 0.15mm --s 0.2mm --t 1oz --f 5GHz --metal copper --mask-t 20um --mask-er 3.5 --solver field"
+  "grounded cpw|--line gcpw --er 4.4 --h 0.2mm --w 0.3mm --g 0.2mm --t 35um --solver field"
+  "offset stripline|--line stripline --er 4 --h 0.2mm --h-above 0.4mm --w 0.15mm --t 35um --solver field"
+)
+
+# The wall time of one run in microseconds.
+run_us() {
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  t1=$(date +%s%N)
+  echo $(((t1 - t0) / 1000))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+printf '%-18s %12s %12s %8s\n' case "baseline ms" "this ms" speed-up
+for c in "${cases[@]}"; do
+  name=${c%%|*}
+  read -r -a args <<<"${c#*|}"
+  a=() b=()
+  run_us "$bin" analyze "${args[@]}" >/dev/null
+  for ((i = 0; i < runs; i++)); do
+    b+=("$(run_us "$base" analyze "${args[@]}")")
+    a+=("$(run_us "$bin" analyze "${args[@]}")")
+  done
+  mb=$(printf '%s\n' "${b[@]}" | median)
+  ma=$(printf '%s\n' "${a[@]}" | median)
+  awk -v n="$name" -v b="$mb" -v a="$ma" \
+    'BEGIN { printf "%-18s %12.1f %12.1f %7.2fx\n", n, b / 1000, a / 1000, b / a }'
+done
