@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "support/run_program.hpp"
@@ -29,6 +31,11 @@ TEST(MlineInputFiles, ANonRegularFileIsRefusedAtOnceWithStatus2) {
     ASSERT_EQ(::mkdir(d.path("config/mline").c_str(), 0700), 0);
     const std::string materials = d.path("config/mline/materials.toml");
     ASSERT_EQ(::mkfifo(materials.c_str(), 0600), 0);
+    // A regular file too large for a stackup (sparse: it takes no space).
+    const int big = ::open(d.path("big.toml").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(big, 0);
+    ASSERT_EQ(::ftruncate(big, 17 << 20), 0);
+    ::close(big);
     const std::string fifo = "it is a FIFO, not a regular file";
     const refusal_case cases[] = {
         {{"analyze", "--stackup", d.path("stackup.toml")}, d.path("stackup.toml"), fifo},
@@ -38,6 +45,9 @@ TEST(MlineInputFiles, ANonRegularFileIsRefusedAtOnceWithStatus2) {
         {{"analyze", "--stackup", "/dev/zero"},
          "/dev/zero",
          "it is a character device, not a regular file"},
+        {{"analyze", "--stackup", d.path("big.toml")},
+         d.path("big.toml"),
+         "larger than 16 MiB, too large for this input"},
         {{"materials"}, materials, fifo},
         {{"analyze", "--substrate", "FR-4", "--h", "1mm", "--w", "1mm"}, materials, fifo},
         {{"synthesize", "--substrate", "FR-4", "--h", "1mm", "--z0", "50"}, materials, fifo},

@@ -150,13 +150,13 @@ TEST(MlineOutputFile, WrittenWholeOrNotAtAll) {
     EXPECT_NE(r.err.find("no/such.csv"), std::string::npos) << r.err;
 }
 
-// An interrupt while a long sweep is being written removes the temporary file: the target
-// keeps its old contents.
+// An interrupt (or a termination, a hang-up, USR1) while a long sweep is being written
+// removes the temporary file: the target keeps its old contents.
 TEST(MlineOutputFile, InterruptLeavesNoHalfWrittenFile) {
     const scratch_dir s("mline_run");
     const std::string out = s.path("big.csv");
     std::ofstream(out) << "old\n";
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
