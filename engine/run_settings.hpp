@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,9 @@ namespace mline {
 
 enum class output_format { table, csv, json };
 enum class touchstone_format { ri, ma, db };
+// Touchstone 1.1 holds one reference for every port; 2.0 each port's, and the mixed-mode
+// order.
+enum class touchstone_version { v1_1, v2_0 };
 
 enum class line_model { hj, classic };
 
@@ -33,6 +37,8 @@ struct run_settings {
     synthesis_plan synthesis; // synthesize only
     output_format format = output_format::table;
     touchstone_format touchstone = touchstone_format::ri;
+    // Not given: 2.0 for mixed-mode data, whose references differ by port, else 1.1.
+    std::optional<touchstone_version> touchstone_file_version;
     bool mixed_mode = false;            // sparams of a coupled line
     std::vector<std::string> plot_keys; // empty: no plot
     std::string metal;                  // the --metal named, for the plot's title

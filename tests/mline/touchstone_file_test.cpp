@@ -1,12 +1,14 @@
 // The Touchstone files of sparams: read back by an independent reader in every format and
 // version, and a header that names everything that shaped the numbers (any one input or
 // model changed from a base run changes the header).
+#include <array>
 #include <complex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "lines/renormalise.hpp"
 #include "support/run_program.hpp"
 #include "support/touchstone_reader.hpp"
 
@@ -136,6 +138,46 @@ TEST(TouchstoneFile, EveryFormatReadsBackAsTheSameNetwork) {
                     EXPECT_LT(std::abs(t.s[k][i] - read[0].s[k][i]), 1e-12)
                         << t.format << " f " << t.f_hz[k] << " S index " << i;
         }
+    }
+}
+
+// Mixed-mode data is Touchstone 2.0 with each port's reference and the mixed-mode order;
+// asked for 1.1, the same data is referred to zref on every port.
+TEST(TouchstoneFile, MixedModeIsVersionTwoAndOneOneIsRenormalised) {
+    const std::vector<std::string> args = {"sparams",      "--line", "coupled-microstrip",
+                                           "--er",         "4.4",    "--h",
+                                           "0.2mm",        "--w",    "0.15mm",
+                                           "--s",          "0.2mm",  "--t",
+                                           "35um",         "--tand", "0.02",
+                                           "--metal",      "copper", "--len",
+                                           "3cm",          "--f",    "1GHz:10GHz:4",
+                                           "--mixed-mode", "--zref", "40"};
+    const program_result v2 = mline(args);
+    const program_result v11 = mline(with(args, {"--touchstone-version", "1.1"}));
+    ASSERT_EQ(v2.exit_code(), 0) << v2.err;
+    ASSERT_EQ(v11.exit_code(), 0) << v11.err;
+    const touchstone_file two = read_touchstone(v2.out, 0);
+    const touchstone_file one = read_touchstone(v11.out, 4);
+    EXPECT_EQ(two.version, "2.0");
+    EXPECT_EQ(two.ports, 4);
+    EXPECT_EQ(two.references_ohm, (std::vector<double>{40, 40, 40, 40}));
+    EXPECT_EQ(two.mixed_mode_order, "D1,2 D3,4 C1,2 C3,4");
+    EXPECT_EQ(one.version, "1.1");
+    EXPECT_EQ(one.r_ohm, 40);
+    ASSERT_EQ(two.f_hz, one.f_hz);
+    // The mixed-mode references that 2.0 derives from the single-ended ones: Zx + Zy for a
+    // differential port, Zx Zy / (Zx + Zy) for a common one.
+    const std::array<double, 4> derived = {80, 80, 20, 20}, single = {40, 40, 40, 40};
+    for (std::size_t k = 0; k < two.f_hz.size(); ++k) {
+        lines::four_port s{};
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = 0; j < 4; ++j)
+                s[i][j] = two.s[k][i * 4 + j];
+        const lines::four_port at_zref = lines::renormalised(s, derived, single);
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = 0; j < 4; ++j)
+                EXPECT_LT(std::abs(at_zref[i][j] - one.s[k][i * 4 + j]), 1e-12)
+                    << "f " << two.f_hz[k] << " S" << i + 1 << j + 1;
     }
 }
 

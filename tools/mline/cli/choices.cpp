@@ -36,6 +36,13 @@ constexpr choice<touchstone_format> touchstone[] = {
     {{"db", "", "DB", "dB and angle"}, touchstone_format::db},
 };
 
+constexpr choice<touchstone_version> touchstone_version_words[] = {
+    {{"1.1", "", "1.1", "one reference for every port (mixed-mode data renormalised to it)"},
+     touchstone_version::v1_1},
+    {{"2.0", "", "2.0", "each port's reference and the mixed-mode order"},
+     touchstone_version::v2_0},
+};
+
 constexpr choice<std::string_view> units[] = {
     {{"m", "", "m", "metres"}, "m"},         {{"mm", "", "mm", "millimetres"}, "mm"},
     {{"um", "", "um", "micrometres"}, "um"}, {{"mil", "", "mil", "thousandths of an inch"}, "mil"},
@@ -165,6 +172,13 @@ const choice_table<touchstone_format>& touchstone_choices() {
                                                    touchstone};
     return t;
 }
+const choice_table<touchstone_version>& touchstone_version_choices() {
+    // No default: mixed-mode data is 2.0 unless 1.1 is asked for, the rest 1.1.
+    static const choice_table<touchstone_version> t{"--touchstone-version", "Touchstone version",
+                                                    touchstone_version_words,
+                                                    static_cast<std::size_t>(-1)};
+    return t;
+}
 const choice_table<std::string_view>& units_choices() {
     static const choice_table<std::string_view> t{"--units", "length unit", units,
                                                   static_cast<std::size_t>(-1)};
@@ -194,11 +208,17 @@ const choice_table<zc_kind>& zc_choices() {
 }
 
 std::span<const choice_list* const> all_choice_lists() {
-    static const choice_list* const all[] = {&dispersion_choices(),     &model_choices(),
-                                             &format_choices(),         &touchstone_choices(),
-                                             &units_choices(),          &dielectric_choices(),
-                                             &roughness_choices(),      &solver_choices(),
-                                             &conductor_loss_choices(), &zc_choices()};
+    static const choice_list* const all[] = {&dispersion_choices(),
+                                             &model_choices(),
+                                             &format_choices(),
+                                             &touchstone_choices(),
+                                             &touchstone_version_choices(),
+                                             &units_choices(),
+                                             &dielectric_choices(),
+                                             &roughness_choices(),
+                                             &solver_choices(),
+                                             &conductor_loss_choices(),
+                                             &zc_choices()};
     return all;
 }
 

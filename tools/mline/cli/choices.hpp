@@ -94,6 +94,7 @@ const choice_table<lines::dispersion_model>& dispersion_choices();
 const choice_table<line_model>& model_choices();
 const choice_table<output_format>& format_choices();
 const choice_table<touchstone_format>& touchstone_choices();
+const choice_table<touchstone_version>& touchstone_version_choices();
 // --units: each choice stands for the length unit of that name (find_length_unit).
 const choice_table<std::string_view>& units_choices();
 const choice_table<dielectric_model>& dielectric_choices();

@@ -198,6 +198,10 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(number(sparams, input_id::f, "frequencies", "", true));
     t.push_back(number(sparams, input_id::zref, "reference impedance of both ports", "default 50"));
     t.push_back(word(sparams, touchstone_choices()));
+    t.push_back(word(sparams, touchstone_version_choices(),
+                     "the Touchstone version: 1.1 (one reference for every port; the default "
+                     "but for mixed-mode data) or 2.0 (each port's reference and the mixed-mode "
+                     "order; the default of --mixed-mode)"));
     option_row mixed{value_kind::flag, sparams, "--mixed-mode"};
     mixed.help = "coupled lines: the differential and common-mode S-parameters";
     t.push_back(mixed);

@@ -75,6 +75,8 @@ std::optional<run_failure> read_settings(line_run& r) {
     s.format = o.chosen(format_choices()).value;
     s.complex_zc = o.chosen(zc_choices()).value == zc_kind::complex;
     s.touchstone = o.chosen(touchstone_choices()).value;
+    if (o.given("--touchstone-version"))
+        s.touchstone_file_version = o.chosen(touchstone_version_choices()).value;
     s.shown_length = r.bare_length;
     s.spell = option_spelling;
     s.threads =

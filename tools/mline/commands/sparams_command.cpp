@@ -14,6 +14,7 @@
 #include "formats/touchstone_header.hpp"
 #include "lines/constants.hpp"
 #include "lines/propagation.hpp"
+#include "lines/renormalise.hpp"
 #include "lines/section.hpp"
 #include "tools/mline/commands/touchstone_facts.hpp"
 #include "tools/mline/plots/plot_sparams.hpp"
@@ -44,8 +45,16 @@ std::variant<sparams_point, run_failure> sparams_of(const run_settings& s, const
                 : lines::coupled_section_sparams(lines::mode_at(r.result.modes[0], f),
                                                  lines::mode_at(r.result.modes[1], f), len, zref);
         const lines::four_port mixed = lines::mixed_mode_sparams(single);
-        if (!touchstone_line_is_finite(s.mixed_mode ? mixed : single)) return not_finite;
-        append_touchstone_line(out.line, s.touchstone, f, s.mixed_mode ? mixed : single);
+        // Touchstone 1.1 has one reference: the mixed-mode ports (2 zref differential, zref/2
+        // common) are referred to zref.
+        const lines::four_port written =
+            !s.mixed_mode ? single
+            : written_version(s) == touchstone_version::v2_0
+                ? mixed
+                : lines::renormalised(mixed, {2 * zref, 2 * zref, zref / 2, zref / 2},
+                                      {zref, zref, zref, zref});
+        if (!touchstone_line_is_finite(written)) return not_finite;
+        append_touchstone_line(out.line, s.touchstone, f, written);
         // The plots show the differential two-port.
         out.drawn = {mixed[0][0], mixed[1][0], mixed[0][1], mixed[1][1]};
         return out;
@@ -192,14 +201,24 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
         if (coupled) trace->reflection = "Sdd11", trace->transmission = "Sdd21";
         trace->log_f = in.log_sweep[static_cast<std::size_t>(input_id::f)];
     }
+    const bool version2 = written_version(s) == touchstone_version::v2_0;
     std::string header;
     append_touchstone_header(header, touchstone_facts_of(in, s, p, g, solver));
+    if (version2) header += touchstone2_version_line;
     append_touchstone_options(header, s.touchstone, zref);
+    if (version2) {
+        const int ports = coupled ? 4 : 2;
+        append_touchstone2_keywords(header,
+                                    {ports, in.values_of(input_id::f).size(),
+                                     std::vector<double>(static_cast<std::size_t>(ports), zref),
+                                     s.mixed_mode && coupled ? "D1,2 D3,4 C1,2 C3,4" : ""});
+    }
     sparams_output out(s, len, zref, std::move(header), sink, trace);
     row_run run{in, s, row_command::analyze, s.threads};
     run.warn_failed_rows = false;
     run.solvers = &solvers;
     stream_rows(run, out, warn);
+    if (version2 && !out.failure && !sink.failed()) sink.append(std::string(touchstone2_end_line));
     return out.failure;
 }
 

@@ -83,6 +83,11 @@ void add_inputs(touchstone_facts& f, const run_settings& s, const input_point& p
 
 } // namespace
 
+touchstone_version written_version(const run_settings& s) {
+    if (s.touchstone_file_version) return *s.touchstone_file_version;
+    return s.mixed_mode && s.line->coupled ? touchstone_version::v2_0 : touchstone_version::v1_1;
+}
+
 touchstone_facts touchstone_facts_of(const run_inputs& in, const run_settings& s,
                                      const input_point& p, const lines::line_section& g,
                                      const lines::line_solver* solver) {
@@ -134,7 +139,12 @@ touchstone_facts touchstone_facts_of(const run_inputs& in, const run_settings& s
         if (s.mixed_mode)
             f.ports = {"mixed mode, in the order d1, d2, c1, c2: the differential port d1 on "
                        "ports 1 and 2, d2 on 3 and 4, the common ports c1, c2 likewise",
-                       "the differential reference is 2 zref, the common one zref/2"};
+                       written_version(s) == touchstone_version::v2_0
+                           ? "[Reference] gives zref on each single-ended port: the differential "
+                             "reference is 2 zref, the common one zref/2"
+                           : "renormalised to zref on every mixed-mode port, since Touchstone "
+                             "1.1 holds one reference (the mixed-mode references are 2 zref "
+                             "and zref/2; --touchstone-version 2.0 keeps them)"};
         else
             f.ports = {"ports: 1 strip 1 near end, 2 strip 2 near end, 3 strip 1 far end, "
                        "4 strip 2 far end"};

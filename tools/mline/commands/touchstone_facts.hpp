@@ -11,6 +11,10 @@
 
 namespace mline {
 
+// The version the file is written in: the one asked for, else 2.0 for mixed-mode data and
+// 1.1 for the rest.
+touchstone_version written_version(const run_settings& s);
+
 touchstone_facts touchstone_facts_of(const run_inputs& in, const run_settings& s,
                                      const input_point& p, const lines::line_section& g,
                                      const lines::line_solver* solver);
