@@ -1,7 +1,6 @@
 #include "engine/warnings.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace mline {
 
@@ -9,10 +8,6 @@ namespace {
 
 // Failed rows named one by one before they are only counted.
 constexpr std::size_t named_failures = 20;
-
-void write_warning(const std::string& text) {
-    std::fprintf(stderr, "mline: warning: %s\n", text.c_str());
-}
 
 } // namespace
 
@@ -24,13 +19,17 @@ std::string range_warning(const lines::range_note& n) {
     return text;
 }
 
+void run_warnings::say(const std::string& text) const {
+    if (say_) say_(text);
+}
+
 void run_warnings::once(const std::string& key, const std::string& text) {
     if (std::find(said_.begin(), said_.end(), key) != said_.end()) return;
     said_.push_back(key);
     if (record_)
         record_->push_back({key, text});
     else
-        write_warning(text);
+        say(text);
 }
 
 void run_warnings::notes(const std::vector<lines::range_note>& notes) {
@@ -45,7 +44,7 @@ void run_warnings::row_failed(const std::string& text) {
         record_->push_back({"", text});
         return;
     }
-    if (++failed_ <= named_failures) write_warning(text);
+    if (++failed_ <= named_failures) say(text);
 }
 
 void run_warnings::replay(const recorded_warning& w) {
@@ -57,7 +56,7 @@ void run_warnings::replay(const recorded_warning& w) {
 
 void run_warnings::finish() {
     if (failed_ > named_failures)
-        write_warning(std::to_string(failed_ - named_failures) + " more rows failed");
+        say(std::to_string(failed_ - named_failures) + " more rows failed");
 }
 
 } // namespace mline

@@ -1,9 +1,12 @@
-// Warnings on standard error: each kind (and each model's range) at most once per run, and
-// one for each failed row.
+// The warnings of a run, as values: each kind (and each model's range) at most once per run,
+// and one for each failed row, told to the front end's `say` (the command line writes them
+// on standard error) or recorded in order to be replayed.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lines/line_family.hpp"
@@ -18,8 +21,11 @@ struct recorded_warning {
 
 class run_warnings {
   public:
+    // Says nothing: the warnings are only counted.
     run_warnings() = default;
-    // Records the warnings in order instead of writing them.
+    // Tells each warning's text to say.
+    explicit run_warnings(std::function<void(const std::string&)> say) : say_(std::move(say)) {}
+    // Records the warnings in order instead of saying them.
     explicit run_warnings(std::vector<recorded_warning>* record) : record_(record) {}
 
     // Warns once under the key with the text.
@@ -37,7 +43,9 @@ class run_warnings {
     static constexpr const char* loss_without_thickness = "loss without thickness";
 
   private:
+    void say(const std::string& text) const;
     std::vector<std::string> said_;
+    std::function<void(const std::string&)> say_;
     std::vector<recorded_warning>* record_ = nullptr;
     std::size_t failed_ = 0;
 };

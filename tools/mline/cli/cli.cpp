@@ -192,7 +192,9 @@ std::optional<run_failure> write_plots(const line_run& r, const plot_data* plot,
 int write_run(const line_run& r) {
     destination out(r.options.text("--output"));
     if (auto f = out.opening_failure()) return told(*f);
-    run_warnings warn;
+    run_warnings warn([](const std::string& text) {
+        std::fprintf(stderr, "mline: warning: %s\n", text.c_str());
+    });
     plot_data plot;
     plot_data* want_plot = r.settings.plot_keys.empty() ? nullptr : &plot;
     sparams_trace trace;
