@@ -122,13 +122,11 @@ class cpw_solver final : public line_solver {
                                  "w/h " + note_number(wh) + ", g/h " + note_number(gh) + ", er " +
                                      note_number(s.er) + ", f/f_TE " + note_number(f_hz / f_te)});
         }
-        // The thickness correction narrows each gap by about 2.5 t: measured against the
-        // field solver it holds to a few per cent up to t = 0.1 g, and Z0 is about 25 % low
-        // at t = 0.35 g (tests/validation).
-        if (s.t_m > 0.1 * s.g_m)
-            notes.push_back({"Gupta et al. coplanar thickness correction", "t <= 0.1 g",
-                             "t/g " + note_number(s.t_m / s.g_m),
-                             "Z0 is underestimated and eeff is uncertain"});
+        // The slits' walls are exact in the slit; measured against the field solver the line
+        // holds to 2.1 % up to t = 0.5 g (tests/validation), and was not measured beyond.
+        if (s.t_m > 0.5 * s.g_m)
+            notes.push_back({"thick-slit coplanar thickness correction", "t <= 0.5 g",
+                             "t/g " + note_number(s.t_m / s.g_m)});
         if (auto n = thin_conductor_note("Owyang-Wu conductor loss", s, f_hz)) notes.push_back(*n);
         return notes;
     }
@@ -143,7 +141,7 @@ class cpw_solver final : public line_solver {
                                  "ground plane, Ghione and Naldi (1987)")
                         : "impedance and effective permittivity: conformal mapping on a finite "
                           "substrate, Ghione and Naldi (1984, 1987), Wen (1969)",
-                "strip thickness: Gupta, Garg, Bahl and Bhartia (1996)",
+                "strip thickness: the exact Schwarz-Christoffel map of the thick slits",
                 frankel_ ? "dispersion: Frankel, Gupta, Valdmanis and Mourou (1991)"
                          : "dispersion: none (the quasi-static values)",
                 "conductor loss: Owyang and Wu (1958) as the incremental-inductance rule of "
@@ -183,16 +181,6 @@ std::unique_ptr<line_solver> make_cpw_solver(const line_section& section,
     if (!(section.t_m >= 0)) throw model_error("{t}: the strip thickness cannot be negative");
     if (!(section.t_m < section.g_m))
         throw model_error("{t}: the strip thickness must be smaller than the gap {g}");
-    // Δ = (1.25 t/π)(1 + ln(4π w/t)) grows with t only while t < 4π w; beyond, it shrinks
-    // and turns negative (a strip narrower than drawn), which no thick strip is.
-    if (!(section.t_m < 4 * pi * section.w_m))
-        throw model_error("{t}: the strip (t " + note_number(section.t_m) +
-                          " m) is too thick beside its width (w " + note_number(section.w_m) +
-                          " m): the coplanar thickness correction of Gupta et al. holds while "
-                          "t < 4 pi w");
-    if (!(coplanar_thickness_delta(section.w_m, section.t_m) < section.g_m))
-        throw model_error("{t}: the strip is too thick for the gap {g}: its thickness correction "
-                          "would close the gap");
     if (options.dispersion == dispersion_model::hammerstad_jensen)
         throw model_error("{dispersion} hammerstad-jensen: a microstrip model; cpw and gcpw take "
                           "Frankel's (the default) or none");

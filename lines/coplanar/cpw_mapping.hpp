@@ -38,13 +38,25 @@ numerics::modulus substrate_modulus(double a, double g, double wg, double h);
 // the grounds widen.
 numerics::modulus backed_substrate_modulus(double a, double g, double h);
 
-// Thickness correction for coplanar lines (K. C. Gupta, R. Garg, I. Bahl and P. Bhartia,
-// "Microstrip Lines and Slotlines", 2nd ed., Artech House, 1996, ch. 7, the thick-strip
-// coplanar waveguide): the strip widens and each gap narrows by
-//     Δ = (1.25 t/π) (1 + ln(4π w/t)),
-// and the gaps' side walls, in air, lower the effective permittivity by
-//     εeff − 0.7 (εeff − 1)(t/g) / (K(k0)/K(k0') + 0.7 t/g).
-double coplanar_thickness_delta(double w, double t);
+// The thickness of the metal: each gap is a slit of width g through a conducting sheet of
+// thickness t. Its exact Schwarz-Christoffel map (derived here, the polygon of
+// T. A. Driscoll and L. N. Trefethen, "Schwarz-Christoffel Mapping", Cambridge University
+// Press, 2002): by symmetry one half, a half-plane over a channel of width g and depth t/2
+// closed by a magnetic wall at the sheet's middle, is the image of the upper half ζ-plane
+// under dz/dζ = A √((ζ² − 1)/(ζ² − p²)) (the slit's corners at ζ = ±1, the wall between
+// ±p), whose sides give
+//     g/2 = A E(p),   t/2 = A (K(p') − E(p')),   so   t/g = (K(p') − E(p')) / E(p).
+// With the two faces of the sheet as electrodes and the wall, the half-plane's capacitance
+// is that of the thin slit of width 2 A p; over the thin slit of width g it has the excess
+//     ΔC/ε0 = (1/π) ln(E(p)/p)
+// per half, which tends to t/(2g) + (1 + ln(π/8))/π for a deep slit (the parallel plates of
+// the side walls and the mouth) and to zero as t does. The thick line is the thin line of
+// the same strip and gaps with this excess, in air, in each half of each slit: the walls'
+// field is local to the slit, so the line's other dimensions leave it as it is. Measured
+// against the field solver (tests/validation) Z0 is within 2.1 % and eeff within 1.4 % for
+// t/g up to 0.5 where w + 2g <= 2h, with the thin line's own error included.
+// coplanar_slit_excess gives the excess of both halves of one slit, for t/g >= 0.
+double coplanar_slit_excess(double t_over_g);
 
 // The static values of the line on its substrate.
 struct coplanar_static {
@@ -55,18 +67,14 @@ struct coplanar_static {
 
 // cpw: C_air = 4ε0 K(k0)/K(k0'), C = C_air + 2ε0(εr − 1) K(k1)/K(k1'):
 //     εeff = 1 + (εr − 1)/2 · [K(k1)/K(k1')] / [K(k0)/K(k0')],  Z0 = η0 / (4 √εeff K(k0)/K(k0')).
-// With t > 0 the air ratio uses the widened strip and narrowed gaps and εeff the correction
-// above.
+// With t > 0 both C_air and C gain the two slits' excess 2 ΔC above.
 coplanar_static cpw_static(double er, double w, double g, double wg, double h, double t);
 
 // gcpw: the air above and the backed substrate below, C_air = 2ε0 (K(k0)/K(k0') + K(k3)/K(k3')),
 // C = 2ε0 (K(k0)/K(k0') + εr K(k3)/K(k3')), where K(k3)/K(k3') is the ratio R of
 // backed_finite_ground_ratio (K(k)/K(k') of backed_substrate_modulus for semi-infinite grounds):
 //     εeff = C / C_air,  Z0 = η0 / (2 √εeff (K(k0)/K(k0') + K(k3)/K(k3'))).
-// The thick strip adds the same air capacitance as on cpw, 4ε0 (K(k0e)/K(k0e') − K(k0)/K(k0'))
-// with the widened strip and narrowed gaps, and the side-wall term, the same capacitance
-// 2.8 ε0 t/g, is taken against this line's air capacitance:
-//     εeff − (εeff − 1) 1.4 (t/g) / (K(k0)/K(k0') + K(k3)/K(k3') + 1.4 t/g).
+// With t > 0 both C_air and C gain the two slits' excess 2 ΔC, as on cpw.
 coplanar_static gcpw_static(double er, double w, double g, double wg, double h, double t);
 
 } // namespace lines

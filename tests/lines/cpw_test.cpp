@@ -327,7 +327,6 @@ TEST(Coplanar, GeometriesTheModelCannotHoldNameTheirOption) {
     };
     const bad cases_[] = {
         {with([](line_section& s) { s.t_m = s.g_m; }), {}, "{t}"},
-        {with([](line_section& s) { s.t_m = 0.1e-3; }), {}, "{t}"}, // its correction closes the gap
         {with([](line_section& s) { s.g_m = 0; }), {}, "{g}"},
         {with([](line_section& s) { s.w_m = -1e-3; }), {}, "{w}"},
         {with([](line_section& s) { s.h_m = 0; }), {}, "{h}"},

@@ -162,14 +162,28 @@ TEST(ClosedVsField, OffsetBroadsidePairIsTheFieldSolversAndMeetsItsLimits) {
 }
 
 // The partial capacitances of Ghione and Naldi: about 1 % where the slots are no wider than
-// the substrate is thick (w + 2g <= 2h); Gupta et al.'s thickness correction 3 % for
-// t <= 0.07 g.
+// the substrate is thick (w + 2g <= 2h). With the metal's thickness, the exact excess of the
+// thick slits: Z0 within 2.1 % and eeff within 1.4 % for t/g from 0.1 to 0.5 (the thin
+// line's own error included). h = 0.5 mm: g = 0.4 h is 0.2 mm, and t/g 0.5 is t = 100 um.
 TEST(ClosedVsField, Cpw) {
     check_table(line_type::cpw, {
                                     {{0.2, 9.8, 0, 0.2}, 0.01, 0.01},
                                     {{1, 2.2, 0, 0.2, 1, 2}, 0.01, 0.01},
-                                    {{1, 4.4, t35, 1}, 0.03, 0.03},
+                                    // w + 2g = 3h: the thin line's eeff is 2 % low.
+                                    {{1, 4.4, t35, 1}, 0.021, 0.03},
                                 });
+}
+
+TEST(ClosedVsField, ThickCpwAndGcpw) {
+    for (line_type type : {line_type::cpw, line_type::gcpw}) {
+        std::vector<row> rows;
+        for (double t_over_g : {0.1, 0.2, 0.3, 0.4, 0.5}) {
+            rows.push_back({{1, 4.4, t_over_g * 0.4 * h_m, 0.4}, 0.021, 0.014});
+            rows.push_back({{0.4, 4.4, t_over_g * 0.6 * h_m, 0.6}, 0.021, 0.014});
+            rows.push_back({{1, 9.8, t_over_g * 0.2 * h_m, 0.2}, 0.021, 0.014});
+        }
+        check_table(type, rows);
+    }
 }
 
 // With finite coplanar grounds the closed form bounds the air above by them alone, where the
@@ -179,7 +193,7 @@ TEST(ClosedVsField, Gcpw) {
                                      {{0.2, 2.2, 0, 0.2}, 0.01, 0.01},
                                      {{4, 9.8, 0, 0.2}, 0.01, 0.01},
                                      {{1, 4.4, 0, 1, 1, 3}, 0.015, 0.015},
-                                     {{1, 9.8, t35, 1}, 0.03, 0.03},
+                                     {{1, 9.8, t35, 1}, 0.021, 0.014},
                                  });
 }
 
