@@ -98,8 +98,10 @@ bool blocked_span(const conductor& c, double y, double& left, double& right) {
 // from a smallest size there, up to a cap. A singular point far from the signals counts as
 // farther still (its offset): the field that drives its charge has fallen off with the
 // distance, and so has the error of its grading. Interfaces get panels a few times smaller
-// where they meet a conductor, whose bound charge converges slower than the charge on it;
-// the factor returns to one within a few of the smallest features.
+// near the singular points (where they meet a conductor their bound charge converges slower
+// than the charge on it; where they run close beside a conductor face their panels would
+// otherwise be long against the gap); the factor returns to one over reach, three active
+// widths (0 reach: a conductor face's grading).
 struct size_field {
     std::vector<xy> singular;
     std::vector<double> offset; // by singular point
@@ -107,15 +109,13 @@ struct size_field {
     double smallest_m = 0;
     double cap_m = std::numeric_limits<double>::infinity();
     double interface_near = 0.3;
-    double interface_reach_m = std::numeric_limits<double>::infinity();
 
-    double at(xy p, bool interface) const {
+    double at(xy p, double reach) const {
         double d = std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i < singular.size(); ++i)
             d = std::min(d, distance(p, singular[i]) + offset[i]);
         if (!std::isfinite(d)) d = 0;
-        const double factor =
-            interface ? std::min(1.0, interface_near * (1 + d / interface_reach_m)) : 1.0;
+        const double factor = reach > 0 ? std::min(1.0, interface_near * (1 + d / reach)) : 1.0;
         return factor * std::min(cap_m, smallest_m + kappa * d);
     }
 };
@@ -125,7 +125,7 @@ struct size_field {
 // The integral is taken in steps of a quarter panel; it stops with panel_budget_exceeded
 // once it passes budget, so that the tables never hold more than about four steps a panel
 // of the budget.
-std::vector<double> segment_nodes(xy p, xy q, const size_field& f, bool interface, double budget) {
+std::vector<double> segment_nodes(xy p, xy q, const size_field& f, double reach, double budget) {
     const double len = distance(p, q);
     auto at = [&](double s) {
         return xy{p.x + (q.x - p.x) * s / len, p.y + (q.y - p.y) * s / len};
@@ -133,9 +133,9 @@ std::vector<double> segment_nodes(xy p, xy q, const size_field& f, bool interfac
     std::vector<double> s_tab{0}, n_tab{0};
     double s = 0, n = 0;
     while (s < len) {
-        const double h0 = f.at(at(s), interface);
+        const double h0 = f.at(at(s), reach);
         const double step = std::min(0.25 * h0, len - s);
-        const double hm = f.at(at(s + 0.5 * step), interface);
+        const double hm = f.at(at(s + 0.5 * step), reach);
         s = (len - s - step < 1e-12 * len) ? len : s + step;
         n += step / hm;
         if (n > budget + 0.5) throw panel_budget_exceeded();
@@ -172,19 +172,17 @@ class panel_builder {
     // Panels of a conductor face (thick: the metal lies on the minus side).
     void conductor_face(xy p, xy q, int conductor, bool sheet) { add(p, q, conductor, sheet); }
     // Panels of a dielectric interface; skipped where both sides are the same material
-    // (each segment given here has one medium on each side along its length). An interface
-    // that meets a conductor takes the finer grading near the junctions, where its bound
-    // charge is singular; one that meets none (the coating's outline, a layer boundary
-    // away from every strip) is graded as a conductor face.
-    void interface(xy p, xy q, bool meets_conductor) {
+    // (each segment given here has one medium on each side along its length). Interfaces
+    // take the finer grading (see size_field) out to reach from the singular points.
+    void interface(xy p, xy q, double reach) {
         if (!like_media_around({0.5 * (p.x + q.x), 0.5 * (p.y + q.y)}, {p.y - q.y, q.x - p.x}))
-            add(p, q, -1, true, meets_conductor);
+            add(p, q, -1, true, reach);
     }
 
     std::vector<panel> conductor_panels, interface_panels;
 
   private:
-    void add(xy p, xy q, int conductor, bool two_sided, bool finer_interface = false) {
+    void add(xy p, xy q, int conductor, bool two_sided, double reach = 0) {
         if (half_) {
             const double tol = 1e-12 * std::max(std::fabs(p.x - q.x), std::fabs(p.y - q.y));
             if (p.x <= axis_ + tol && q.x <= axis_ + tol) return;
@@ -194,7 +192,7 @@ class panel_builder {
                 (p.x < axis_ ? p : q) = cut;
             }
         }
-        const std::vector<double> nodes = segment_nodes(p, q, f_, finer_interface, budget_ - cut_);
+        const std::vector<double> nodes = segment_nodes(p, q, f_, reach, budget_ - cut_);
         cut_ += static_cast<double>(nodes.size() - 1);
         for (std::size_t i = 1; i < nodes.size(); ++i) {
             panel pn;
@@ -398,7 +396,6 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
     f.kappa = kappa;
     f.smallest_m = 0.5 * kappa * kappa * kappa * kappa * smallest_feature;
     if (cs.bottom_plane && cs.top_plane) f.cap_m = 0.25 * top;
-    f.interface_reach_m = 3 * active;
     // Singular points more than ten active widths beside the signals (the outer edges of
     // wide grounds, the walls of a wide enclosure) grade from 0.3 of their distance beyond.
     for (xy p : singular) {
@@ -474,7 +471,7 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
             }
             cuts.push_back(x1);
             for (std::size_t i = 1; i < cuts.size(); ++i)
-                b.interface({cuts[i - 1], y}, {cuts[i], y}, !blocked.empty());
+                b.interface({cuts[i - 1], y}, {cuts[i], y}, 3 * active);
         };
         for (auto [l, r] : blocked) {
             emit(x, l);
@@ -484,7 +481,7 @@ discretisation discretise(const cross_section& given, double kappa, bool use_sym
     }
     const std::vector<xy>& o = g.outline();
     for (std::size_t i = 1; i < o.size(); ++i)
-        b.interface(o[i - 1], o[i], false);
+        b.interface(o[i - 1], o[i], 3 * active);
 
     if (!mirrors.empty()) {
         d.mirrored = true;

@@ -20,7 +20,7 @@ constexpr double eps0_f_per_m =
 // run of k (the caller's thread the first); serially where threads cannot be started.
 template <class Job>
 void for_each_in_parallel(std::size_t count, unsigned threads, const Job& job,
-                          std::size_t min_per_part = 1) {
+                          std::size_t min_per_part) {
     const std::size_t parts = std::max<std::size_t>(
         1, std::min<std::size_t>(threads, (count + min_per_part - 1) / min_per_part));
     auto run = [&](std::size_t part) {
@@ -47,7 +47,7 @@ void for_each_in_parallel(std::size_t count, unsigned threads, const Job& job,
 // panel lengths: it belongs to the even half.
 class system_solver {
   public:
-    system_solver(const row_matrix& a, int np, const std::vector<int>& mirror, unsigned threads)
+    system_solver(const row_matrix& a, int np, const std::vector<int>& mirror)
         : np_(np), extra_(static_cast<int>(a.rows()) - np), mirror_(mirror) {
         if (mirror_.empty()) {
             full_.compute(a);
@@ -72,14 +72,8 @@ class system_solver {
             }
             e(nh, nh) = a(np, np);
         }
-        // The two halves are factorised side by side when there are threads for it; each
-        // factorisation is the same on its own thread.
-        for_each_in_parallel(2, threads, [&](std::size_t k) {
-            if (k == 0)
-                even_.compute(e);
-            else
-                odd_.compute(o);
-        });
+        even_.compute(e);
+        odd_.compute(o);
     }
 
     Eigen::MatrixXd solve(const Eigen::MatrixXd& rhs) const {
@@ -210,7 +204,7 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
             if (p[i].conductor == out.signals[s]) rhs(i, s) = 1;
         }
     }
-    const system_solver lu(a, np, mirror, threads);
+    const system_solver lu(a, np, mirror);
     const Eigen::MatrixXd x = lu.solve(rhs);
     out.sigma = x.topRows(np);
     out.potential_offset = floating ? Eigen::RowVectorXd(x.row(np)) : Eigen::RowVectorXd::Zero(ns);
@@ -269,7 +263,7 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
     rhs0.topRows(nc) = rhs.topRows(nc);
     const std::vector<int> mirror0 =
         mirror.empty() ? std::vector<int>{} : std::vector<int>(mirror.begin(), mirror.begin() + nc);
-    const Eigen::MatrixXd x0 = system_solver(a0, nc, mirror0, 1).solve(rhs0);
+    const Eigen::MatrixXd x0 = system_solver(a0, nc, mirror0).solve(rhs0);
     out.sigma0 = x0.topRows(nc);
     Eigen::MatrixXd q0 = Eigen::MatrixXd::Zero(ns, ns);
     for (int i = 0; i < nc; ++i) {
