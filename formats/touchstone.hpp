@@ -1,7 +1,7 @@
 // Touchstone data: "# HZ S <format> R <zref>", then per frequency a two-port's S11, S21,
 // S12, S22 on one line, or a four-port's matrix row by row, one row per line (the first line
 // starting with the frequency); every number shortest round-trip. Version 1.1 has that
-// alone; version 2.0 (IBIS Open Forum, "Touchstone File Format Specification, Version 2.0",
+// alone; version 2.0 (IBIS Open Forum, "Touchstone File Format", version 2.0,
 // 2009) puts "[Version] 2.0" before the option line and keywords between it and the data,
 // among them each port's reference and the mixed-mode order, and ends with "[End]".
 #pragma once
