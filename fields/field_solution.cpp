@@ -44,6 +44,24 @@ std::string memory_text(int unknowns) {
     return buf;
 }
 
+// The error left after a refinement that changed C or L by e, the one before having changed
+// them by e_prev (0: this is the first). Once the mesh resolves the field the changes fall
+// geometrically, by the observed ratio q = e / e_prev, and the error left is their tail,
+// e q / (1 - q): Richardson's extrapolation with the observed order (Roache, "Perspective: a
+// method for uniform reporting of grid refinement studies", J. Fluids Eng. 116, 1994,
+// 405-413). A ratio below 0.6 is not taken at its word: the first meshes converge faster
+// than the later ones, so a fast fall foretells nothing. On gcpw in a box with t = 0.3 g the
+// change fell elevenfold from the second mesh to the third, yet the third's error, with the
+// uncertainty of a finite-volume reference, was 1.05 e (tests/validation/
+// boxed_coplanar_test.cpp). So the tail is at least 1.5 e, and 10 e when the change did not
+// fall. After the first refinement there is no ratio yet; its change is dominated by the
+// coarsest mesh's error, and the error left was at most 0.6 e on every validation case.
+double error_left(double e, double e_prev) {
+    if (e_prev <= 0) return e;
+    const double q = std::max(e / e_prev, 0.6);
+    return q < 1 ? e * q / (1 - q) : e * 10;
+}
+
 Eigen::MatrixXd symmetric(const Eigen::MatrixXd& m) {
     return 0.5 * (m + m.transpose());
 }
@@ -60,8 +78,8 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
     for (const conductor& c : cs.conductors) {
         if (c.signal) names_.push_back(c.name);
     }
-    // Each mesh is about 1.5 times finer than the last; the error falls by a factor of three
-    // or more per step, so the last change bounds the remaining error.
+    // Each mesh is 1.5 times finer than the last; error_left bounds the error of the finest
+    // from the last two changes.
     double kappa = 0.6;
     Eigen::MatrixXd c_prev, l_prev;
     double e_prev = 0;
@@ -100,13 +118,8 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
         best = s;
         if (level > 0) {
             const double e = std::max(relative_change(c, c_prev), relative_change(l, l_prev));
-            double est = e;
-            if (level > 1 && e_prev > 0) {
-                const double r = e / e_prev;
-                if (r > 0.5) est = r < 1 ? e * r / (1 - r) : e * 10;
-            }
-            error_ = est;
-            if (est <= opt.accuracy) break;
+            error_ = error_left(e, level > 1 ? e_prev : 0);
+            if (error_ <= opt.accuracy) break;
             e_prev = e;
         }
         c_prev = c;
