@@ -39,24 +39,10 @@ numerics::modulus substrate_modulus(double a, double g, double wg, double h);
 numerics::modulus backed_substrate_modulus(double a, double g, double h);
 
 // The thickness of the metal: each gap is a slit of width g through a conducting sheet of
-// thickness t. Its exact Schwarz-Christoffel map (derived here, the polygon of
-// T. A. Driscoll and L. N. Trefethen, "Schwarz-Christoffel Mapping", Cambridge University
-// Press, 2002): by symmetry one half, a half-plane over a channel of width g and depth t/2
-// closed by a magnetic wall at the sheet's middle, is the image of the upper half ζ-plane
-// under dz/dζ = A √((ζ² − 1)/(ζ² − p²)) (the slit's corners at ζ = ±1, the wall between
-// ±p), whose sides give
-//     g/2 = A E(p),   t/2 = A (K(p') − E(p')),   so   t/g = (K(p') − E(p')) / E(p).
-// With the two faces of the sheet as electrodes and the wall, the half-plane's capacitance
-// is that of the thin slit of width 2 A p; over the thin slit of width g it has the excess
-//     ΔC/ε0 = (1/π) ln(E(p)/p)
-// per half, which tends to t/(2g) + (1 + ln(π/8))/π for a deep slit (the parallel plates of
-// the side walls and the mouth) and to zero as t does. The thick line is the thin line of
-// the same strip and gaps with this excess, in air, in each half of each slit: the walls'
-// field is local to the slit, so the line's other dimensions leave it as it is. Measured
-// against the field solver (tests/validation) Z0 is within 2.1 % and eeff within 1.4 % for
-// t/g up to 0.5 where w + 2g <= 2h, with the thin line's own error included.
-// coplanar_slit_excess gives the excess of both halves of one slit, for t/g >= 0.
-double coplanar_slit_excess(double t_over_g);
+// thickness t, whose walls add the excess capacitance of lines/thick_slit.hpp, in air, to
+// each half of each slit. Measured against the field solver (tests/validation) Z0 is within
+// 2.1 % and eeff within 1.4 % for t/g up to 0.5 where w + 2g <= 2h, with the thin line's own
+// error included.
 
 // The static values of the line on its substrate.
 struct coplanar_static {

@@ -79,17 +79,18 @@ class coupled_stripline_solver final : public line_solver {
     std::vector<range_note> out_of_range(double f_hz) const override {
         std::vector<range_note> notes;
         const double b = 2 * s_.h_m + s_.t_m;
-        if (s_.t_m > 0 && (s_.t_m > 0.1 * b || s_.s_m < 5 * s_.t_m))
-            notes.push_back(
-                {"Cohn coupled stripline thickness correction", "t/b <= 0.1, s/t >= 5",
-                 "t/b " + note_number(s_.t_m / b) + ", s/t " + note_number(s_.s_m / s_.t_m)});
+        if (s_.t_m > 0 && (s_.t_m > 0.07 * b || s_.w_m < 0.25 * b))
+            notes.push_back({"Cohn coupled stripline thickness correction", "t/b <= 0.07, w >= b/4",
+                             "t/b " + note_number(s_.t_m / b) + ", w/b " + note_number(s_.w_m / b),
+                             "the even-mode impedance is underestimated"});
         if (auto n = stripline_conductor_loss_note(s_, f_hz)) notes.push_back(*n);
         return notes;
     }
 
     std::vector<std::string> models() const override {
         return {"even and odd modes: Cohn (1955), exact for t = 0, with his thickness correction "
-                "on Wheeler's (1978) effective width",
+                "on Wheeler's (1978) effective width and, in the odd mode, the exact map of the "
+                "thick slit between the strips",
                 "conductor loss per mode: Wheeler's incremental-inductance rule (1942), both "
                 "planes included",
                 "dielectric loss per mode: filling factor 1"};

@@ -5,6 +5,7 @@
 
 #include "lines/constants.hpp"
 #include "lines/stripline/stripline_static.hpp"
+#include "lines/thick_slit.hpp"
 
 namespace lines {
 
@@ -57,8 +58,15 @@ mode_capacitances cohn_coupled_capacitances(double w_m, double s_m, double t_m, 
     const double single_thin = cohn_centred_capacitance(w_m, b);
     const double single_thick = stripline_capacitance(w_m, t_m, h_m, h_m);
     const double ratio = thick_edge_fringing(t_m / b) / thick_edge_fringing(0);
+    // The odd mode's gap is a slit between the strips (lines/thick_slit.hpp), its middle an
+    // electric wall: each strip gains twice the slit's excess, and the outer edge half the
+    // single strip's gain from its thickness. Cohn's correction leaves out the slit's walls,
+    // this one the inner edges' fringing apart from the slit: each is low where the other
+    // holds, so the larger is taken.
+    const double odd_slit =
+        thin.odd + 0.5 * (single_thick - single_thin) + 2 * thick_slit_excess(t_m / s_m);
     return {single_thick - ratio * (single_thin - thin.even),
-            single_thick + ratio * (thin.odd - single_thin)};
+            std::max(single_thick + ratio * (thin.odd - single_thin), odd_slit)};
 }
 
 } // namespace lines

@@ -29,7 +29,13 @@ mode_capacitances cohn_coupled_thin_capacitances(double w_m, double s_m, double 
 // transmission lines", IRE Trans. MTT-3 (March 1955), pp. 119-126):
 //   π C'f/ε = 2/(1 − x) · ln(1/(1 − x) + 1) − (1/(1 − x) − 1) · ln(1/(1 − x)² − 1), x = t/b.
 // Cohn gives the correction for t/b ≤ 0.1 and s/t ≥ 5; it is exact for t = 0 and tends to
-// the single strip as s grows, at every t.
+// the single strip as s grows, at every t. Below s/t = 5 it leaves out the odd mode's field
+// between the strips' facing walls (Z0o +20 % at s/t = 1.5): the odd mode takes the larger
+// of Cohn's value and the thin pair with the exact excess of the slit between the strips
+// (lines/thick_slit.hpp, twice per strip, the slit's middle being an electric wall) and half
+// the single strip's gain from its thickness (its outer edge). Measured against the field
+// solver for s/t from 1 to 40 and t/b up to 0.07, Z0o is within 1.8 % and Z0e within 2.6 %
+// for w >= b/4 (7.4 % low at w = b/10, t/b 0.07).
 mode_capacitances cohn_coupled_capacitances(double w_m, double s_m, double t_m, double h_m);
 
 // π C'f/ε above, for x = t/b in [0, 1).

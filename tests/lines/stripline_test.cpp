@@ -268,8 +268,8 @@ TEST(Striplines, RangeNotesNameModelAndRange) {
     line_section c = coupled_section(0.3e-3, 0.1e-3, 0.1e-3, 35e-6);
     c.rho_ohm_m = 1.72e-8;
     const auto notes = make_coupled_stripline_solver(c, {})->out_of_range(1e6);
-    ASSERT_EQ(notes.size(), 2u); // t/b > 0.1, and 35 µm is under 3 skin depths at 1 MHz
-    EXPECT_EQ(notes[0].range, "t/b <= 0.1, s/t >= 5");
+    ASSERT_EQ(notes.size(), 2u); // t/b > 0.07, and 35 µm is under 3 skin depths at 1 MHz
+    EXPECT_EQ(notes[0].range, "t/b <= 0.07, w >= b/4");
     EXPECT_EQ(notes[1].range, "t >= 3 skin depths");
     EXPECT_TRUE(make_stripline_solver(stripline_section(1e-3, 0.5e-3, 0.5e-3), {})
                     ->out_of_range(1e9)

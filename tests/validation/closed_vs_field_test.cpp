@@ -76,7 +76,9 @@ TEST(ClosedVsField, Stripline) {
 
 // Cohn (1955): exact for t = 0; his thick-strip correction within 1.4 % for t/b <= 0.1,
 // s/t >= 5 and strips wide enough that their edges do not interact (w >= b/3; at w = b/10
-// it is 2 % off).
+// it is 2 % off). Thick strips close together (s/t from 1 to 5, t/b up to 0.07): the odd
+// mode with the thick slit between the strips within 1.8 %, the even mode within 2.6 % for
+// w >= b/4.
 TEST(ClosedVsField, CoupledStripline) {
     check_table(line_type::coupled_stripline, {
                                                   {{0.2, 2.2, 0, 0.2}, 0, 0},
@@ -86,6 +88,15 @@ TEST(ClosedVsField, CoupledStripline) {
                                                   {{4, 2.2, t35, 0.4}, 0.014, 0},
                                                   {{1, 9.8, t35, 4}, 0.014, 0},
                                               });
+}
+
+TEST(ClosedVsField, ThickCoupledStriplineCloseTogether) {
+    std::vector<row> rows;
+    for (double t_m : {35e-6, 70e-6})
+        for (double s_over_t : {1.05, 1.5, 2.0, 3.0, 5.0})
+            for (double w : {0.5, 1.0, 3.0})
+                rows.push_back({{w, 4.4, t_m, s_over_t * t_m / h_m}, 0.026, 0});
+    check_table(line_type::coupled_stripline, rows);
 }
 
 // An offset pair (h-above other than h) has no closed form of stated accuracy: the closed
