@@ -141,10 +141,13 @@ int run_stackup_command(const line_run& r) {
         if (auto f = check_plot_file_name("--picture", q.picture, kind)) return told(*f);
     destination out(r.options.text("--output"));
     if (auto f = out.opening_failure()) return told(*f);
-    std::optional<run_failure> failure = run_stackup(q, out.sink());
+    run_warnings warn;
+    std::optional<run_failure> failure = run_stackup(q, out.sink(), warn);
     if (auto f = out.write_failure()) failure = f;
     if (!failure) failure = out.finish();
-    return failure ? told(*failure) : 0;
+    warn.finish();
+    if (failure) return told(*failure);
+    return warn.failed_rows() > 0 ? 1 : 0;
 }
 
 // --picture of an analysis: the cross-section of its first point.

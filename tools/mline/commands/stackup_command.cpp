@@ -17,20 +17,14 @@ namespace mline {
 
 namespace {
 
-struct keyed_value {
-    std::string key;
-    double value;
-    const char* unit; // for the table: the SI unit shown
-};
-
 // The values at one frequency, in a fixed order: per pair of signals (i <= j) the four
 // matrices, then the characteristic impedance matrix, the modes, and for two signals the
 // differential and common-mode impedances.
-std::vector<keyed_value> values_at(const fields::field_solution& s, double f_hz) {
+keyed_row values_at(const fields::field_solution& s, double f_hz) {
     const std::vector<std::string>& names = s.signal_names();
     const int n = static_cast<int>(names.size());
     const fields::rlgc m = s.at(f_hz);
-    std::vector<keyed_value> out{{"f_hz", f_hz, "Hz"}};
+    std::vector<keyed_value> out{{"f_hz", f_hz, "Hz", true}};
     auto pairs = [&](const char* prefix, const Eigen::MatrixXd& x, const char* suffix,
                      const char* unit) {
         for (int i = 0; i < n; ++i)
@@ -67,7 +61,7 @@ std::vector<keyed_value> values_at(const fields::field_solution& s, double f_hz)
     }
     out.push_back({"error_estimate", s.error_estimate(), ""});
     out.push_back({"unknowns", static_cast<double>(s.unknowns()), ""});
-    return out;
+    return {std::move(out), ""};
 }
 
 } // namespace
@@ -85,7 +79,8 @@ std::variant<fields::cross_section, run_failure> load_stackup(const std::string&
     return std::get<fields::cross_section>(cs);
 }
 
-std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& sink) {
+std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& sink,
+                                       run_warnings& warn) {
     auto loaded = load_stackup(r.file);
     if (auto* f = std::get_if<run_failure>(&loaded)) return *f;
     const fields::cross_section& cs = std::get<fields::cross_section>(loaded);
@@ -97,47 +92,16 @@ std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& si
     } catch (const lines::model_error& e) {
         return run_failure{r.file + ": " + in_option_words(e.what()), 2};
     }
-    std::string out;
-    bool first = true;
-    for (double f : r.f_hz) {
-        const std::vector<keyed_value> v = values_at(*s, f);
-        switch (r.format) {
-        case output_format::csv:
-            if (first) {
-                for (std::size_t i = 0; i < v.size(); ++i)
-                    out += (i ? "," : "") + v[i].key;
-                out += '\n';
-            }
-            for (std::size_t i = 0; i < v.size(); ++i) {
-                if (i) out += ',';
-                append_shortest(out, v[i].value);
-            }
-            out += '\n';
-            break;
-        case output_format::json:
-            out += '{';
-            for (std::size_t i = 0; i < v.size(); ++i) {
-                out += (i ? ",\"" : "\"") + v[i].key + "\":";
-                append_shortest(out, v[i].value);
-            }
-            out += "}\n";
-            break;
-        case output_format::table:
-            if (!first) out += '\n';
-            for (const keyed_value& k : v) {
-                std::string line = k.key;
-                line.resize(std::max<std::size_t>(line.size() + 2, 36), ' ');
-                std::string num;
-                append_six_digits(num, k.value);
-                line += std::string(num.size() < 14 ? 14 - num.size() : 0, ' ') + num;
-                if (*k.unit) line += std::string(" ") + k.unit;
-                out += line + '\n';
-            }
-            break;
+    row_writer writer(r.format, sink);
+    for (std::size_t i = 0; i < r.f_hz.size(); ++i) {
+        keyed_row row = values_at(*s, r.f_hz[i]);
+        if (i == 0) writer.header(row);
+        if (auto key = writer.unwritable(row)) {
+            row.error = "the field solver gives no finite " + *key;
+            warn.row_failed("row " + std::to_string(i + 1) + " has no values: " + row.error);
         }
-        first = false;
+        writer.row(row);
     }
-    sink.append(out);
     if (!r.picture.empty()) return write_field_picture(r.picture, cs, *s);
     return std::nullopt;
 }

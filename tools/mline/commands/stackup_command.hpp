@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/warnings.hpp"
 #include "fields/field_solution.hpp"
 #include "tools/mline/commands/commands.hpp"
+#include "tools/mline/output/row_writer.hpp"
 
 namespace mline {
 
@@ -23,6 +25,9 @@ struct stackup_request {
 // the part at fault.
 std::variant<fields::cross_section, run_failure> load_stackup(const std::string& file);
 
-std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& sink);
+// The rows, one per frequency, through the one row writer; a row without finite values shows
+// its error and is a failed row of warn.
+std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& sink,
+                                       run_warnings& warn);
 
 } // namespace mline
