@@ -15,7 +15,7 @@ namespace mline {
 namespace {
 
 std::string option_name(input_id i) {
-    return traits_of(i).option;
+    return "--" + std::string(traits_of(i).name);
 }
 
 lines::solved_dimension dimension_of(input_id i) {

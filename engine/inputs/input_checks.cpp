@@ -66,7 +66,7 @@ std::optional<std::string> check_roughness(lines::roughness_model model, const r
     if (!huray)
         for (input_id i : {input_id::huray_radius, input_id::huray_ratio})
             if (in.given(i))
-                return std::string(traits_of(i).option) + ": only with --roughness huray";
+                return "--" + std::string(traits_of(i).name) + ": only with --roughness huray";
     if (huray && in.given(input_id::rough))
         notes.push_back("--rough " + text_of(in, input_id::rough) +
                         ": ignored: the Huray roughness model reads --huray-radius and "

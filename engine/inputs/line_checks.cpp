@@ -18,7 +18,7 @@ std::string nearest_line_type(const std::string& typed) {
 }
 
 std::string option_text(const run_inputs& in, input_id i) {
-    return std::string(traits_of(i).option) + " " + in.texts[static_cast<std::size_t>(i)];
+    return ("--" + std::string(traits_of(i).name)) + " " + in.texts[static_cast<std::size_t>(i)];
 }
 
 // Every point keeps `smaller` below `larger`: the axes are independent, so the largest of
@@ -34,7 +34,8 @@ std::optional<run_failure> check_rule(const line_type_entry& e, const geometry_r
     if (most < least) return std::nullopt;
     std::string text = option_text(in, r.smaller);
     if (a.size() > 1) text += " (" + shortest(most) + " m)";
-    std::string other = in.given(larger) ? option_text(in, larger) : traits_of(larger).option;
+    std::string other =
+        in.given(larger) ? option_text(in, larger) : "--" + std::string(traits_of(larger).name);
     if (larger != r.larger) other += " (which --h-above follows)";
     if (b.size() > 1) other += " (" + shortest(least) + " m)";
     return bad_input(text + ": " + traits_of(r.smaller).what + " must be less than " +
@@ -73,14 +74,14 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
         const input_traits& o = traits_of(i);
         if (!has(e->takes, i)) {
             if (in.given(i))
-                return bad_input(std::string(o.option) + ": not an option of " + line + " (" +
+                return bad_input("--" + std::string(o.name) + ": not an option of " + line + " (" +
                                  o.what + ")");
             continue;
         }
         const bool solved = command == command_kind::synthesize && has(s.synthesis.solves, i);
         if (has(e->needs, i) && !in.given(i) && !solved)
-            return bad_input(std::string(o.option) + " is required for " + line + " (" + o.what +
-                             ")");
+            return bad_input("--" + std::string(o.name) + " is required for " + line + " (" +
+                             o.what + ")");
     }
     for (const geometry_rule& r : e->rules) {
         if (command == command_kind::synthesize && has(s.synthesis.solves, r.larger)) continue;

@@ -78,7 +78,7 @@ constexpr bool has(input_set set, input_id i) {
 enum class value_rule { at_least_one, positive, non_negative, non_zero };
 
 struct input_traits {
-    const char* option; // "--w"
+    const char* name; // the input's name, as the models write it in braces: "w", "h-above"
     quantity_kind kind;
     value_rule rule;
     const char* what;   // "the strip width", for messages and help

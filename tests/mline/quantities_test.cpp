@@ -77,7 +77,7 @@ TEST(Quantities, EachLineKindReadsOnlyItsOwnModes) {
         const line_type_entry& e = line_type_of(t);
         for (input_id i : type_geometry_options) {
             const quantity* q = find_quantity(traits_of(i).column);
-            ASSERT_NE(q, nullptr) << traits_of(i).option;
+            ASSERT_NE(q, nullptr) << traits_of(i).name;
             EXPECT_EQ(q->applies_to(t), has(e.takes, i)) << e.name << " " << q->key;
         }
     }
@@ -87,7 +87,7 @@ TEST(Quantities, InputColumnsNameQuantitiesOfTheTable) {
     for (std::size_t i = 0; i < input_count; ++i) {
         const input_traits& s = traits_of(static_cast<input_id>(i));
         if (*s.column) {
-            EXPECT_NE(find_quantity(s.column), nullptr) << s.option << ": " << s.column;
+            EXPECT_NE(find_quantity(s.column), nullptr) << s.name << ": " << s.column;
         }
     }
 }

@@ -5,10 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/inputs/run_inputs.hpp"
+
 namespace mline {
 
 // The option of a quantity's name ("w" gives "--w"), or "" for a name that is not one.
 std::string option_spelling(std::string_view name);
+
+// The option of an input: "--" and its name ("--h-above").
+std::string option_name(input_id i);
 
 // The text with every quantity in braces spelled as its option.
 std::string in_option_words(std::string_view model_text);

@@ -270,10 +270,6 @@ std::span<const option_row> option_table() {
     return table;
 }
 
-std::string option_name(input_id i) {
-    return traits_of(i).option;
-}
-
 std::string help_of(const option_row& r) {
     std::string help = r.applies_to.empty() ? r.help : r.applies_to + ": " + r.help;
     switch (r.kind) {

@@ -13,6 +13,7 @@
 
 #include "engine/inputs/run_inputs.hpp"
 #include "tools/mline/cli/choices.hpp"
+#include "tools/mline/cli/option_spelling.hpp"
 
 namespace mline {
 
@@ -66,9 +67,6 @@ struct option_row {
 
 // Every option, in the order of the help.
 std::span<const option_row> option_table();
-
-// The option of an input: "--" and its quantity's name.
-std::string option_name(input_id i);
 
 // The option's help as --help shows it.
 std::string help_of(const option_row& r);

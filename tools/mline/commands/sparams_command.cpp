@@ -16,6 +16,7 @@
 #include "lines/propagation.hpp"
 #include "lines/renormalise.hpp"
 #include "lines/section.hpp"
+#include "tools/mline/cli/option_spelling.hpp"
 #include "tools/mline/commands/touchstone_facts.hpp"
 #include "tools/mline/plots/plot_sparams.hpp"
 
@@ -152,8 +153,8 @@ std::optional<run_failure> check_sparams_sweep(const run_inputs& in) {
     for (std::size_t i = 0; i < input_count; ++i) {
         if (static_cast<input_id>(i) == input_id::f || in.values[i].size() <= 1) continue;
         return run_failure{std::string("sparams sweeps only --f: ") +
-                               traits_of(static_cast<input_id>(i)).option + " " + in.texts[i] +
-                               " has " + std::to_string(in.values[i].size()) + " values",
+                               option_name(static_cast<input_id>(i)) + " " + in.texts[i] + " has " +
+                               std::to_string(in.values[i].size()) + " values",
                            2};
     }
     const std::vector<double>& freqs = in.values_of(input_id::f);

@@ -23,7 +23,7 @@ std::string with_unit(double v, const char* unit) {
 touchstone_input input_line(input_id i, double value, std::string meaning = "") {
     const input_traits& t = traits_of(i);
     if (meaning.empty()) meaning = t.what + 4; // without "the "
-    return {t.option + 2, with_unit(value, base_unit_name(t.kind)), meaning};
+    return {t.name, with_unit(value, base_unit_name(t.kind)), meaning};
 }
 
 const char* roughness_name(lines::roughness_model m) {

@@ -1,6 +1,7 @@
 #include "tools/mline/plots/plot_collector.hpp"
 
 #include "tools/mline/cli/choices.hpp"
+#include "tools/mline/cli/option_spelling.hpp"
 #include "tools/mline/output/table_view.hpp"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ const quantity* find_key(std::span<const quantity* const> keys, std::string_view
 shown_quantity shown_input(input_id i, const length_unit* lengths) {
     const input_traits& s = traits_of(i);
     if (const quantity* c = find_quantity(s.column)) return shown(*c, lengths);
-    const std::string name = s.option + 2;
+    const std::string name = s.name;
     switch (s.kind) {
     case quantity_kind::length:
         if (lengths) return {name, std::string(lengths->name), 1 / lengths->metres};
@@ -52,7 +53,7 @@ std::string describe(const run_inputs& in) {
     for (std::size_t i = 0; i < input_count; ++i) {
         if (in.texts[i].empty() || in.values[i].size() > 1) continue;
         if (!text.empty()) text += ", ";
-        text += traits_of(static_cast<input_id>(i)).option + 2;
+        text += traits_of(static_cast<input_id>(i)).name;
         text += ' ';
         text += in.texts[i];
     }
@@ -97,7 +98,7 @@ std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
     if (swept.empty() || swept.size() > 2) {
         std::string which = swept.empty() ? "none" : "";
         for (input_id i : swept)
-            which += (which.empty() ? "" : ", ") + std::string(traits_of(i).option);
+            which += (which.empty() ? "" : ", ") + option_name(i);
         return run_failure{"--plot needs a run that sweeps one option (along x), or two (the "
                            "second draws a curve per value); this run sweeps " +
                                which,
@@ -105,7 +106,7 @@ std::optional<run_failure> check_plot_keys_and_sweeps(const run_inputs& in,
     }
     const plot_inputs chosen = choose_plot_inputs(in);
     if (chosen.family && in.values_of(*chosen.family).size() > max_family_curves)
-        return run_failure{"--plot: " + std::string(traits_of(*chosen.family).option) + " " +
+        return run_failure{"--plot: " + option_name(*chosen.family) + " " +
                                in.texts[static_cast<std::size_t>(*chosen.family)] + " would draw " +
                                std::to_string(in.values_of(*chosen.family).size()) +
                                " curves; a family has at most " + std::to_string(max_family_curves),
