@@ -228,9 +228,9 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(
         text(synthesize, "--y", "KEY[,KEY]", "keys to plot, comma separated (default w_m)"));
     t.push_back(text(tables, "--columns", "KEY[,KEY]|all",
-                     "the table's keys, comma separated, or all (default: a sweep's swept inputs "
-                     "and main results; one point's every quantity); csv and json write every "
-                     "key; mline keys lists them"));
+                     "the keys to write, comma separated, after the swept inputs, or all (default: "
+                     "the table shows a sweep's swept inputs and main results, one point's every "
+                     "quantity; csv and json write every key); mline keys lists them"));
     t.push_back(count(tables, "--threads",
                       "threads for a long CSV or JSON run (default: the processors this process "
                       "may use, at most 8); the output is the same for any number",

@@ -143,16 +143,6 @@ std::optional<run_failure> check_table_outputs(line_run& r) {
     return check_columns_request(s, r.synthesis());
 }
 
-// Said at once, before the checks that follow it.
-std::optional<run_failure> warn_of_columns(line_run& r) {
-    if (!r.settings.columns.empty() && r.settings.format != output_format::table)
-        std::fprintf(stderr,
-                     "mline: warning: --columns chooses the table's columns; %s writes "
-                     "every key\n",
-                     std::string(r.options.chosen(format_choices()).name).c_str());
-    return std::nullopt;
-}
-
 std::optional<run_failure> check_plot_files(line_run& r) {
     const std::string& plot = r.options.text("--plot");
     const std::string& smith = r.options.text("--smith");
@@ -214,7 +204,7 @@ std::optional<run_failure> check_line_run(line_run& r) {
     return first_failure(r, {check_length, apply_material_options, check_phase_step,
                              check_roughness_step, read_settings, check_line_step, check_field_step,
                              check_picture, check_rows, check_mixed_mode, check_table_outputs,
-                             warn_of_columns, check_plot_files, check_classic});
+                             check_plot_files, check_classic});
 }
 
 std::optional<run_failure> stackup_refusal(const line_run& r) {

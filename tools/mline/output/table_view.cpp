@@ -181,8 +181,15 @@ run_columns columns_of_run(const run_inputs& in, const run_settings& s, bool syn
         for (const quantity* q : c.records)
             b.add(q);
     } else if (!s.columns.empty()) {
+        // The swept inputs name each row, then the chosen keys in their order; CSV and JSON
+        // write the same keys, and error after them.
+        for (input_id i : in.order)
+            if (in.values_of(i).size() > 1) b.add(quantity_of(i, t));
         for (const std::string& k : s.columns)
             b.add(find_quantity(k));
+        c.records.clear();
+        for (const table_column& k : b.columns)
+            c.records.push_back(k.q);
     } else if (c.vertical) {
         vertical_rows(b, in);
     } else {

@@ -1,6 +1,7 @@
 // What an analyze or synthesize run writes: every key of the run in CSV and JSON; in the
 // table, for a sweep, the swept inputs and the main results within 100 columns, and for a
-// single point the vertical view of every quantity; --columns chooses the table's keys.
+// single point the vertical view of every quantity. --columns chooses the keys of every
+// format: the swept inputs first, then the chosen keys.
 #pragma once
 
 #include <optional>
