@@ -108,7 +108,7 @@ struct size_field {
     double kappa = 0.3;
     double smallest_m = 0;
     double cap_m = std::numeric_limits<double>::infinity();
-    double interface_near = 0.3;
+    double interface_near = 0.4;
 
     double at(xy p, double reach) const {
         double d = std::numeric_limits<double>::infinity();
