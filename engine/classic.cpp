@@ -7,6 +7,7 @@
 #include "classic/closed_forms.hpp"
 #include "classic/conversions.hpp"
 #include "engine/inputs/number_text.hpp"
+#include "lines/constants.hpp"
 
 namespace mline {
 
@@ -130,6 +131,46 @@ classic_phase classic_phase_length(float eeff, double f_hz, double phase_deg) {
     classic::checked_math math;
     const classic::phase_line p = classic::phase_length(math, eeff, f, phi);
     return {p.length, p.wavelength};
+}
+
+lines::line_result classic_solver::at(double) const {
+    const double eeff = line_.eeff;
+    const double zc = line_.zc_ohm;
+    const double root = std::sqrt(eeff);
+    lines::line_result r;
+    r.mode_count = 1;
+    r.modes[0] = {zc, eeff, zc, eeff, 0, 0};
+    r.rlgc.l_h_per_m.m11 = zc * root / classic_speed_of_light_m_per_s;
+    r.rlgc.c_f_per_m.m11 = root / (zc * classic_speed_of_light_m_per_s);
+    return r;
+}
+
+std::vector<std::string> classic_solver::models() const {
+    return {"classic: the closed forms of microstrip(1), lossless, without thickness or "
+            "dispersion"};
+}
+
+double classic_solver::phase_length_m(double f_hz, double phase_deg) const {
+    return classic_phase_length(line_.eeff, f_hz, phase_deg).len_m;
+}
+
+double classic_solver::phase_constant_rad_per_m(double f_hz) const {
+    return 2 * lines::pi * f_hz * std::sqrt(static_cast<double>(line_.eeff)) /
+           classic_speed_of_light_m_per_s;
+}
+
+void classic_solver::fill_propagation(row& r) const {
+    const double root = std::sqrt(static_cast<double>(line_.eeff));
+    mode_propagation& m = r.propagation[0];
+    m.wavelength_m = classic_phase_length(line_.eeff, r.f_hz, 0).wavelength_m;
+    m.delay_s_per_m = root / classic_speed_of_light_m_per_s;
+    m.phase_deg = r.len_m / m.wavelength_m * 360;
+}
+
+std::unique_ptr<lines::line_solver> make_classic_solver(const lines::line_section& section) {
+    const auto line = classic_analysis(section.er, section.h_m, section.w_m);
+    if (const auto* why = std::get_if<classic_refusal>(&line)) throw classic_model_error(*why);
+    return std::make_unique<classic_solver>(std::get<classic_line>(line));
 }
 
 std::optional<classic_refusal> classic_value_refusal(const run_inputs& in) {

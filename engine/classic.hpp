@@ -5,11 +5,13 @@
 // into an infinity or a NaN, and never ends the program.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "engine/inputs/run_inputs.hpp"
+#include "engine/row.hpp"
 
 namespace mline {
 
@@ -58,5 +60,33 @@ classic_phase classic_phase_length(float eeff, double f_hz, double phase_deg);
 
 // The dialog's speed of light.
 inline constexpr double classic_speed_of_light_m_per_s = 3.0e8;
+
+// The classic model as a solver (--model classic): the line of the closed forms, lossless,
+// its wavelength in the dialog's single precision and its propagation at the dialog's speed
+// of light.
+class classic_solver : public lines::line_solver, public own_propagation {
+  public:
+    explicit classic_solver(const classic_line& line) : line_(line) {}
+    lines::line_result at(double f_hz) const override;
+    std::vector<lines::range_note> out_of_range(double) const override { return {}; }
+    std::vector<std::string> models() const override;
+    double phase_length_m(double f_hz, double phase_deg) const override;
+    double phase_constant_rad_per_m(double f_hz) const override;
+    void fill_propagation(row& r) const override;
+
+  private:
+    classic_line line_;
+};
+
+// What the classic model cannot hold, as the model error it is.
+class classic_model_error : public lines::model_error {
+  public:
+    explicit classic_model_error(const classic_refusal& r)
+        : lines::model_error(r.message), status(r.status) {}
+    int status;
+};
+
+// The classic solver of a microstrip's er, h and W; throws classic_model_error.
+std::unique_ptr<lines::line_solver> make_classic_solver(const lines::line_section& section);
 
 } // namespace mline

@@ -11,22 +11,6 @@ namespace mline {
 
 namespace {
 
-// The classic line's values: lossless, with the dialog's speed of light and its single
-// precision for the wavelength.
-void fill_classic_values(row& r, const classic_line& c) {
-    const double eeff = c.eeff;
-    const double zc = c.zc_ohm;
-    const double root = std::sqrt(eeff);
-    r.result.mode_count = 1;
-    r.result.modes[0] = {zc, eeff, zc, eeff, 0, 0};
-    r.result.rlgc.l_h_per_m.m11 = zc * root / classic_speed_of_light_m_per_s;
-    r.result.rlgc.c_f_per_m.m11 = root / (zc * classic_speed_of_light_m_per_s);
-    mode_propagation& m = r.propagation[0];
-    m.wavelength_m = classic_phase_length(c.eeff, r.f_hz, 0).wavelength_m;
-    m.delay_s_per_m = root / classic_speed_of_light_m_per_s;
-    m.phase_deg = r.len_m / m.wavelength_m * 360;
-}
-
 row start_row(const run_settings& s, const input_point& p) {
     row r;
     r.p = p;
@@ -67,9 +51,11 @@ row classic_synthesis_row(const input_point& p, row r) {
     }
     const classic_design* d = &std::get<classic_design>(design);
     r.section.w_m = d->w_m;
+    const classic_solver line(d->check);
+    r.result = line.at(r.f_hz);
     if (value_of(p, input_id::phase) > 0)
-        r.len_m = classic_phase_length(d->check.eeff, r.f_hz, value_of(p, input_id::phase)).len_m;
-    fill_classic_values(r, d->check);
+        r.len_m = line.phase_length_m(r.f_hz, value_of(p, input_id::phase));
+    line.fill_propagation(r);
     r.residuals.z0_error_ohm = static_cast<double>(d->check.zc_ohm) - static_cast<float>(target);
     r.residuals.z0_error_percent = d->error_percent;
     return r;
@@ -79,23 +65,30 @@ row classic_synthesis_row(const input_point& p, row r) {
 
 namespace {
 
-// Solves the row's cross-section at its frequency, with the notes of the model's ranges, and
-// gives --phase (or --len 90deg) its length at f. False, with the model's error in the row,
-// when the model cannot hold the cross-section.
+// Solves the row's cross-section at its frequency, with the notes of the model's ranges,
+// gives --phase (or --len 90deg) its length at f and the row its propagation. False, with
+// the model's error in the row, when the model cannot hold the cross-section.
 bool solve_row_section(const run_settings& s, const input_point& p, solver_cache& cache, row& r,
                        run_warnings& w, const lines::line_solver* solved = nullptr) {
+    const own_propagation* own = nullptr;
     try {
         const lines::line_solver& solver = solved ? *solved : cache.get(s, p, r.section);
         w.notes(solver.out_of_range(r.f_hz));
         r.result = solver.at(r.f_hz);
+        own = dynamic_cast<const own_propagation*>(&solver);
     } catch (const lines::model_error& e) {
         r.error = spelled(s, e.what());
         return false;
     }
-    warn_loss_without_thickness(p, w);
+    if (!own) warn_loss_without_thickness(p, w); // a model of its own has no loss
     const double phase_deg = value_of(p, input_id::phase);
     if (phase_deg > 0)
-        r.len_m = phase_deg * (lines::pi / 180) / phase_constant_rad_per_m(r.result, r.f_hz);
+        r.len_m = own ? own->phase_length_m(r.f_hz, phase_deg)
+                      : phase_deg * (lines::pi / 180) / phase_constant_rad_per_m(r.result, r.f_hz);
+    if (own)
+        own->fill_propagation(r);
+    else
+        fill_propagation(r);
     return true;
 }
 
@@ -103,20 +96,7 @@ bool solve_row_section(const run_settings& s, const input_point& p, solver_cache
 
 row analyze_row(const run_settings& s, const input_point& p, solver_cache& cache, run_warnings& w) {
     row r = start_row(s, p);
-    const double phase_deg = value_of(p, input_id::phase);
-    if (s.model == line_model::classic) {
-        const auto line = classic_analysis(r.section.er, r.section.h_m, r.section.w_m);
-        if (const auto* why = std::get_if<classic_refusal>(&line)) {
-            r.error = why->message;
-        } else {
-            const classic_line& c = std::get<classic_line>(line);
-            if (phase_deg > 0) r.len_m = classic_phase_length(c.eeff, r.f_hz, phase_deg).len_m;
-            fill_classic_values(r, c);
-        }
-        return r;
-    }
-    if (!solve_row_section(s, p, cache, r, w)) return r;
-    fill_propagation(r);
+    solve_row_section(s, p, cache, r, w);
     return r;
 }
 
@@ -143,7 +123,6 @@ row synthesize_row(const run_settings& s, const input_point& p, solver_cache& ca
     r.section = point.section;
     if (!solve_row_section(s, p, cache, r, w, point.solver.get())) return r;
     fill_residuals(s.synthesis.goal, p, r.result, r.residuals);
-    fill_propagation(r);
     return r;
 }
 

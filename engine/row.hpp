@@ -46,4 +46,17 @@ struct row {
 // The propagation of each of the result's modes at f over len (the model's speed of light).
 void fill_propagation(row& r);
 
+// A solver that reckons propagation in a way of its own (the classic model, in the dialog's
+// single precision and with its speed of light) gives it beside lines::line_solver; the
+// others take fill_propagation's. Such a model has no loss.
+class own_propagation {
+  public:
+    virtual ~own_propagation() = default;
+    // The length of phase_deg at f.
+    virtual double phase_length_m(double f_hz, double phase_deg) const = 0;
+    virtual double phase_constant_rad_per_m(double f_hz) const = 0;
+    // The row's propagation over its length, from its result.
+    virtual void fill_propagation(row& r) const = 0;
+};
+
 } // namespace mline

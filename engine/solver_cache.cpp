@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/classic.hpp"
+
 namespace mline {
 
 std::shared_ptr<const prepared_solver>
@@ -56,8 +58,8 @@ std::shared_ptr<const prepared_solver> in_metal(const run_settings& s, const inp
     out->section = section;
     try {
         out->solver = field->with_metal(*s.line->field, section, field_options_at(s, p));
-    } catch (const lines::model_error& e) {
-        out->error = spelled(s, e.what());
+    } catch (const lines::model_error&) {
+        out->error = std::current_exception();
     }
     return out;
 }
@@ -81,10 +83,12 @@ const lines::line_solver& solver_cache::get(const run_settings& s, const input_p
                 prepared_solver made;
                 made.section = section;
                 try {
-                    made.solver =
-                        make_solver(*s.line, s.solver, section, s.options, field_options_at(s, p));
-                } catch (const lines::model_error& e) {
-                    made.error = spelled(s, e.what());
+                    made.solver = s.model == line_model::classic
+                                      ? make_classic_solver(section)
+                                      : make_solver(*s.line, s.solver, section, s.options,
+                                                    field_options_at(s, p));
+                } catch (const lines::model_error&) {
+                    made.error = std::current_exception();
                 }
                 return made;
             };
@@ -97,7 +101,7 @@ const lines::line_solver& solver_cache::get(const run_settings& s, const input_p
             if (auto other = in_metal(s, p, *solved_, section)) current_ = std::move(other);
         key_ = key;
     }
-    if (!current_->solver) throw lines::model_error(current_->error);
+    if (!current_->solver) std::rethrow_exception(current_->error);
     return *current_->solver;
 }
 

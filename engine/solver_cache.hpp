@@ -9,6 +9,7 @@
 
 #include <array>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -28,12 +29,12 @@ struct solver_key {
     bool operator==(const solver_key& o) const { return section == o.section && field == o.field; }
 };
 
-// A prepared solver, or why the model cannot hold the cross-section (in the front end's
-// words).
+// A prepared solver, or the model error that says why the model cannot hold the
+// cross-section.
 struct prepared_solver {
     lines::line_section section; // as prepared
     std::unique_ptr<lines::line_solver> solver;
-    std::string error;
+    std::exception_ptr error;
 };
 
 // The solvers of the last few cross-sections, shared by the threads of a run.
@@ -61,8 +62,8 @@ class solver_pool {
 class solver_cache {
   public:
     explicit solver_cache(solver_pool* shared = nullptr) : shared_(shared) {}
-    // The solver of the point's cross-section: section and the field inputs of p. Throws
-    // lines::model_error when the model cannot hold it.
+    // The solver of the point's cross-section: section and the field inputs of p. Throws the
+    // model's lines::model_error (as the model threw it) when the model cannot hold it.
     const lines::line_solver& get(const run_settings& s, const input_point& p,
                                   const lines::line_section& section);
 

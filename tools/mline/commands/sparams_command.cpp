@@ -32,8 +32,9 @@ struct sparams_point {
 };
 
 // The section's S-parameters at the row's frequency, or why it has none.
+// own: the solver's own propagation (the classic model's), or null.
 std::variant<sparams_point, run_failure> sparams_of(const run_settings& s, const row& r, double len,
-                                                    double zref) {
+                                                    double zref, const own_propagation* own) {
     const double f = r.f_hz;
     const std::string at = "--f " + shortest(f) + " Hz: ";
     if (r.failed()) return run_failure{at + r.error, 1};
@@ -62,9 +63,9 @@ std::variant<sparams_point, run_failure> sparams_of(const run_settings& s, const
     }
     const lines::mode_values& m = r.result.modes[0];
     lines::two_port sp;
-    if (s.model == line_model::classic) {
-        const double beta = 2 * lines::pi * f * std::sqrt(m.eeff) / classic_speed_of_light_m_per_s;
-        sp = lines::line_section_sparams(m.z0_ohm, 0, beta, len, zref);
+    if (own) {
+        // Lossless, at the model's own phase constant.
+        sp = lines::line_section_sparams(m.z0_ohm, 0, own->phase_constant_rad_per_m(f), len, zref);
     } else if (s.complex_zc) {
         const lines::rlgc_matrices& x = r.result.rlgc;
         sp = lines::line_section_sparams(lines::per_unit_length{x.r_ohm_per_m.m11, x.l_h_per_m.m11,
@@ -86,9 +87,10 @@ class sparams_output : public row_consumer {
   public:
     // The header goes out with the first line: a run whose first frequency fails writes
     // nothing.
-    sparams_output(const run_settings& s, double len, double zref, std::string header,
-                   output_sink& sink, sparams_trace* trace)
-        : s_(s), len_(len), zref_(zref), header_(std::move(header)), sink_(sink), trace_(trace) {}
+    sparams_output(const run_settings& s, const lines::line_solver& solver, double len, double zref,
+                   std::string header, output_sink& sink, sparams_trace* trace)
+        : s_(s), own_(dynamic_cast<const own_propagation*>(&solver)), len_(len), zref_(zref),
+          header_(std::move(header)), sink_(sink), trace_(trace) {}
 
     std::unique_ptr<row_block> begin_block(std::size_t, std::size_t, bool direct) override {
         return std::make_unique<block>(*this, direct);
@@ -110,7 +112,7 @@ class sparams_output : public row_consumer {
         block(sparams_output& out, bool direct) : out(out), direct(direct) {}
         std::optional<std::string> unwritable(const row&) const override { return std::nullopt; }
         bool take(const row& r, const input_point&) override {
-            auto made = sparams_of(out.s_, r, out.len_, out.zref_);
+            auto made = sparams_of(out.s_, r, out.len_, out.zref_, out.own_);
             if (auto* f = std::get_if<run_failure>(&made)) {
                 failure = *f;
                 if (direct) out.failure = *f;
@@ -142,6 +144,7 @@ class sparams_output : public row_consumer {
     }
 
     const run_settings& s_;
+    const own_propagation* own_;
     double len_, zref_;
     std::string header_;
     output_sink& sink_;
@@ -172,7 +175,6 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                        output_sink& sink, run_warnings& warn,
                                        sparams_trace* trace) {
     if (auto f = check_sparams_sweep(in)) return f;
-    const bool classic = s.model == line_model::classic;
     input_point p{};
     for (std::size_t i = 0; i < input_count; ++i)
         p[i] = in.values[i].front();
@@ -183,16 +185,12 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     solver_pool solvers(2 * std::max(1u, s.threads) + 2);
     const lines::line_solver* solver = nullptr;
     solver_cache first(&solvers);
-    if (classic) {
-        const auto line = classic_analysis(g.er, g.h_m, g.w_m);
-        if (const auto* why = std::get_if<classic_refusal>(&line))
-            return run_failure{why->message, why->status};
-    } else {
-        try {
-            solver = &first.get(s, p, g);
-        } catch (const lines::model_error& e) {
-            return run_failure{spelled(s, e.what()), 1};
-        }
+    try {
+        solver = &first.get(s, p, g);
+    } catch (const classic_model_error& e) {
+        return run_failure{e.what(), e.status};
+    } catch (const lines::model_error& e) {
+        return run_failure{spelled(s, e.what()), 1};
     }
     const double len = value_of(p, input_id::len);
     const double zref = value_of(p, input_id::zref);
@@ -214,7 +212,7 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
                                      std::vector<double>(static_cast<std::size_t>(ports), zref),
                                      s.mixed_mode && coupled ? "D1,2 D3,4 C1,2 C3,4" : ""});
     }
-    sparams_output out(s, len, zref, std::move(header), sink, trace);
+    sparams_output out(s, *solver, len, zref, std::move(header), sink, trace);
     row_run run{in, s, row_command::analyze, s.threads};
     run.warn_failed_rows = false;
     run.solvers = &solvers;
