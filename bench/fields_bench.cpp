@@ -50,6 +50,50 @@ void differential_pair(benchmark::State& state) {
 }
 BENCHMARK(differential_pair)->Unit(benchmark::kMillisecond);
 
+// The three cross-sections whose whole runs bench/field_speed.sh times against another
+// build, here in-process on one core: a masked pair, a grounded cpw, an offset stripline.
+void issue_cases(benchmark::State& state) {
+    lines::line_section s;
+    s.t_m = 35e-6;
+    s.rho_ohm_m = 1.72e-8;
+    fields::field_options o;
+    const fields::line_geometry* g = &fields::coupled_microstrip_geometry;
+    switch (state.range(0)) {
+    case 0:
+        s.type = lines::line_type::coupled_microstrip;
+        s.er = 4.3;
+        s.h_m = 0.2e-3;
+        s.w_m = 0.15e-3;
+        s.s_m = 0.2e-3;
+        o.mask = fields::coating{20e-6, 0, {3.5, 0}};
+        break;
+    case 1:
+        g = &fields::gcpw_geometry;
+        s.type = lines::line_type::gcpw;
+        s.er = 4.4;
+        s.h_m = 0.2e-3;
+        s.w_m = 0.3e-3;
+        s.g_m = 0.2e-3;
+        s.rho_ohm_m = 0;
+        break;
+    default:
+        g = &fields::stripline_geometry;
+        s.type = lines::line_type::stripline;
+        s.er = 4;
+        s.h_m = 0.2e-3;
+        s.h_above_m = 0.4e-3;
+        s.w_m = 0.15e-3;
+        s.rho_ohm_m = 0;
+        break;
+    }
+    for (auto _ : state) {
+        const fields::field_line_solver f(*g, s, no_dispersion(), o);
+        benchmark::DoNotOptimize(f.at(5e9));
+        state.counters["unknowns"] = f.solution().unknowns();
+    }
+}
+BENCHMARK(issue_cases)->DenseRange(0, 2, 1)->Unit(benchmark::kMillisecond);
+
 // One solve and 1000 frequencies from 10 MHz to 10 GHz.
 void frequency_sweep_1000(benchmark::State& state) {
     for (auto _ : state) {
