@@ -1,5 +1,6 @@
 #include "lines/stripline/broadside_stripline.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lines/constants.hpp"
@@ -14,12 +15,19 @@ namespace lines {
 
 namespace {
 
-// Cohn's width of the modulus k (s/b < k < 1), as w/b; it rises from 0 at k = s/b to
-// infinity at k = 1. R and R/k are formed from 1 − k without cancellation.
-double broadside_width_ratio(double k, double sb) {
-    const double r = std::sqrt((k / sb - 1) / (1 / (k * sb) - 1));
-    const double rk = r / k;
-    return (std::log1p(r) - std::log1p(-r) - sb * (std::log1p(rk) - std::log1p(-rk))) / pi;
+// Cohn's width of the modulus k = 1 − ε (s/b < k < 1), as w/b, from ln ε; it rises from
+// 0 at k = s/b to infinity as ε goes to 0. With R² = k (k − s/b)/(1 − k s/b),
+//   1 − R² = (1 − k²)/(1 − k s/b),  1 − (R/k)² = (s/b)(1 − k²)/(k (1 − k s/b)),
+// and 1 − k² = ε (2 − ε), so that no logarithm takes a difference of nearly equal numbers
+// however close k lies to 1.
+double broadside_width_ratio(double ln_eps, double sb) {
+    const double eps = std::exp(ln_eps), k = 1 - eps;
+    const double one_minus_k2 = eps * (2 - eps), tail = 1 - k * sb;
+    // (k − s/b may round below zero at the bracket's end, where the width is zero.)
+    const double r = std::sqrt(std::max(0.0, k * (k - sb) / tail)), rk = r / k;
+    const double ln_one_minus_r = std::log(one_minus_k2 / (tail * (1 + r)));
+    const double ln_one_minus_rk = std::log(sb * one_minus_k2 / (k * tail * (1 + rk)));
+    return (std::log1p(r) - ln_one_minus_r - sb * (std::log1p(rk) - ln_one_minus_rk)) / pi;
 }
 
 class broadside_stripline_solver final : public line_solver {
@@ -68,22 +76,25 @@ class broadside_stripline_solver final : public line_solver {
 
 mode_capacitances cohn_broadside_capacitances(double w_m, double s_m, double b_m) {
     const double sb = s_m / b_m, wb = w_m / b_m;
-    auto residual = [&](double k) { return broadside_width_ratio(k, sb) - wb; };
-    // k = 1 − ε: the width grows as ln(1/ε)/π, so the bracket's top end is far enough out
-    // for any strip the planes can hold.
-    const double lo = sb * (1 + 1e-15), hi = 1 - 1e-15;
+    auto residual = [&](double ln_eps) { return broadside_width_ratio(ln_eps, sb) - wb; };
+    // ε from 1e-300 (a strip some 200 b wide) to 1 − s/b (no width).
+    const double lo = std::log(1e-300), hi = std::log1p(-sb);
     const double f_lo = residual(lo), f_hi = residual(hi);
     int iterations = 0;
-    const std::optional<double> k =
-        f_lo < 0 && f_hi > 0 ? numerics::brent_root(residual, lo, hi, f_lo, f_hi, 1e-16, iterations)
-                             : std::nullopt;
-    if (!k)
-        throw model_error("broadside stripline: Cohn's mapping found no modulus for the strips' "
-                          "width {w}");
-    const double kk = *k;
-    const numerics::modulus m{2 * std::log(kk), std::log1p(-kk) + std::log1p(kk)};
-    // C/(ε0 εr) = η0/(√εr Z): even 2 K(k)/K(k'), odd 4 artanh(k) / (π s/b).
-    return {2 * numerics::elliptic_k_ratio(m), 4 * std::atanh(kk) / (pi * sb)};
+    const std::optional<double> ln_eps =
+        f_lo > 0 && f_hi <= 0
+            ? numerics::brent_root(residual, lo, hi, f_lo, f_hi, 1e-14, iterations)
+            : std::nullopt;
+    if (!ln_eps)
+        throw model_error("broadside stripline: Cohn's mapping cannot hold strips this wide beside "
+                          "their layer gap ({w}, {layer-gap}) in double precision; this pair "
+                          "takes {solver} field");
+    const double eps = std::exp(*ln_eps);
+    const double ln_2_minus = std::log(2 - eps);
+    const numerics::modulus m{2 * std::log1p(-eps), *ln_eps + ln_2_minus};
+    // C/(ε0 εr) = η0/(√εr Z): even 2 K(k)/K(k'), odd 4 artanh(k) / (π s/b) with
+    // artanh k = ½ ln((2 − ε)/ε).
+    return {2 * numerics::elliptic_k_ratio(m), 2 * (ln_2_minus - *ln_eps) / (pi * sb)};
 }
 
 std::unique_ptr<line_solver> make_broadside_stripline_solver(const line_section& section,

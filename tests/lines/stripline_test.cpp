@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "lines/constants.hpp"
+#include "lines/stripline/broadside_stripline.hpp"
 #include "lines/stripline/coupled_stripline.hpp"
 #include "lines/stripline/coupled_stripline_static.hpp"
 #include "lines/stripline/stripline.hpp"
@@ -274,4 +275,25 @@ TEST(Striplines, RangeNotesNameModelAndRange) {
     EXPECT_TRUE(make_stripline_solver(stripline_section(1e-3, 0.5e-3, 0.5e-3), {})
                     ->out_of_range(1e9)
                     .empty());
+}
+
+// Cohn's broadside mapping over every layer gap the closed form takes, from a film (the odd
+// mode's parallel plates 2w/s alone) to twice the width: finite, the odd mode's impedance
+// rising and the even mode's falling as the strips part, and the odd mode of a thin film
+// the parallel plates to the relative order of s/w (the fringing is of order s ln(w/s)).
+TEST(Broadside, CohnsMappingHoldsEveryLayerGap) {
+    const double w = 0.15e-3, h = 0.2e-3;
+    double last_even = HUGE_VAL, last_odd = 0;
+    for (double s = 1e-10; s <= 2 * w; s *= 1.7) {
+        const mode_capacitances c = cohn_broadside_capacitances(w, s, 2 * h + s);
+        ASSERT_TRUE(std::isfinite(c.even) && std::isfinite(c.odd)) << s;
+        EXPECT_LT(1 / c.odd, 1 / c.even) << s;
+        EXPECT_GT(1 / c.odd, last_odd) << s;
+        EXPECT_LT(1 / c.even, last_even) << s;
+        last_odd = 1 / c.odd;
+        last_even = 1 / c.even;
+        if (s < 1e-8) {
+            EXPECT_NEAR(c.odd * s / (2 * w), 1, 20 * s / w) << s;
+        }
+    }
 }
