@@ -65,10 +65,13 @@ void relax_for_stackup(const command_options& options, const std::vector<std::st
     for (const std::string& a : args)
         stackup = stackup || a == "--stackup" || a.starts_with("--stackup=");
     if (!stackup) return;
-    for (const option_row& r : option_table())
-        if (r.required && r.stackup == with_stackup::refused &&
-            takes(r.commands, command_id::analyze))
-            options.command(command_id::analyze).get_option_no_throw(long_name(r))->required(false);
+    for (const option_row& r : option_table()) {
+        if (!r.required || r.stackup != with_stackup::refused ||
+            !takes(r.commands, command_id::analyze))
+            continue;
+        if (CLI::Option* o = options.command(command_id::analyze).get_option_no_throw(long_name(r)))
+            o->required(false);
+    }
 }
 
 // The words checked, then parsed; a status when that ends the run (help, version, an error).

@@ -131,7 +131,9 @@ bool command_options::given(input_id i) const {
 }
 
 const std::string& command_options::text(input_id i) const {
-    return inputs_[static_cast<std::size_t>(i)]->text;
+    static const std::string none;
+    const option_value* v = inputs_[static_cast<std::size_t>(i)];
+    return v ? v->text : none;
 }
 
 CLI::Option* command_options::option(input_id i, command_id c) const {
