@@ -49,7 +49,7 @@ std::size_t rows_per_cross_section(const row_run& run) {
 // different ones at once.
 std::size_t field_block_rows(const row_run& run, std::size_t total, std::size_t threads) {
     const std::size_t shared = rows_per_cross_section(run);
-    if (shared >= total / threads) return std::clamp<std::size_t>(total / (4 * threads), 1, 256);
+    if (shared >= total / threads) return std::clamp<std::size_t>(total / (4 * threads), 1, 1024);
     return std::min<std::size_t>(shared, 4096);
 }
 

@@ -18,8 +18,8 @@ progress_bar::~progress_bar() {
 }
 
 void progress_bar::advance() {
+    if (!shown_) return; // nothing counted where nothing is drawn: the threads share no line
     const std::size_t done = ++done_;
-    if (!shown_) return;
     const int percent = static_cast<int>(100 * done / total_);
     int last = drawn_percent_.load();
     while (percent > last)
