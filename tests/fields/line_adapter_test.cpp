@@ -25,6 +25,11 @@ lines::line_section section(line_type type) {
     s.w_m = 0.25e-3;
     s.t_m = 35e-6;
     s.s_m = test_lines::is_coupled(type) ? 0.2e-3 : 0;
+    if (type == line_type::broadside_stripline) {
+        s.s_m = 0;
+        s.layer_gap_m = 0.1e-3;
+        s.offset_m = 0.1e-3;
+    }
     s.g_m = test_lines::is_coplanar(type) ? 0.15e-3 : 0;
     s.rho_ohm_m = 1.72e-8;
     return s;
@@ -85,7 +90,8 @@ TEST(LineAdapter, EveryRoughnessModelScalesTheResistanceByItsFactor) {
 
 TEST(LineAdapter, EveryLineTypeSolvesToPlausibleValues) {
     for (line_type t : {line_type::microstrip, line_type::coupled_microstrip, line_type::stripline,
-                        line_type::coupled_stripline, line_type::cpw, line_type::gcpw}) {
+                        line_type::coupled_stripline, line_type::cpw, line_type::gcpw,
+                        line_type::broadside_stripline}) {
         const field_line_solver s(geometry(t), section(t), no_dispersion(), {});
         const lines::line_result r = s.at(1e9);
         EXPECT_EQ(r.mode_count, test_lines::is_coupled(t) ? 2 : 1);
