@@ -1,0 +1,263 @@
+// mline._core: the engine's rows and Touchstone files for the Python package. The package
+// (mline/__init__.py) broadcasts the arguments; each broadcast point becomes a combination
+// of the engine's run, its values are written into numpy arrays by the row consumer, and the
+// GIL is released while the engine runs.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "engine/inputs/input_checks.hpp"
+#include "engine/inputs/number_text.hpp"
+#include "engine/row_stream.hpp"
+#include "engine/warnings.hpp"
+#include "run_request.hpp"
+#include "tools/mline/commands/commands.hpp"
+#include "tools/mline/commands/thread_count.hpp"
+#include "tools/mline/files/output_sink.hpp"
+
+namespace py = pybind11;
+using namespace mline;
+using namespace mline::python;
+
+namespace {
+
+// The values of each row go to the points that share its combination: a point's row is the
+// combination of its inputs' indices among their unique values.
+class array_output : public row_consumer {
+  public:
+    array_output(const std::vector<const quantity*>& keys, const std::vector<std::int64_t>& first,
+                 double* values, std::size_t points, std::vector<std::string>& errors)
+        : keys_(keys), first_(first), values_(values), points_(points), errors_(errors) {}
+
+    std::unique_ptr<row_block> begin_block(std::size_t first, std::size_t, bool) override {
+        return std::make_unique<block>(*this, first);
+    }
+    bool end_block(row_block&) override { return true; }
+
+  private:
+    struct block : row_block {
+        block(array_output& out, std::size_t next) : out(out), next(next) {}
+        std::optional<std::string> unwritable(const row& r) const override {
+            for (const quantity* q : out.keys_)
+                if (q->known_in(r) && !std::isfinite(q->value(r))) return std::string(q->key);
+            return std::nullopt;
+        }
+        bool take(const row& r, const input_point&) override {
+            const std::int64_t point = out.first_[next++];
+            if (point < 0) return true;
+            const auto p = static_cast<std::size_t>(point);
+            for (std::size_t k = 0; k < out.keys_.size(); ++k)
+                out.values_[k * out.points_ + p] = out.keys_[k]->known_in(r)
+                                                       ? out.keys_[k]->value(r)
+                                                       : std::numeric_limits<double>::quiet_NaN();
+            if (r.failed()) out.errors_[p] = r.error;
+            return true;
+        }
+        array_output& out;
+        std::size_t next;
+    };
+    const std::vector<const quantity*>& keys_;
+    const std::vector<std::int64_t>& first_;
+    double* values_;
+    std::size_t points_;
+    std::vector<std::string>& errors_;
+};
+
+py_request request_of(const std::string& command, const py::dict& inputs, const py::dict& words,
+                      bool mixed_mode, unsigned threads) {
+    py_request r;
+    r.command = command == "synthesize" ? py_command::synthesize
+                : command == "sparams"  ? py_command::sparams
+                                        : py_command::analyze;
+    for (auto [key, value] : inputs) {
+        auto t = value.cast<py::tuple>();
+        r.inputs.emplace_back(key.cast<std::string>(),
+                              py_input{t[0].cast<std::vector<double>>(), t[1].cast<std::string>()});
+    }
+    for (auto [key, value] : words)
+        r.words[key.cast<std::string>()] = value.cast<std::string>();
+    r.mixed_mode = mixed_mode;
+    r.threads = std::max(1u, threads);
+    return r;
+}
+
+// The unique values of each point's input, and each point's index among them.
+struct unique_values {
+    std::vector<double> values;
+    std::vector<std::size_t> index;
+};
+
+unique_values unique_of(const double* x, std::size_t n) {
+    unique_values u;
+    u.values.assign(x, x + n);
+    std::sort(u.values.begin(), u.values.end());
+    u.values.erase(std::unique(u.values.begin(), u.values.end()), u.values.end());
+    u.index.resize(n);
+    for (std::size_t p = 0; p < n; ++p)
+        u.index[p] = static_cast<std::size_t>(
+            std::lower_bound(u.values.begin(), u.values.end(), x[p]) - u.values.begin());
+    return u;
+}
+
+// The rows of every point: the combinations of the inputs' unique values, each point taking
+// its combination's row, when they are not many more than the points; else a run per point.
+py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& words,
+                   std::size_t points, unsigned threads) {
+    // Each input: the values of every point, flat.
+    std::vector<std::string> names;
+    std::vector<py::array_t<double, py::array::c_style | py::array::forcecast>> arrays;
+    std::vector<unique_values> uniques;
+    py::dict unique_inputs;
+    for (auto [key, value] : inputs) {
+        auto t = value.cast<py::tuple>();
+        auto a = t[0].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
+        if (static_cast<std::size_t>(a.size()) != points)
+            throw std::invalid_argument(key.cast<std::string>() + ": not broadcast");
+        uniques.push_back(unique_of(a.data(), points));
+        names.push_back(key.cast<std::string>());
+        unique_inputs[key] = py::make_tuple(uniques.back().values, t[1]);
+        arrays.push_back(std::move(a));
+    }
+    py_run run;
+    make_run(request_of(command, unique_inputs, words, false, threads), run);
+    const bool synthesis = command == "synthesize";
+    const run_columns columns = columns_of_run(run.in, run.settings, synthesis);
+    const std::vector<const quantity*>& keys = columns.records;
+    std::vector<std::string> key_names;
+    for (const quantity* q : keys)
+        key_names.emplace_back(q->key);
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (run.in.values_of(*input_of_python_name(names[k])).size() != uniques[k].values.size())
+            throw std::invalid_argument(names[k] + ": cannot be an array with these arguments");
+
+    py::array_t<double> values({keys.size(), points});
+    double* out = values.mutable_data();
+    std::vector<std::string> errors(points);
+    std::vector<std::string> said;
+    {
+        py::gil_scoped_release release;
+        run_warnings warn([&said](const std::string& text) { said.push_back(text); });
+        const row_command rc = synthesis ? row_command::synthesize : row_command::analyze;
+        const std::size_t combinations = run.in.combination_count();
+        if (combinations != 0 &&
+            combinations <= std::max<std::size_t>(2 * points, points + 65536)) {
+            // The combination of each point: the inputs in run.in.order, the first outermost.
+            std::vector<std::int64_t> first(combinations, -1);
+            std::vector<std::pair<std::size_t, std::size_t>> copies; // (point, from point)
+            std::vector<std::size_t> stride(names.size());
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                std::size_t s = 1;
+                bool after = false;
+                const input_id mine = *input_of_python_name(names[k]);
+                for (input_id i : run.in.order) {
+                    if (after) s *= run.in.values_of(i).size();
+                    if (i == mine) after = true;
+                }
+                stride[k] = s;
+            }
+            for (std::size_t p = 0; p < points; ++p) {
+                std::size_t c = 0;
+                for (std::size_t k = 0; k < names.size(); ++k)
+                    c += uniques[k].index[p] * stride[k];
+                if (first[c] < 0)
+                    first[c] = static_cast<std::int64_t>(p);
+                else
+                    copies.emplace_back(p, static_cast<std::size_t>(first[c]));
+            }
+            array_output sink(keys, first, out, points, errors);
+            row_run rr{run.in, run.settings, rc, run.settings.threads};
+            rr.warn_failed_rows = false;
+            stream_rows(rr, sink, warn);
+            for (const auto& [p, from] : copies) {
+                for (std::size_t k = 0; k < keys.size(); ++k)
+                    out[k * points + p] = out[k * points + from];
+                errors[p] = errors[from];
+            }
+        } else {
+            std::vector<std::int64_t> first(1);
+            for (std::size_t p = 0; p < points; ++p) {
+                run_inputs one = run.in;
+                for (std::size_t k = 0; k < names.size(); ++k) {
+                    auto& v = one.values[static_cast<std::size_t>(*input_of_python_name(names[k]))];
+                    v = {uniques[k].values[uniques[k].index[p]]};
+                }
+                first[0] = static_cast<std::int64_t>(p);
+                array_output sink(keys, first, out, points, errors);
+                row_run rr{one, run.settings, rc, 1};
+                rr.warn_failed_rows = false;
+                stream_rows(rr, sink, warn);
+            }
+        }
+    }
+    py::list error_list;
+    for (const std::string& e : errors)
+        error_list.append(e.empty() ? py::object(py::none()) : py::object(py::str(e)));
+    for (const std::string& s : said)
+        run.notes.push_back(s);
+    return py::make_tuple(key_names, values, error_list, run.notes);
+}
+
+// The Touchstone text of the section over the frequencies, and the warnings.
+py::tuple run_touchstone(py::dict inputs, const py::dict& words, bool mixed_mode,
+                         unsigned threads) {
+    py_run run;
+    make_run(request_of("sparams", inputs, words, mixed_mode, threads), run);
+    std::string text;
+    std::vector<std::string> said;
+    std::optional<run_failure> failure;
+    {
+        py::gil_scoped_release release;
+        output_sink sink(text);
+        run_warnings warn([&said](const std::string& t) { said.push_back(t); });
+        failure = run_sparams(run.in, run.settings, sink, warn, nullptr);
+        sink.flush();
+    }
+    if (failure) throw std::invalid_argument(in_python_words(failure->message));
+    for (const std::string& s : said)
+        run.notes.push_back(s);
+    const bool version2 = run.settings.touchstone_file_version
+                              ? *run.settings.touchstone_file_version == touchstone_version::v2_0
+                              : run.settings.mixed_mode;
+    return py::make_tuple(py::bytes(text), run.notes, version2);
+}
+
+} // namespace
+
+PYBIND11_MODULE(_core, m) {
+    m.doc() = "The engine of the line tool mline (use the package mline, not this module).";
+    m.attr("version") = MLINE_VERSION;
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const wrong_argument& e) {
+            PyErr_SetString(PyExc_TypeError, e.what());
+        }
+    });
+    m.def("parse", &parse_values, py::arg("name"), py::arg("text"),
+          "The values of the argument's text in SI units, as the command line reads them.");
+    m.def("run_rows", &run_rows, py::arg("command"), py::arg("inputs"), py::arg("words"),
+          py::arg("points"), py::arg("threads"),
+          "The rows of analyze or synthesize: (keys, values[key, point], errors, warnings).");
+    m.def("run_touchstone", &run_touchstone, py::arg("inputs"), py::arg("words"),
+          py::arg("mixed_mode"), py::arg("threads"),
+          "The Touchstone file of sparams as bytes, its warnings, and whether it is 2.0.");
+    m.def("default_threads", [] { return default_thread_count(); });
+    m.def("shortest", [](double x) { return shortest(x); });
+    m.def("is_angle", [](const std::string& text) { return is_angle_text(text); });
+    // Each numeric input: (Python name, what it is, its SI unit).
+    m.def("inputs", [](const std::string& command) {
+        const py_command c = request_of(command, {}, {}, false, 1).command;
+        std::vector<std::tuple<std::string, std::string, std::string>> out;
+        for (std::size_t k = 0; k < input_count; ++k) {
+            const auto i = static_cast<input_id>(k);
+            if (!takes_input(c, i)) continue;
+            out.emplace_back(python_name(i), traits_of(i).what, base_unit_name(traits_of(i).kind));
+        }
+        return out;
+    });
+}
