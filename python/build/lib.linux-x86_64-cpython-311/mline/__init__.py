@@ -1,0 +1,368 @@
+"""mline: transmission lines from Python, on the engine of the line tool ``mline``.
+
+Three functions mirror the line tool's commands:
+
+- ``analyze(...)``: a line's impedances, permittivities, losses and matrices;
+- ``synthesize(...)``: the dimensions that give a target impedance;
+- ``sparams(...)``: a line section's S-parameters, its Touchstone file and a
+  scikit-rf Network.
+
+Every numeric argument takes a number in SI units, a string with a unit as the
+command line reads it ('0.2mm', '1oz', '2.4GHz', '90deg', a sweep '1GHz:10GHz:10'),
+or an array or list of either; arrays broadcast as numpy's do, and each result is an
+array of the broadcast shape. Bad input raises ValueError (TypeError for a value of
+the wrong type) with the command line's message, naming the Python argument; the
+models' range notes are warnings of the category RangeWarning.
+"""
+
+from __future__ import annotations
+
+import os
+import tempfile
+import warnings as _warnings
+
+import numpy as _np
+
+from . import _core
+
+__version__: str = _core.version
+__all__ = ["analyze", "synthesize", "sparams", "Result", "SParams", "RangeWarning",
+           "input_names", "__version__"]
+
+
+class RangeWarning(UserWarning):
+    """A point lies outside the range in which a model was validated, or an input is
+    implausible: the text names the model, the argument and the range."""
+
+
+# The numeric inputs of each command: Python name -> (what it is, SI unit).
+_INPUTS = {c: {name: (what, unit) for name, what, unit in _core.inputs(c)}
+           for c in ("analyze", "synthesize", "sparams")}
+_ALL_INPUTS = {k: v for c in _INPUTS.values() for k, v in c.items()}
+# The word arguments and what they choose.
+_WORDS = {
+    "line": "the line type (microstrip, coupled-microstrip, stripline, cpw, ...)",
+    "solver": "'closed' (closed forms) or 'field' (the 2D field solver)",
+    "dispersion": "the dispersion model (e.g. 'kirschning-jansen', 'none')",
+    "model": "'hj' or 'classic' (microstrip only)",
+    "roughness": "the roughness model ('hammerstad', 'huray', ...)",
+    "dielectric": "'constant' or 'ds' (Djordjevic-Sarkar, needs f_ref)",
+    "conductor_loss": "the conductor-loss model (microstrip only)",
+    "substrate": "a substrate preset by name (gives er, tand, f_ref)",
+    "metal": "a metal by name (gives rho)",
+    "accuracy": "the field solver's relative accuracy, a number from 1e-6 to 0.1",
+}
+_SPARAMS_WORDS = {
+    "touchstone": "the Touchstone number format: 'ri', 'ma' or 'db'",
+    "touchstone_version": "'1.1' or '2.0' (default: 2.0 for mixed-mode data, else 1.1)",
+    "zc": "'real' or 'complex': the network's characteristic impedance",
+}
+
+
+def input_names() -> list[str]:
+    """The names of every numeric argument of analyze, synthesize and sparams."""
+    return list(_ALL_INPUTS)
+
+
+def _text_of(values: _np.ndarray) -> str:
+    flat = values.ravel()
+    if flat.size <= 4:
+        return ",".join(_core.shortest(float(x)) for x in flat)
+    return f"{_core.shortest(float(flat.min()))}...{_core.shortest(float(flat.max()))}"
+
+
+def _numbers(name: str, value) -> tuple[_np.ndarray, str]:
+    """The argument's values in SI units, and its text for messages."""
+    if isinstance(value, str):
+        parsed = _core.parse(name, value)
+        a = _np.asarray(parsed, dtype=float)
+        return (a.reshape(()) if a.size == 1 else a), value
+    if isinstance(value, (bool, _np.bool_)) or value is None:
+        raise TypeError(f"{name}: expected a number, a string with a unit or an array, "
+                        f"not {type(value).__name__}")
+    if isinstance(value, (int, float, _np.integer, _np.floating)):
+        a = _np.asarray(float(value))
+    else:
+        try:
+            a = _np.asarray(value)
+        except Exception as e:  # a ragged list, say
+            raise TypeError(f"{name}: expected a number, a string with a unit or an array "
+                            f"({e})") from None
+        if a.dtype == object and a.ndim == 0:
+            raise TypeError(f"{name}: expected a number, a string with a unit or an array, "
+                            f"not {type(value).__name__}")
+        if a.dtype.kind in "US" or a.dtype == object:
+            items = []
+            for x in a.ravel():
+                v, _ = _numbers(name, x.item() if hasattr(x, "item") else x)
+                if v.ndim != 0:
+                    raise ValueError(f"{name} {x}: an array's element takes one value")
+                items.append(float(v))
+            a = _np.asarray(items, dtype=float).reshape(a.shape)
+            if a.ndim == 0:
+                return a, str(value)
+        elif a.dtype.kind in "iuf":
+            a = a.astype(float)
+        else:
+            raise TypeError(f"{name}: expected numbers, not an array of {a.dtype}")
+    if not _np.all(_np.isfinite(a)):
+        raise ValueError(f"{name}: not a finite number")
+    return a, _text_of(a)
+
+
+def _split(command: str, kwargs: dict):
+    """The numeric arguments (name -> (array, text)) and the words (name -> str)."""
+    numbers, words = {}, {}
+    allowed_words = dict(_WORDS, **(_SPARAMS_WORDS if command == "sparams" else {}))
+    for name, value in kwargs.items():
+        if value is None:
+            continue
+        if name in allowed_words:
+            if not isinstance(value, str):
+                raise TypeError(f"{name}: expected a string, not {type(value).__name__}")
+            words[name] = value
+            continue
+        if name == "len":
+            name = "length"
+        if name not in _INPUTS[command]:
+            raise TypeError(f"{command}() got an unexpected keyword argument '{name}'")
+        # An electrical length: length='90deg' is the phase.
+        if name == "length" and isinstance(value, str) and _core.is_angle(value):
+            name = "phase"
+        numbers[name] = _numbers(name, value)
+    return numbers, words
+
+
+def _threads(threads) -> int:
+    if threads is None:
+        return int(_core.default_threads())
+    if isinstance(threads, bool) or not isinstance(threads, (int, _np.integer)):
+        raise TypeError(f"threads: expected an int, not {type(threads).__name__}")
+    if threads < 1:
+        raise ValueError(f"threads {threads}: must be at least 1")
+    return int(threads)
+
+
+def _warn(notes) -> None:
+    for text in notes:
+        _warnings.warn(text, RangeWarning, stacklevel=3)
+
+
+class Result:
+    """The results of analyze or synthesize: each of the line tool's JSON keys
+    ('z0_ohm', 'eeff', 'loss_db_per_m', ...) maps to a numpy array of the broadcast shape.
+    A point that failed holds nan, and its message is in ``errors``."""
+
+    def __init__(self, shape, keys, values, errors):
+        self.shape: tuple = tuple(shape)
+        self._keys = list(keys)
+        self._values = {k: values[i].reshape(self.shape) for i, k in enumerate(self._keys)}
+        self.errors: _np.ndarray = _np.asarray(errors, dtype=object).reshape(self.shape)
+
+    def keys(self) -> list[str]:
+        """The keys, in the line tool's JSON order."""
+        return list(self._keys)
+
+    def __getitem__(self, key: str) -> _np.ndarray:
+        return self._values[key]
+
+    def __contains__(self, key) -> bool:
+        return key in self._values
+
+    def __iter__(self):
+        return iter(self._keys)
+
+    def __len__(self) -> int:
+        return len(self._keys)
+
+    def __getattr__(self, key):
+        values = self.__dict__.get("_values", {})
+        if key in values:
+            return values[key]
+        raise AttributeError(key)
+
+    def items(self):
+        return [(k, self._values[k]) for k in self._keys]
+
+    def to_dict(self) -> dict:
+        """The keys and their arrays as a dict, with 'errors'."""
+        d = {k: self._values[k] for k in self._keys}
+        d["errors"] = self.errors
+        return d
+
+    def to_pandas(self):
+        """A pandas DataFrame, one row per point (flattened in C order), one column per key
+        and 'error'. Needs pandas."""
+        import pandas as pd
+        d = {k: self._values[k].ravel() for k in self._keys}
+        d["error"] = self.errors.ravel()
+        return pd.DataFrame(d)
+
+    def __repr__(self) -> str:
+        failed = sum(e is not None for e in self.errors.ravel())
+        return f"<mline.Result shape={self.shape} keys={len(self._keys)} failed={failed}>"
+
+
+def _rows(command: str, threads, kwargs) -> Result:
+    numbers, words = _split(command, kwargs)
+    arrays = [a for a, _ in numbers.values()]
+    try:
+        shape = _np.broadcast_shapes(*[a.shape for a in arrays]) if arrays else ()
+    except ValueError as e:
+        raise ValueError(f"the arguments do not broadcast together: {e}") from None
+    points = int(_np.prod(shape, dtype=_np.int64)) if shape else 1
+    if points == 0:
+        raise ValueError("an argument is an empty array")
+    flat = {name: (_np.ascontiguousarray(_np.broadcast_to(a, shape)).ravel(), text)
+            for name, (a, text) in numbers.items()}
+    keys, values, errors, notes = _core.run_rows(command, flat, words, points, _threads(threads))
+    _warn(notes)
+    return Result(shape, keys, values, errors)
+
+
+def analyze(line: str = "microstrip", *, threads: int | None = None, **kwargs) -> Result:
+    return _rows("analyze", threads, dict(line=line, **kwargs))
+
+
+def synthesize(line: str = "microstrip", *, threads: int | None = None, **kwargs) -> Result:
+    return _rows("synthesize", threads, dict(line=line, **kwargs))
+
+
+class SParams:
+    """The S-parameters of a line section over its frequencies, as the line tool's
+    sparams writes them.
+
+    ``f``: the frequencies in Hz; ``s``: complex array (frequency, port, port);
+    ``z0``: each port's reference impedance in ohm; ``touchstone``: the file's bytes."""
+
+    def __init__(self, touchstone: bytes, version2: bool, mixed_mode: bool):
+        self.touchstone: bytes = touchstone
+        self.mixed_mode = mixed_mode
+        self.f, self.s, self.z0 = _read_touchstone(touchstone.decode("utf-8"), version2,
+                                                  mixed_mode)
+
+    @property
+    def ports(self) -> int:
+        return self.s.shape[1]
+
+    def write_touchstone(self, path) -> None:
+        """Writes the Touchstone file, the same bytes as the line tool's sparams, whole
+        or not at all; a failure raises OSError."""
+        path = os.fspath(path)
+        folder = os.path.dirname(os.path.abspath(path))
+        fd, temp = tempfile.mkstemp(prefix=".mline-", dir=folder)
+        try:
+            with os.fdopen(fd, "wb") as out:
+                out.write(self.touchstone)
+            os.replace(temp, path)
+        except BaseException:
+            try:
+                os.unlink(temp)
+            except OSError:
+                pass
+            raise
+
+    def to_network(self, name: str = "mline"):
+        """A scikit-rf Network of the S-parameters with each port's reference (a mixed-mode
+        one's ports are D1, D2, C1, C2). Needs scikit-rf."""
+        import skrf
+        freq = skrf.Frequency.from_f(self.f, unit="hz")
+        return skrf.Network(frequency=freq, s=self.s, z0=self.z0, name=name)
+
+    def __repr__(self) -> str:
+        return f"<mline.SParams ports={self.ports} points={len(self.f)}>"
+
+
+_F_UNITS = {"hz": 1.0, "khz": 1e3, "mhz": 1e6, "ghz": 1e9}
+
+
+def _read_touchstone(text: str, version2: bool, mixed_mode: bool):
+    numbers, fmt, unit, zref, ports = [], "ma", 1e9, 50.0, None
+    for line in text.splitlines():
+        line = line.split("!", 1)[0].strip()
+        if not line:
+            continue
+        if line.startswith("#"):
+            words = line[1:].lower().split()
+            for i, w in enumerate(words):
+                if w in _F_UNITS:
+                    unit = _F_UNITS[w]
+                elif w in ("ri", "ma", "db"):
+                    fmt = w
+                elif w == "r":
+                    zref = float(words[i + 1])
+            continue
+        if line.startswith("["):
+            if line.lower().startswith("[number of ports]"):
+                ports = int(line.split("]", 1)[1])
+            continue
+        numbers.extend(float(x) for x in line.split())
+    if ports is None:
+        ports = 4 if len(numbers) % 33 == 0 and len(numbers) % 9 != 0 else 2
+    per = 1 + 2 * ports * ports
+    data = _np.asarray(numbers, dtype=float).reshape(-1, per)
+    f = data[:, 0] * unit
+    a, b = data[:, 1::2], data[:, 2::2]
+    if fmt == "ri":
+        s = a + 1j * b
+    elif fmt == "ma":
+        s = a * _np.exp(1j * _np.deg2rad(b))
+    else:
+        s = 10 ** (a / 20) * _np.exp(1j * _np.deg2rad(b))
+    s = s.reshape(-1, ports, ports)
+    if ports == 2:  # written S11 S21 S12 S22
+        s = s.transpose(0, 2, 1)
+    z0 = _np.full(ports, zref)
+    if mixed_mode and version2:
+        z0 = _np.array([2 * zref, 2 * zref, zref / 2, zref / 2])
+    return f, s, z0
+
+
+def sparams(line: str = "microstrip", *, mixed_mode: bool = False,
+            threads: int | None = None, **kwargs) -> SParams:
+    numbers, words = _split("sparams", dict(line=line, **kwargs))
+    if not isinstance(mixed_mode, (bool, _np.bool_)):
+        raise TypeError(f"mixed_mode: expected a bool, not {type(mixed_mode).__name__}")
+    flat = {}
+    for name, (a, text) in numbers.items():
+        if name == "f" and a.ndim > 1:
+            raise ValueError("f: the frequencies of sparams are one list")
+        flat[name] = (a.ravel(), text)
+    touchstone, notes, version2 = _core.run_touchstone(flat, words, bool(mixed_mode),
+                                                       _threads(threads))
+    _warn(notes)
+    return SParams(touchstone, version2, bool(mixed_mode))
+
+
+def _arguments_doc(command: str) -> str:
+    rows = [f"    {name}: {what}" + (f" [{unit}]" if unit else " [no unit]")
+            for name, (what, unit) in _INPUTS[command].items()]
+    words = [f"    {name}: {what}" for name, what in _WORDS.items()]
+    return ("Numeric arguments (a number in SI units, a string with a unit, or an array):\n"
+            + "\n".join(rows) + "\n\nWord arguments (strings):\n" + "\n".join(words) +
+            "\n    threads: the engine's threads (default: the machine's cores); the results "
+            "are the same for any number")
+
+
+analyze.__doc__ = f"""The line's results at every broadcast point of the arguments, as the line
+tool's ``mline analyze`` computes them; returns a Result whose keys are its JSON keys.
+
+Only the arguments the line type takes may be given (e.g. s for a coupled line); a
+failed point holds nan with its message in ``Result.errors``.
+
+{_arguments_doc("analyze")}
+"""
+synthesize.__doc__ = f"""The dimensions that meet the targets (z0, zdiff, z_even and z_odd,
+or coupling with z0) at every broadcast point, as ``mline synthesize`` solves them; the
+solved dimension (w, s or g) is left out and comes back in the Result (e.g. 'w_m').
+
+{_arguments_doc("synthesize")}
+"""
+sparams.__doc__ = f"""The S-parameters of a section of the line of the given length over the
+frequencies f (only f may be an array, increasing), as ``mline sparams`` writes them.
+
+    mixed_mode: a coupled line's mixed-mode S-parameters (D1, D2, C1, C2)
+""" + "\n".join(f"    {n}: {w}" for n, w in _SPARAMS_WORDS.items()) + f"""
+
+{_arguments_doc("sparams")}
+"""
