@@ -118,7 +118,7 @@ void read_settings(const py_request& r, run_settings& s) {
     s.spell = [](std::string_view name) -> std::string {
         if (auto i = input_of_python_name(name)) return python_name(*i);
         for (std::size_t k = 0; k < input_count; ++k)
-            if (traits_of(static_cast<input_id>(k)).option == "--" + std::string(name))
+            if (traits_of(static_cast<input_id>(k)).name == name)
                 return python_name(static_cast<input_id>(k));
         for (std::string_view w : {"line", "dispersion", "solver"})
             if (w == name) return std::string(name);
@@ -139,7 +139,7 @@ bool takes_input(py_command c, input_id i) {
 
 std::string python_name(input_id i) {
     if (i == input_id::len) return "length";
-    std::string name = traits_of(i).option + 2;
+    std::string name = traits_of(i).name;
     for (char& c : name)
         if (c == '-') c = '_';
     return name;
@@ -169,7 +169,7 @@ std::string in_python_words(std::string_view text) {
         const std::string option_text(text.substr(k, end - k));
         std::string name = option_text.substr(2);
         for (std::size_t i = 0; i < input_count; ++i)
-            if (option_text == traits_of(static_cast<input_id>(i)).option)
+            if (option_text == "--" + std::string(traits_of(static_cast<input_id>(i)).name))
                 name = python_name(static_cast<input_id>(i));
         for (char& c : name)
             if (c == '-') c = '_';
@@ -185,7 +185,7 @@ std::vector<double> parse_values(const std::string& name, const std::string& tex
     if (text.empty()) refuse(name + ": missing value");
     quantity_kind kind = traits_of(*i).kind;
     if (*i == input_id::phase && is_angle_text(text)) kind = quantity_kind::angle;
-    const std::string option = traits_of(*i).option;
+    const std::string option = "--" + std::string(traits_of(*i).name);
     auto parsed = parse_sweep(text, kind, {option});
     if (auto* e = std::get_if<parse_error>(&parsed)) refuse(name + " " + text + ": " + e->message);
     return std::get<sweep_values>(parsed).values;
