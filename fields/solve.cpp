@@ -4,8 +4,10 @@
 #include "lines/constants.hpp"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
+#include <functional>
+#include <memory>
+
+#include <pthread.h>
 
 namespace fields {
 
@@ -15,6 +17,42 @@ using row_matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::
 
 constexpr double eps0_f_per_m =
     1 / (lines::mu0_h_per_m * lines::speed_of_light_m_per_s * lines::speed_of_light_m_per_s);
+
+// A thread of the fill with a small stack of its own. A job needs little stack, and the
+// eight megabytes a thread takes by default would spend much of the address space of a run
+// held to a limit (ulimit -v): a fill on 15 threads would reserve 120 MB for stacks alone.
+class fill_thread {
+  public:
+    static constexpr std::size_t stack_bytes = std::size_t{1} << 20;
+
+    explicit fill_thread(std::function<void()> work) : work_(std::move(work)) {}
+    fill_thread(const fill_thread&) = delete;
+    fill_thread& operator=(const fill_thread&) = delete;
+    ~fill_thread() { join(); }
+
+    // False when the system gives no thread: the caller does the work itself.
+    bool start() {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0) return false;
+        pthread_attr_setstacksize(&attr, stack_bytes);
+        started_ = pthread_create(&thread_, &attr, &fill_thread::run, this) == 0;
+        pthread_attr_destroy(&attr);
+        return started_;
+    }
+    void join() {
+        if (started_) pthread_join(thread_, nullptr);
+        started_ = false;
+    }
+
+  private:
+    static void* run(void* self) {
+        static_cast<fill_thread*>(self)->work_();
+        return nullptr;
+    }
+    std::function<void()> work_;
+    pthread_t thread_{};
+    bool started_ = false;
+};
 
 // Calls job(k) for k in [0, count), on up to threads threads each taking a contiguous
 // run of k (the caller's thread the first); serially where threads cannot be started.
@@ -27,15 +65,18 @@ void for_each_in_parallel(std::size_t count, unsigned threads, const Job& job,
         for (std::size_t k = count * part / parts; k < count * (part + 1) / parts; ++k)
             job(k);
     };
-    std::vector<std::thread> helpers;
+    std::vector<std::unique_ptr<fill_thread>> helpers;
     std::size_t started = 1;
-    try {
-        for (; started < parts; ++started)
-            helpers.emplace_back(run, started);
-    } catch (const std::system_error&) {}
+    for (; started < parts; ++started) {
+        helpers.push_back(std::make_unique<fill_thread>([&run, started] { run(started); }));
+        if (!helpers.back()->start()) {
+            helpers.pop_back();
+            break;
+        }
+    }
     run(0);
-    for (std::thread& t : helpers)
-        t.join();
+    for (std::unique_ptr<fill_thread>& t : helpers)
+        t->join();
     for (std::size_t part = started; part < parts; ++part)
         run(part);
 }
@@ -115,36 +156,41 @@ std::vector<int> panel_mirrors(const discretisation& m) {
 
 } // namespace
 
-level_solution solve_level(const cross_section& cs, discretisation mesh, unsigned threads) {
-    level_solution out;
-    out.mesh = std::move(mesh);
-    const discretisation& m = out.mesh;
+namespace {
+
+// The system of a mesh: the potential rows of the conductor panels, the continuity rows of
+// the interfaces, and the normal field of every charge at the interface panels and the thin
+// strips (fn, one row per field row).
+struct assembled_system {
+    row_matrix a, fn;
+    std::vector<int> field_rows;   // the panels with a field row
+    std::vector<int> field_row_of; // each panel's field row, or -1
+    std::vector<int> mirror;       // each panel's mirror image; empty: no mirror
+};
+
+assembled_system assemble(const discretisation& m, bool floating, unsigned threads) {
     const std::vector<panel>& p = m.panels;
     const int np = static_cast<int>(p.size());
     const int nc = m.conductor_panel_count;
-    const bool floating = !m.planes.below && !m.planes.above;
     const int n = np + (floating ? 1 : 0);
-    out.unknowns = n;
-    for (int i = 0; i < static_cast<int>(cs.conductors.size()); ++i) {
-        if (cs.conductors[i].signal) out.signals.push_back(i);
-    }
-    const int ns = static_cast<int>(out.signals.size());
-
-    // The normal field of every charge at the interface panels and at the thin strips.
-    std::vector<int> field_rows;
+    assembled_system out;
     for (int i = 0; i < np; ++i) {
-        if (i >= nc || p[i].sheet) field_rows.push_back(i);
+        if (i >= nc || p[i].sheet) out.field_rows.push_back(i);
     }
-    std::vector<int> field_row_of(np, -1);
+    const std::vector<int>& field_rows = out.field_rows;
+    out.field_row_of.assign(static_cast<std::size_t>(np), -1);
     for (std::size_t r = 0; r < field_rows.size(); ++r)
-        field_row_of[field_rows[r]] = static_cast<int>(r);
+        out.field_row_of[field_rows[r]] = static_cast<int>(r);
     // On a mirrored mesh only the right half's rows are computed: the mirror's row is the
     // same with the columns mirrored.
-    const std::vector<int> mirror = panel_mirrors(m);
+    out.mirror = panel_mirrors(m);
+    const std::vector<int>& mirror = out.mirror;
     auto computed = [&](int i) { return mirror.empty() || mirror[i] > i; };
     // Filled and assembled row by row, so stored by rows.
-    row_matrix fn(static_cast<int>(field_rows.size()), np);
-    row_matrix a = row_matrix::Zero(n, n);
+    out.fn = row_matrix(static_cast<int>(field_rows.size()), np);
+    out.a = row_matrix::Zero(n, n);
+    row_matrix& a = out.a;
+    row_matrix& fn = out.fn;
     // The rows to compute: potential rows (the conductor panels) as i, field rows as
     // np + r. Each entry is computed on its own, so the split over threads changes nothing.
     std::vector<int> work;
@@ -173,7 +219,7 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
         for (std::size_t r = 0; r < field_rows.size(); ++r) {
             const int i = field_rows[r];
             if (computed(i)) continue;
-            const int src = field_row_of[mirror[i]];
+            const int src = out.field_row_of[mirror[i]];
             for (int j = 0; j < np; ++j)
                 fn(static_cast<int>(r), j) = fn(src, mirror[j]);
         }
@@ -190,32 +236,31 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
     auto er = [&](int medium) { return m.media[medium].er; };
     for (int i = nc; i < np; ++i) {
         const double e1 = er(p[i].medium_minus), e2 = er(p[i].medium_plus);
-        a.row(i).head(np) = -(e1 - e2) * fn.row(field_row_of[i]);
+        a.row(i).head(np) = -(e1 - e2) * fn.row(out.field_row_of[i]);
         a(i, i) += 0.5 * (e1 + e2);
     }
     if (floating) {
         for (int j = 0; j < np; ++j)
             a(np, j) = p[j].length;
     }
+    return out;
+}
 
-    Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(n, ns);
-    for (int i = 0; i < nc; ++i) {
-        for (int s = 0; s < ns; ++s) {
-            if (p[i].conductor == out.signals[s]) rhs(i, s) = 1;
-        }
-    }
-    const system_solver lu(a, np, mirror);
-    const Eigen::MatrixXd x = lu.solve(rhs);
-    out.sigma = x.topRows(np);
-    out.potential_offset = floating ? Eigen::RowVectorXd(x.row(np)) : Eigen::RowVectorXd::Zero(ns);
-
-    // Free charge on each signal: er times the total charge next to a thick face; on a thin
-    // strip the flux on both sides, (e+ + e-)/2 s + (e+ - e-) En.
+// Free charge on each signal: er times the total charge next to a thick face; on a thin
+// strip the flux on both sides, (e+ + e-)/2 s + (e+ - e-) En. w weighs the charges by er,
+// dw by er tand (the loss direction).
+void free_charge_weights(const discretisation& m, const assembled_system& sys,
+                         const std::vector<int>& signals, Eigen::MatrixXd& w, Eigen::MatrixXd& dw) {
+    const std::vector<panel>& p = m.panels;
+    const int np = static_cast<int>(p.size());
+    const int ns = static_cast<int>(signals.size());
+    auto er = [&](int medium) { return m.media[medium].er; };
     auto tand_weight = [&](int medium) { return m.media[medium].er * m.media[medium].tand; };
-    Eigen::MatrixXd w = Eigen::MatrixXd::Zero(ns, np), dw = Eigen::MatrixXd::Zero(ns, np);
-    for (int i = 0; i < nc; ++i) {
+    w = Eigen::MatrixXd::Zero(ns, np);
+    dw = Eigen::MatrixXd::Zero(ns, np);
+    for (int i = 0; i < m.conductor_panel_count; ++i) {
         int s = 0;
-        while (s < ns && out.signals[s] != p[i].conductor)
+        while (s < ns && signals[s] != p[i].conductor)
             ++s;
         if (s == ns) continue;
         if (!p[i].sheet) {
@@ -226,33 +271,44 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
         const double ep = er(p[i].medium_plus), em = er(p[i].medium_minus);
         const double tp = tand_weight(p[i].medium_plus), tm = tand_weight(p[i].medium_minus);
         w(s, i) += p[i].length * 0.5 * (ep + em);
-        w.row(s) += p[i].length * (ep - em) * fn.row(field_row_of[i]);
+        w.row(s) += p[i].length * (ep - em) * sys.fn.row(sys.field_row_of[i]);
         dw(s, i) += p[i].length * 0.5 * (tp + tm);
-        dw.row(s) += p[i].length * (tp - tm) * fn.row(field_row_of[i]);
+        dw.row(s) += p[i].length * (tp - tm) * sys.fn.row(sys.field_row_of[i]);
     }
-    out.c_f_per_m = eps0_f_per_m * (w * out.sigma);
+}
 
-    // The loss direction: d(A)/d(er) of each medium weighted by er tand, acting on the
-    // solution; the change of the charges follows from one more back-substitution.
+// The loss direction: d(A)/d(er) of each medium weighted by er tand, acting on the
+// solution sigma; the change of the charges follows from one more back-substitution.
+Eigen::MatrixXd loss_direction(const discretisation& m, const assembled_system& sys,
+                               const Eigen::MatrixXd& sigma, int n) {
+    const std::vector<panel>& p = m.panels;
+    const int np = static_cast<int>(p.size());
+    const int nc = m.conductor_panel_count;
+    const int ns = static_cast<int>(sigma.cols());
+    auto tand_weight = [&](int medium) { return m.media[medium].er * m.media[medium].tand; };
     Eigen::MatrixXd da = Eigen::MatrixXd::Zero(n, ns);
-    if (nc < np) {
-        const Eigen::MatrixXd fs = fn.bottomRows(np - nc) * out.sigma;
-        for (int i = nc; i < np; ++i) {
-            const double t1 = tand_weight(p[i].medium_minus), t2 = tand_weight(p[i].medium_plus);
-            for (int s = 0; s < ns; ++s) {
-                const double en =
-                    fs(field_row_of[i] - (static_cast<int>(field_rows.size()) - (np - nc)), s);
-                da(i, s) = t1 * (0.5 * out.sigma(i, s) - en) + t2 * (0.5 * out.sigma(i, s) + en);
-            }
+    if (nc >= np) return da;
+    const Eigen::MatrixXd fs = sys.fn.bottomRows(np - nc) * sigma;
+    const int first = static_cast<int>(sys.field_rows.size()) - (np - nc);
+    for (int i = nc; i < np; ++i) {
+        const double t1 = tand_weight(p[i].medium_minus), t2 = tand_weight(p[i].medium_plus);
+        for (int s = 0; s < ns; ++s) {
+            const double en = fs(sys.field_row_of[i] - first, s);
+            da(i, s) = t1 * (0.5 * sigma(i, s) - en) + t2 * (0.5 * sigma(i, s) + en);
         }
     }
-    const Eigen::MatrixXd dx = -lu.solve(da);
-    out.c_loss_f_per_m = eps0_f_per_m * (dw * out.sigma + w * dx.topRows(np));
+    return da;
+}
 
-    // Vacuum: the conductor panels alone.
+// Vacuum: the conductor panels alone, with the same potential rows.
+void solve_vacuum(const discretisation& m, const assembled_system& sys, bool floating,
+                  const Eigen::MatrixXd& rhs, level_solution& out) {
+    const std::vector<panel>& p = m.panels;
+    const int nc = m.conductor_panel_count;
+    const int ns = static_cast<int>(out.signals.size());
     const int n0 = nc + (floating ? 1 : 0);
     row_matrix a0(n0, n0);
-    a0.topLeftCorner(nc, nc) = a.topLeftCorner(nc, nc);
+    a0.topLeftCorner(nc, nc) = sys.a.topLeftCorner(nc, nc);
     if (floating) {
         a0.block(0, nc, nc, 1).setOnes();
         for (int j = 0; j < nc; ++j)
@@ -262,7 +318,8 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
     Eigen::MatrixXd rhs0 = Eigen::MatrixXd::Zero(n0, ns);
     rhs0.topRows(nc) = rhs.topRows(nc);
     const std::vector<int> mirror0 =
-        mirror.empty() ? std::vector<int>{} : std::vector<int>(mirror.begin(), mirror.begin() + nc);
+        sys.mirror.empty() ? std::vector<int>{}
+                           : std::vector<int>(sys.mirror.begin(), sys.mirror.begin() + nc);
     const Eigen::MatrixXd x0 = system_solver(a0, nc, mirror0).solve(rhs0);
     out.sigma0 = x0.topRows(nc);
     Eigen::MatrixXd q0 = Eigen::MatrixXd::Zero(ns, ns);
@@ -272,6 +329,43 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
         }
     }
     out.c0_f_per_m = eps0_f_per_m * q0;
+}
+
+} // namespace
+
+level_solution solve_level(const cross_section& cs, discretisation mesh, unsigned threads) {
+    level_solution out;
+    out.mesh = std::move(mesh);
+    const discretisation& m = out.mesh;
+    const std::vector<panel>& p = m.panels;
+    const int np = static_cast<int>(p.size());
+    const int nc = m.conductor_panel_count;
+    const bool floating = !m.planes.below && !m.planes.above;
+    const int n = np + (floating ? 1 : 0);
+    out.unknowns = n;
+    for (int i = 0; i < static_cast<int>(cs.conductors.size()); ++i) {
+        if (cs.conductors[i].signal) out.signals.push_back(i);
+    }
+    const int ns = static_cast<int>(out.signals.size());
+    const assembled_system sys = assemble(m, floating, threads);
+
+    Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(n, ns);
+    for (int i = 0; i < nc; ++i) {
+        for (int s = 0; s < ns; ++s) {
+            if (p[i].conductor == out.signals[s]) rhs(i, s) = 1;
+        }
+    }
+    const system_solver lu(sys.a, np, sys.mirror);
+    const Eigen::MatrixXd x = lu.solve(rhs);
+    out.sigma = x.topRows(np);
+    out.potential_offset = floating ? Eigen::RowVectorXd(x.row(np)) : Eigen::RowVectorXd::Zero(ns);
+
+    Eigen::MatrixXd w, dw;
+    free_charge_weights(m, sys, out.signals, w, dw);
+    out.c_f_per_m = eps0_f_per_m * (w * out.sigma);
+    const Eigen::MatrixXd dx = -lu.solve(loss_direction(m, sys, out.sigma, n));
+    out.c_loss_f_per_m = eps0_f_per_m * (dw * out.sigma + w * dx.topRows(np));
+    solve_vacuum(m, sys, floating, rhs, out);
     return out;
 }
 

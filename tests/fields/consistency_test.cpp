@@ -5,22 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "fields/strip_fixture.hpp"
+
 #include <cmath>
 
 namespace {
 
 using namespace fields;
-
-conductor strip(std::string name, double x_left, double w, double y, double t, bool signal = true) {
-    conductor c;
-    c.name = std::move(name);
-    c.x_left_m = x_left;
-    c.width_m = w;
-    c.y_bottom_m = y;
-    c.thickness_m = t;
-    c.signal = signal;
-    return c;
-}
 
 // Three coated traces over a plane: a pair and a third trace, trapezoids of unequal widths.
 cross_section three_traces() {
@@ -28,9 +19,9 @@ cross_section three_traces() {
     cs.layers = {{"core", 0.2e-3, {4.2, 0.015}}, {"prepreg", 0.1e-3, {3.8, 0.02}}};
     cs.bottom_plane = plane{};
     cs.mask = coating{25e-6, 15e-6, {3.5, 0.025}};
-    cs.conductors = {strip("a", -0.4e-3, 0.2e-3, 0.3e-3, 35e-6),
-                     strip("b", -0.1e-3, 0.15e-3, 0.3e-3, 35e-6),
-                     strip("c", 0.4e-3, 0.3e-3, 0.3e-3, 35e-6)};
+    cs.conductors = {strip(-0.4e-3, 0.2e-3, 0.3e-3, 35e-6, true, "a"),
+                     strip(-0.1e-3, 0.15e-3, 0.3e-3, 35e-6, true, "b"),
+                     strip(0.4e-3, 0.3e-3, 0.3e-3, 35e-6, true, "c")};
     cs.conductors[1].top_width_m = 0.12e-3;
     return cs;
 }
@@ -78,10 +69,10 @@ TEST(Consistency, SolvingTheSymmetricHalvesGivesTheWholeSolution) {
     cs.layers = {{"sub", 0.15e-3, {4.0, 0.02}}};
     cs.bottom_plane = plane{};
     cs.mask = coating{20e-6, 10e-6, {3.3, 0.03}};
-    cs.conductors = {strip("g1", -0.6e-3, 0.2e-3, 0.15e-3, 30e-6, false),
-                     strip("p", -0.2e-3, 0.12e-3, 0.15e-3, 30e-6),
-                     strip("n", 0.08e-3, 0.12e-3, 0.15e-3, 30e-6),
-                     strip("g2", 0.4e-3, 0.2e-3, 0.15e-3, 30e-6, false)};
+    cs.conductors = {strip(-0.6e-3, 0.2e-3, 0.15e-3, 30e-6, false, "g1"),
+                     strip(-0.2e-3, 0.12e-3, 0.15e-3, 30e-6, true, "p"),
+                     strip(0.08e-3, 0.12e-3, 0.15e-3, 30e-6, true, "n"),
+                     strip(0.4e-3, 0.2e-3, 0.15e-3, 30e-6, false, "g2")};
     const field_solution half(cs), whole(cs, {1e-3, 3000, false});
     ASSERT_TRUE(half.finest().mesh.mirrored);
     ASSERT_FALSE(whole.finest().mesh.mirrored);
@@ -98,9 +89,9 @@ TEST(Consistency, DistantConductorsActAsSingleLines) {
     cross_section one;
     one.layers = {{"sub", 0.5e-3, {4.0, 0.02}}};
     one.bottom_plane = plane{};
-    one.conductors = {strip("a", -0.5e-3, 1e-3, 0.5e-3, 35e-6)};
+    one.conductors = {strip(-0.5e-3, 1e-3, 0.5e-3, 35e-6, true, "a")};
     cross_section two = one;
-    two.conductors.push_back(strip("b", 200e-3, 1e-3, 0.5e-3, 35e-6));
+    two.conductors.push_back(strip(200e-3, 1e-3, 0.5e-3, 35e-6, true, "b"));
     const field_solution s1(one), s2(two);
     EXPECT_NEAR(s2.c_f_per_m()(0, 0) / s1.c_f_per_m()(0, 0), 1, 2e-3);
     EXPECT_NEAR(s2.l_external_h_per_m()(1, 1) / s1.l_external_h_per_m()(0, 0), 1, 2e-3);
@@ -130,7 +121,7 @@ TEST(Consistency, HomogeneousDielectricScalesTheVacuumSolution) {
     cs.layers = {{"d", 1e-3, {3.3, 0.004}}};
     cs.bottom_plane = plane{};
     cs.top_plane = plane{};
-    cs.conductors = {strip("s", -0.2e-3, 0.4e-3, 0.45e-3, 0.1e-3)};
+    cs.conductors = {strip(-0.2e-3, 0.4e-3, 0.45e-3, 0.1e-3, true, "s")};
     const field_solution s(cs);
     EXPECT_NEAR(s.c_f_per_m()(0, 0) / s.c0_f_per_m()(0, 0), 3.3, 1e-9);
     const double f = 2e9;
@@ -145,7 +136,7 @@ TEST(Consistency, DielectricLossIsThePermittivityDerivative) {
         cs.layers = {{"sub", 0.5e-3, {er, 0.02}}};
         cs.bottom_plane = plane{};
         cs.mask = coating{20e-6, 0, {3.0, 0}};
-        cs.conductors = {strip("a", -0.5e-3, 1e-3, 0.5e-3, 35e-6)};
+        cs.conductors = {strip(-0.5e-3, 1e-3, 0.5e-3, 35e-6, true, "a")};
         return cs;
     };
     const double er = 4.0, d = 1e-4;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fields/strip_fixture.hpp"
+
 #include <cmath>
 #include <numbers>
 
@@ -32,16 +34,6 @@ double k_ratio(double k, double kp) {
 
 double rel(double a, double b) {
     return std::fabs(a / b - 1);
-}
-
-conductor strip(double x_left, double w, double y, double t = 0, bool signal = true) {
-    conductor c;
-    c.x_left_m = x_left;
-    c.width_m = w;
-    c.y_bottom_m = y;
-    c.thickness_m = t;
-    c.signal = signal;
-    return c;
 }
 
 cross_section between_planes(double b, double er) {

@@ -4,20 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "fields/strip_fixture.hpp"
+
 namespace {
 
 using namespace fields;
 
-conductor strip(double x_left, double w, double y, double t, bool signal = true) {
-    conductor c;
-    c.name = signal ? "s" + std::to_string(static_cast<int>(x_left * 1e6)) : "ground";
-    c.x_left_m = x_left;
-    c.width_m = w;
-    c.y_bottom_m = y;
-    c.thickness_m = t;
-    c.signal = signal;
-    c.rho_ohm_m = 1.7e-8;
-    return c;
+// A named copper strip: the fill's tests solve losses too.
+conductor copper_strip(double x_left, double w, double y, double t, bool signal = true) {
+    return strip(x_left, w, y, t, signal,
+                 signal ? "s" + std::to_string(static_cast<int>(x_left * 1e6)) : "ground", 1.7e-8);
 }
 
 // A coated pair over a plane, mirror-symmetric (solved as even and odd halves).
@@ -26,8 +22,8 @@ cross_section coated_pair() {
     cs.layers = {{"core", 0.2e-3, {4.3, 0.02}}};
     cs.bottom_plane = plane{};
     cs.mask = coating{20e-6, 0, {3.5, 0.025}};
-    cs.conductors = {strip(-0.25e-3, 0.15e-3, 0.2e-3, 35e-6),
-                     strip(0.1e-3, 0.15e-3, 0.2e-3, 35e-6)};
+    cs.conductors = {copper_strip(-0.25e-3, 0.15e-3, 0.2e-3, 35e-6),
+                     copper_strip(0.1e-3, 0.15e-3, 0.2e-3, 35e-6)};
     return cs;
 }
 
@@ -38,16 +34,17 @@ cross_section buried_three() {
     cs.layers = {{"core", 0.3e-3, {4, 0.01}}};
     cs.bottom_plane = plane{};
     cs.top_plane = plane{};
-    cs.conductors = {strip(-0.5e-3, 0.1e-3, 0.1e-3, 20e-6), strip(-0.2e-3, 0.2e-3, 0.12e-3, 20e-6),
-                     strip(0.3e-3, 0.15e-3, 0.15e-3, 0)};
+    cs.conductors = {copper_strip(-0.5e-3, 0.1e-3, 0.1e-3, 20e-6),
+                     copper_strip(-0.2e-3, 0.2e-3, 0.12e-3, 20e-6),
+                     copper_strip(0.3e-3, 0.15e-3, 0.15e-3, 0)};
     return cs;
 }
 
 cross_section open_strip_and_ground() {
     cross_section cs;
     cs.layers = {{"substrate", 0.5e-3, {6, 0}}};
-    cs.conductors = {strip(-0.2e-3, 0.3e-3, 0.5e-3, 18e-6),
-                     strip(0.3e-3, 2e-3, 0.5e-3, 18e-6, false)};
+    cs.conductors = {copper_strip(-0.2e-3, 0.3e-3, 0.5e-3, 18e-6),
+                     copper_strip(0.3e-3, 2e-3, 0.5e-3, 18e-6, false)};
     return cs;
 }
 

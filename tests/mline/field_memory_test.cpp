@@ -54,3 +54,18 @@ TEST(FieldSolverMemory, OrdinaryCrossSectionSolvesInTheSameLimit) {
     EXPECT_EQ(r.exit_code(), 0) << r.err;
     EXPECT_NE(r.out.find("z0_ohm"), std::string::npos) << r.out;
 }
+
+// The fill's threads take small stacks: an enclosed cpw of some 1800 unknowns filled on 16
+// threads needs about 60 MB, and solves in 100 MB (threads of the default 8 MB stack would
+// reserve 128 MB and fail it).
+TEST(FieldSolverMemory, AParallelFillFitsASmallAddressSpace) {
+    if (const char* why = address_limit_unavailable()) GTEST_SKIP() << why;
+    const program_result r = run_target_program(
+        MLINE_BIN,
+        {.args = {"analyze", "--solver",    "field", "--line",    "cpw", "--er",     "4",
+                  "--h",     "1mm",         "--w",   "1mm",       "--g", "0.2mm",    "--t",
+                  "35um",    "--enclosure", "1mm",   "--threads", "16",  "--format", "csv"},
+         .address_space_limit = rlim_t(100) << 20});
+    EXPECT_EQ(r.exit_code(), 0) << r.err;
+    EXPECT_NE(r.out.find("z0_ohm"), std::string::npos) << r.out;
+}
