@@ -260,6 +260,9 @@ const quantity table[] = {
     {"field_error_estimate", "", "field error", 1,
      "the field solver's estimate of its relative error on C and L", quantity_source::field_solver, all_lines,
      field_solver, [](const row& r) { return r.result.error_estimate; }},
+    {"field_loss_error_estimate", "", "loss error", 1,
+     "the field solver's estimate of its relative error on R and G", quantity_source::field_solver, all_lines,
+     field_solver, [](const row& r) { return r.result.loss_error_estimate; }},
 };
 
 } // namespace

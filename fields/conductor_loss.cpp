@@ -26,67 +26,86 @@ double induced_density(const plane_setup& pl, bool bottom, double x, double x0, 
     return -d / (lines::pi * ((x - x0) * (x - x0) + d * d));
 }
 
-// Four-point Gauss-Legendre rule on [-1, 1].
+// Gauss-Legendre rules on [-1, 1]: the two-point one's nodes are -+gauss2.
+constexpr double gauss2 = 0.57735026918962576451;
 constexpr std::array<double, 4> gauss_x{-0.86113631159405257522, -0.33998104358485626480,
                                         0.33998104358485626480, 0.86113631159405257522};
 constexpr std::array<double, 4> gauss_w{0.34785484513745385737, 0.65214515486254614263,
                                         0.65214515486254614263, 0.34785484513745385737};
 
 // The return current's products on a plane: the induced density of every conductor panel,
-// each cut into pieces no longer than half its distance from the plane and integrated over
-// them with Gauss's rule, then integrated over x with Gauss's rule on intervals a quarter of
-// the distance to the nearest source long, out to where the density has decayed. The
-// intervals are laid out from the section's centre by offsets, the same to either side, so
-// that a mirror-symmetric section gets a mirror-symmetric rule: its mirrored conductors'
-// products agree to rounding.
+// integrated over the panel with Gauss's rule (two points where the panel is far from the
+// point on the plane, else four on each piece no longer than half its distance from the
+// plane), then over x with four-point Gauss on intervals half the distance to the nearest
+// panel long, out to where the density has decayed. The intervals are laid out from the
+// section's centre by offsets, the same to either side, so that a mirror-symmetric section
+// gets a mirror-symmetric rule: its mirrored conductors' products agree to rounding.
 Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j, bool bottom) {
     const discretisation& m = s.mesh;
     const plane_setup& pl = m.planes;
+    auto height = [&](double y) { return std::max(1e-30, bottom ? y : pl.top_m - y); };
     struct source {
-        double x, y;
+        xy a, b, mid;
+        double length;
+        int pieces;
         Eigen::RowVectorXd q;
     };
-    auto height = [&](double y) { return std::max(1e-30, bottom ? y : pl.top_m - y); };
     std::vector<source> src;
+    double left = 0, right = 0, hmax = 0;
+    const double c = m.centre_x_m;
     for (int i = 0; i < m.conductor_panel_count; ++i) {
         const panel& p = m.panels[i];
         const double d = std::min(height(p.a.y), height(p.b.y));
         const int n = std::clamp(static_cast<int>(std::ceil(2 * p.length / d)), 1, 64);
-        for (int k = 0; k < n; ++k) {
-            for (int g = 0; g < 4; ++g) {
-                const double t = (k + 0.5 + 0.5 * gauss_x[g]) / n;
-                src.push_back({p.a.x + t * (p.b.x - p.a.x), p.a.y + t * (p.b.y - p.a.y),
-                               (0.5 * gauss_w[g] * p.length / n) * j.row(i)});
-            }
-        }
-    }
-    const double c = m.centre_x_m;
-    double left = 0, right = 0, hmax = 0;
-    for (const source& q : src) {
-        left = std::max(left, c - q.x);
-        right = std::max(right, q.x - c);
-        hmax = std::max(hmax, height(q.y));
+        src.push_back({p.a, p.b, p.mid, p.length, n, j.row(i)});
+        left = std::max(left, c - std::min(p.a.x, p.b.x));
+        right = std::max(right, std::max(p.a.x, p.b.x) - c);
+        hmax = std::max(hmax, std::max(height(p.a.y), height(p.b.y)));
     }
     const double reach = (pl.below && pl.above) ? 12 * pl.top_m : 400 * hmax;
     const double extent = std::max(left, right) + reach;
+    // Distance from the point x on the plane to the nearest panel.
     auto distance = [&](double x) {
         double d = std::numeric_limits<double>::infinity();
-        for (const source& q : src)
-            d = std::min(d, std::hypot(x - q.x, height(q.y)));
+        for (const source& q : src) {
+            const double ax = x - q.a.x, ay = height(q.a.y), bx = q.b.x - q.a.x,
+                         by = height(q.b.y) - height(q.a.y);
+            const double t = std::clamp((ax * bx - ay * by) / (q.length * q.length), 0.0, 1.0);
+            d = std::min(d, std::hypot(ax - t * bx, ay + t * by));
+        }
         return d;
     };
-    const double floor = 1e-9 * extent;
     const int ns = static_cast<int>(s.signals.size());
-    Eigen::MatrixXd prod = Eigen::MatrixXd::Zero(ns, ns);
     Eigen::RowVectorXd jx(ns);
+    auto density_at = [&](double x) {
+        jx.setZero();
+        for (const source& q : src) {
+            const double dx = x - q.mid.x, hm = height(q.mid.y);
+            const double tx = q.b.x - q.a.x, ty = q.b.y - q.a.y;
+            double sum = 0;
+            if (dx * dx + hm * hm > 16 * q.length * q.length) {
+                for (double g : {-gauss2, gauss2})
+                    sum += 0.5 * induced_density(pl, bottom, x, q.mid.x + 0.5 * g * tx,
+                                                 q.mid.y + 0.5 * g * ty);
+            } else {
+                for (int k = 0; k < q.pieces; ++k) {
+                    for (int g = 0; g < 4; ++g) {
+                        const double t = (k + 0.5 + 0.5 * gauss_x[g]) / q.pieces;
+                        sum += 0.5 * gauss_w[g] / q.pieces *
+                               induced_density(pl, bottom, x, q.a.x + t * tx, q.a.y + t * ty);
+                    }
+                }
+            }
+            jx += (sum * q.length) * q.q;
+        }
+    };
+    const double floor = 1e-9 * extent;
+    Eigen::MatrixXd prod = Eigen::MatrixXd::Zero(ns, ns);
     for (double u = 0; u < extent;) {
-        const double h = std::max(floor, 0.25 * std::min(distance(c + u), distance(c - u)));
+        const double h = std::max(floor, 0.5 * std::min(distance(c + u), distance(c - u)));
         for (double side : {1.0, -1.0}) {
             for (int g = 0; g < 4; ++g) {
-                const double x = c + side * (u + 0.5 * h * (1 + gauss_x[g]));
-                jx.setZero();
-                for (const source& q : src)
-                    jx += induced_density(pl, bottom, x, q.x, q.y) * q.q;
+                density_at(c + side * (u + 0.5 * h * (1 + gauss_x[g])));
                 prod += (0.5 * h * gauss_w[g]) * (jx.transpose() * jx);
             }
         }
@@ -95,12 +114,10 @@ Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j
     return prod;
 }
 
-} // namespace
-
-std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_solution& s) {
+// Unit-current excitations: the vacuum charges combined to one unit on each signal.
+Eigen::MatrixXd unit_currents(const level_solution& s) {
     const discretisation& m = s.mesh;
     const int ns = static_cast<int>(s.signals.size());
-    // Unit-current excitations: the vacuum charges combined to one unit on each signal.
     Eigen::MatrixXd q0 = Eigen::MatrixXd::Zero(ns, ns);
     for (int i = 0; i < m.conductor_panel_count; ++i) {
         for (int k = 0; k < ns; ++k) {
@@ -108,7 +125,31 @@ std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_sol
                 q0.row(k) += m.panels[i].length * s.sigma0.row(i);
         }
     }
-    const Eigen::MatrixXd j = s.sigma0 * q0.inverse();
+    return s.sigma0 * q0.inverse();
+}
+
+} // namespace
+
+Eigen::MatrixXd current_square_shape(const cross_section& cs, const level_solution& s) {
+    const discretisation& m = s.mesh;
+    const Eigen::MatrixXd j = unit_currents(s);
+    const std::vector<double> square = square_factors(cs, m);
+    const int ns = static_cast<int>(s.signals.size());
+    Eigen::MatrixXd out = Eigen::MatrixXd::Zero(ns, ns);
+    for (int i = 0; i < m.conductor_panel_count; ++i) {
+        const panel& p = m.panels[i];
+        if (cs.conductors[p.conductor].thickness_m > 0)
+            out += p.length * square[i] * j.row(i).transpose() * j.row(i);
+    }
+    if (m.planes.below) out += plane_products(s, j, true);
+    if (m.planes.above) out += plane_products(s, j, false);
+    return out;
+}
+
+std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_solution& s) {
+    const discretisation& m = s.mesh;
+    const int ns = static_cast<int>(s.signals.size());
+    const Eigen::MatrixXd j = unit_currents(s);
     const std::vector<double> square = square_factors(cs, m);
 
     std::vector<loss_surface> out;
@@ -155,6 +196,17 @@ std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_sol
         out.push_back(ls);
     }
     return out;
+}
+
+double loss_matrix_change(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
+    double e = 0;
+    for (int i = 0; i < a.rows(); ++i) {
+        for (int j = 0; j < a.cols(); ++j) {
+            const double scale = std::sqrt(std::fabs(a(i, i) * a(j, j)));
+            if (scale > 0) e = std::max(e, std::fabs(a(i, j) - b(i, j)) / scale);
+        }
+    }
+    return e;
 }
 
 surface_impedance slab_surface_impedance(double rho, double depth,

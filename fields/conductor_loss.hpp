@@ -33,6 +33,16 @@ struct loss_surface {
 
 std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_solution& s);
 
+// The skin-effect resistance's shape, which depends on the mesh but not on the metal: the
+// products of the unit currents integrated over every thick conductor and every plane,
+// lossy or not.
+Eigen::MatrixXd current_square_shape(const cross_section& cs, const level_solution& s);
+
+// The largest change between two meshes' loss matrices (the resistance's shape, or the
+// loss tangents' capacitance), each entry relative to the geometric mean of its diagonal
+// entries; 0 where those vanish (nothing lossy).
+double loss_matrix_change(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b);
+
 struct surface_impedance {
     double r_ohm = 0;   // Re Zs
     double l_int_h = 0; // Im Zs / omega

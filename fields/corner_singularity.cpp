@@ -104,7 +104,10 @@ std::vector<double> square_factors(const cross_section& cs, const discretisation
             double s0 = std::clamp((p.a.x - s.x) * tx + (p.a.y - s.y) * ty, 0.0, len);
             double s1 = std::clamp((p.b.x - s.x) * tx + (p.b.y - s.y) * ty, 0.0, len);
             if (s0 > s1) std::swap(s0, s1);
-            if (s1 > s0) out[i] = square_factor(s0, s1, len, a[f], a[(f + 1) % 4]);
+            // Only the panel at a corner holds the singularity; on the others the density is
+            // smooth on the panel's scale, and the power law holds only near the corner.
+            if (s1 > s0 && (s0 <= 0 || s1 >= len))
+                out[i] = square_factor(s0, s1, len, a[f], a[(f + 1) % 4]);
         }
     }
     return out;

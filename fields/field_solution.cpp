@@ -2,6 +2,7 @@
 
 #include "lines/constants.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -80,9 +81,13 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
     }
     // Each mesh is 1.5 times finer than the last; error_left bounds the error of the finest
     // from the last two changes.
+    // R and G converge more slowly than C and L (R's change falls by about 2 per mesh): they
+    // are asked for ten times the accuracy, 1 % at the default, with an estimate of their
+    // own, formed from their changes by error_left as that of C and L is.
     double kappa = 0.6;
-    Eigen::MatrixXd c_prev, l_prev;
-    double e_prev = 0;
+    Eigen::MatrixXd c_prev, l_prev, r_prev, g_prev;
+    double e_prev = 0, loss_prev = 0;
+    const double loss_accuracy = 10 * opt.accuracy;
     std::shared_ptr<level_solution> best;
     for (int level = 0;; ++level) {
         // The mesh is counted against the limit as it is cut, so that a cross-section far
@@ -91,14 +96,21 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
             return accuracy_not_reached(level > 1 ? error_ : 0,
                                         level > 1 ? unknowns_ : opt.max_unknowns);
         };
+        // With C and L within the accuracy and only the losses short of theirs, the finest
+        // mesh within the limit stands, its losses' estimate saying how far they are.
+        const bool losses_only = level > 1 && error_ <= opt.accuracy;
         discretisation mesh;
         try {
             mesh = discretise(cs, kappa, opt.use_symmetry, opt.max_unknowns);
         } catch (const panel_budget_exceeded&) {
+            if (losses_only) break;
             throw beyond_limit();
         }
         const int n = static_cast<int>(mesh.panels.size()) + 1;
-        if (n > opt.max_unknowns) throw beyond_limit();
+        if (n > opt.max_unknowns) {
+            if (losses_only) break;
+            throw beyond_limit();
+        }
         std::shared_ptr<level_solution> s;
         try {
             s = std::make_shared<level_solution>(solve_level(cs, std::move(mesh), opt.threads));
@@ -116,14 +128,21 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
         unknowns_ = s->unknowns;
         levels_ = level + 1;
         best = s;
+        const Eigen::MatrixXd r = current_square_shape(cs, *s);
         if (level > 0) {
             const double e = std::max(relative_change(c, c_prev), relative_change(l, l_prev));
+            const double el =
+                std::max(loss_matrix_change(r, r_prev), loss_matrix_change(c_loss_, g_prev));
             error_ = error_left(e, level > 1 ? e_prev : 0);
-            if (error_ <= opt.accuracy) break;
+            loss_error_ = error_left(el, level > 1 ? loss_prev : 0);
+            if (error_ <= opt.accuracy && loss_error_ <= loss_accuracy) break;
             e_prev = e;
+            loss_prev = el;
         }
         c_prev = c;
         l_prev = l;
+        r_prev = r;
+        g_prev = c_loss_;
         kappa /= 1.5;
     }
     finest_ = best;

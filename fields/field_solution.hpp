@@ -1,5 +1,6 @@
 // A cross-section solved to a requested accuracy: the meshes are refined until the change of
-// C and L from one mesh to the next (the error estimate) is below it. The frequency-
+// C, L, R and G from one mesh to the next (the error estimate) is below it (R as its
+// skin-effect shape, the current's square integrated over the surfaces). The frequency-
 // independent work is done once; at() then gives the per-unit-length matrices at any
 // frequency cheaply.
 #pragma once
@@ -15,7 +16,7 @@
 namespace fields {
 
 struct solve_options {
-    double accuracy = 1e-3; // relative, on C and L
+    double accuracy = 1e-3; // relative, on C, L, R and G
     int max_unknowns = 3000;
     // A mirror-symmetric cross-section is solved as its even and odd halves (four times
     // less work); the results are the same to within the accuracy.
@@ -61,6 +62,9 @@ class field_solution {
     rlgc at(double f_hz) const;
 
     double error_estimate() const { return error_; }
+    // The same for R (its skin-effect shape) and G, which are refined to ten times the
+    // accuracy; it may exceed that where the limit of unknowns came first.
+    double loss_error_estimate() const { return loss_error_; }
     int unknowns() const { return unknowns_; }
     const std::vector<std::string>& signal_names() const { return names_; }
     const level_solution& finest() const { return *finest_; }
@@ -73,7 +77,7 @@ class field_solution {
     Eigen::MatrixXd c_, c0_, l_, c_loss_;
     std::vector<loss_surface> losses_;
     std::vector<std::string> names_;
-    double error_ = 0;
+    double error_ = 0, loss_error_ = 0;
     int unknowns_ = 0, levels_ = 0;
     std::shared_ptr<const level_solution> finest_;
 };

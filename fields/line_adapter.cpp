@@ -136,6 +136,7 @@ lines::line_result field_line_solver::at(double f_hz) const {
     r.rlgc.g_s_per_m = sym(m.g_s_per_m);
     r.rlgc.c_f_per_m = sym(m.c_f_per_m);
     r.error_estimate = solution_.error_estimate();
+    r.loss_error_estimate = solution_.loss_error_estimate();
     return r;
 }
 

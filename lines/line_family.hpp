@@ -101,6 +101,8 @@ struct line_result {
     // A numerical solver's estimate of its relative error on C and L (0: a closed form,
     // whose accuracy the model states instead).
     double error_estimate = 0;
+    // Its estimate of its relative error on R and G (0: a closed form).
+    double loss_error_estimate = 0;
 };
 
 // A point that lies outside a model's stated range: the model's name and the range it

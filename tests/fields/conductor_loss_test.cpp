@@ -203,7 +203,7 @@ TEST(ConductorLoss, PlaneReturnCurrentIsMirrorSymmetricAndExact) {
     const Eigen::MatrixXd& plane_products = surfaces[2].current_products_per_m;
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
-            EXPECT_NEAR(plane_products(a, b) / reference(a, b), 1, 1e-8) << a << b;
+            EXPECT_NEAR(plane_products(a, b) / reference(a, b), 1, 1e-7) << a << b;
 }
 
 // Cohn's exact capacitance of a wide strip (w, t) centred between planes b apart, per unit
