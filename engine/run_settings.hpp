@@ -50,6 +50,9 @@ struct run_settings {
     std::vector<std::string> columns;
     // --units: lengths are shown in this unit; null: each in its quantity's own.
     const length_unit* shown_length = nullptr;
+    // --loss-unit and --delay-unit: the units the views show losses per length and delays
+    // per length in ("dB/in", "ps/in"); empty: dB/m and ns/m. CSV and JSON keep SI.
+    std::string_view shown_loss, shown_delay;
     input_speller spell; // empty: the names stay in braces
     // synthesize: called after each solve of a point's solver (a progress bar's step).
     std::function<void()> on_synthesis_solve;

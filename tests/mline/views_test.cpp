@@ -115,3 +115,39 @@ TEST(MlineViews, LengthsShownInTheUnitAsked) {
     EXPECT_EQ(z.heading(), "Z0 [ohm]");
     EXPECT_EQ(mline::shown(*mline::find_quantity("eeff"), nullptr).heading(), "eeff");
 }
+
+TEST(MlineViews, LossesAndDelaysPerLengthShownInTheUnitAsked) {
+    // 1 dB/m and 1 ns/m in each unit: a metre is 100 cm, 1000 mm, 1/0.0254 in.
+    struct shown_case {
+        const char* key;
+        const char* loss;
+        const char* delay;
+        const char* heading;
+        double shown_of_one_si; // the shown value of 1 dB/m or 1 s/m
+    };
+    const shown_case cases[] = {
+        {"loss_db_per_m", "", "", "loss [dB/m]", 1},
+        {"loss_db_per_m", "dB/cm", "", "loss [dB/cm]", 0.01},
+        {"loss_conductor_db_per_m", "dB/mm", "", "cond. loss [dB/mm]", 0.001},
+        {"loss_dielectric_db_per_m", "dB/in", "ps/in", "diel. loss [dB/in]", 0.0254},
+        {"delay_s_per_m", "", "", "delay [ns/m]", 1e9},
+        {"delay_s_per_m", "dB/in", "ps/mm", "delay [ps/mm]", 1e9},
+        {"delay_s_per_m", "", "ps/cm", "delay [ps/cm]", 1e10},
+        {"delay_s_per_m", "", "ps/in", "delay [ps/in]", 2.54e10},
+        // Neither follows the other's option, and the losses over a length stay in dB.
+        {"loss_db", "dB/in", "ps/in", "loss [dB]", 1},
+        {"z0_ohm", "dB/in", "ps/in", "Z0 [ohm]", 1},
+    };
+    for (const shown_case& c : cases) {
+        const mline::shown_quantity s =
+            mline::shown(*mline::find_quantity(c.key), mline::view_units{nullptr, c.loss, c.delay});
+        EXPECT_EQ(s.heading(), c.heading) << c.key << " " << c.loss << " " << c.delay;
+        EXPECT_NEAR(s.scale / c.shown_of_one_si, 1, 1e-15) << c.key;
+    }
+    // Every name the options offer is one the views know.
+    for (const mline::per_length_unit& u : mline::loss_units())
+        EXPECT_EQ(mline::shown(*mline::find_quantity("loss_db_per_m"),
+                               mline::view_units{nullptr, u.name, {}})
+                      .unit,
+                  u.name);
+}

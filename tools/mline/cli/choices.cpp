@@ -49,6 +49,21 @@ constexpr choice<std::string_view> units[] = {
     {{"in", "", "in", "inches"}, "in"},
 };
 
+// The names are those of loss_units() and delay_units() (output/shown_quantity.hpp).
+constexpr choice<std::string_view> loss_unit_words[] = {
+    {{"dB/m", "", "dB/m", "decibels per metre"}, "dB/m"},
+    {{"dB/cm", "", "dB/cm", "decibels per centimetre"}, "dB/cm"},
+    {{"dB/mm", "", "dB/mm", "decibels per millimetre"}, "dB/mm"},
+    {{"dB/in", "", "dB/in", "decibels per inch"}, "dB/in"},
+};
+
+constexpr choice<std::string_view> delay_unit_words[] = {
+    {{"ns/m", "", "ns/m", "nanoseconds per metre"}, "ns/m"},
+    {{"ps/mm", "", "ps/mm", "picoseconds per millimetre"}, "ps/mm"},
+    {{"ps/cm", "", "ps/cm", "picoseconds per centimetre"}, "ps/cm"},
+    {{"ps/in", "", "ps/in", "picoseconds per inch"}, "ps/in"},
+};
+
 constexpr choice<dielectric_model> dielectric[] = {
     {{"const", "constant", "constant", "--er and --tand at every frequency"},
      dielectric_model::constant},
@@ -184,6 +199,18 @@ const choice_table<std::string_view>& units_choices() {
                                                   static_cast<std::size_t>(-1)};
     return t;
 }
+const choice_table<std::string_view>& loss_unit_choices() {
+    // No default: dB/m, or dB/in with --units mil or in.
+    static const choice_table<std::string_view> t{"--loss-unit", "loss unit", loss_unit_words,
+                                                  static_cast<std::size_t>(-1)};
+    return t;
+}
+const choice_table<std::string_view>& delay_unit_choices() {
+    // No default: ns/m, or ps/in with --units mil or in.
+    static const choice_table<std::string_view> t{"--delay-unit", "delay unit", delay_unit_words,
+                                                  static_cast<std::size_t>(-1)};
+    return t;
+}
 const choice_table<dielectric_model>& dielectric_choices() {
     static const choice_table<dielectric_model> t{"--dielectric", "dielectric model", dielectric};
     return t;
@@ -214,6 +241,8 @@ std::span<const choice_list* const> all_choice_lists() {
                                              &touchstone_choices(),
                                              &touchstone_version_choices(),
                                              &units_choices(),
+                                             &loss_unit_choices(),
+                                             &delay_unit_choices(),
                                              &dielectric_choices(),
                                              &roughness_choices(),
                                              &solver_choices(),

@@ -97,6 +97,8 @@ const choice_table<touchstone_format>& touchstone_choices();
 const choice_table<touchstone_version>& touchstone_version_choices();
 // --units: each choice stands for the length unit of that name (find_length_unit).
 const choice_table<std::string_view>& units_choices();
+const choice_table<std::string_view>& loss_unit_choices();  // --loss-unit
+const choice_table<std::string_view>& delay_unit_choices(); // --delay-unit
 const choice_table<dielectric_model>& dielectric_choices();
 const choice_table<lines::roughness_model>& roughness_choices();
 const choice_table<solver_kind>& solver_choices();

@@ -227,6 +227,12 @@ void add_command_rows(std::vector<option_row>& t) {
                              "z_even_ohm,z_odd_ohm)")));
     t.push_back(
         text(synthesize, "--y", "KEY[,KEY]", "keys to plot, comma separated (default w_m)"));
+    t.push_back(word(tables, loss_unit_choices(),
+                     "the unit the table and plots show losses per length in: dB/m (default; "
+                     "dB/in with --units mil or in), dB/cm, dB/mm or dB/in"));
+    t.push_back(word(tables, delay_unit_choices(),
+                     "the unit the table and plots show delays per length in: ns/m (default; "
+                     "ps/in with --units mil or in), ps/mm, ps/cm or ps/in"));
     t.push_back(text(tables, "--columns", "KEY[,KEY]|all",
                      "the keys to write, comma separated, after the swept inputs, or all (default: "
                      "the table shows a sweep's swept inputs and main results, one point's every "

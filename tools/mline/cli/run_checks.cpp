@@ -78,6 +78,15 @@ std::optional<run_failure> read_settings(line_run& r) {
     if (o.given("--touchstone-version"))
         s.touchstone_file_version = o.chosen(touchstone_version_choices()).value;
     s.shown_length = r.bare_length;
+    // Board units: lengths in mil or in show the losses and delays per inch.
+    const bool inches =
+        s.shown_length && (s.shown_length->name == "mil" || s.shown_length->name == "in");
+    s.shown_loss = o.given("--loss-unit") ? o.chosen(loss_unit_choices()).value
+                   : inches               ? "dB/in"
+                                          : "";
+    s.shown_delay = o.given("--delay-unit") ? o.chosen(delay_unit_choices()).value
+                    : inches                ? "ps/in"
+                                            : "";
     s.spell = option_spelling;
     s.threads =
         o.given("--threads") ? static_cast<unsigned>(o.count("--threads")) : default_thread_count();

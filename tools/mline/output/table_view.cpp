@@ -54,7 +54,7 @@ struct column_builder {
         if (!q || has(q)) return;
         const bool classic = s.model == line_model::classic;
         columns.push_back({q, classic ? classic_field(q->key, synthesis) : std::nullopt,
-                           shown(*q, s.shown_length), group_start && !columns.empty()});
+                           shown(*q, view_units_of(s)), group_start && !columns.empty()});
     }
 };
 

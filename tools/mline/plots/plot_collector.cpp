@@ -18,13 +18,14 @@ const quantity* find_key(std::span<const quantity* const> keys, std::string_view
     return nullptr;
 }
 
-shown_quantity shown_input(input_id i, const length_unit* lengths) {
+shown_quantity shown_input(input_id i, const view_units& units) {
     const input_traits& s = traits_of(i);
-    if (const quantity* c = find_quantity(s.column)) return shown(*c, lengths);
+    if (const quantity* c = find_quantity(s.column)) return shown(*c, units);
     const std::string name = s.name;
     switch (s.kind) {
     case quantity_kind::length:
-        if (lengths) return {name, std::string(lengths->name), 1 / lengths->metres};
+        if (const length_unit* lengths = units.length)
+            return {name, std::string(lengths->name), 1 / lengths->metres};
         return {name, "mm", 1e3};
     case quantity_kind::frequency:
         return {name, "GHz", 1e-9};
@@ -130,7 +131,7 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
     : plot_(plot) {
     if (!plot_) return;
     inputs_ = choose_plot_inputs(in);
-    const shown_quantity xq = shown_input(inputs_.x, s.shown_length);
+    const shown_quantity xq = shown_input(inputs_.x, view_units_of(s));
     x_scale_ = xq.scale;
     plot_->x_label = axis_title({xq.name}, xq.unit);
     plot_->x_log = in.log_sweep[static_cast<std::size_t>(inputs_.x)];
@@ -142,7 +143,7 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
     for (const std::string& k : s.plot_keys) {
         const quantity* c = find_key(keys, k);
         columns_.push_back(c);
-        const shown_quantity q = shown(*c, s.shown_length);
+        const shown_quantity q = shown(*c, view_units_of(s));
         y_scales_.push_back(q.scale);
         auto at_unit = std::find(axis_units.begin(), axis_units.end(), q.unit);
         if (at_unit == axis_units.end()) at_unit = axis_units.insert(axis_units.end(), q.unit);
@@ -157,12 +158,12 @@ plot_collector::plot_collector(plot_data* plot, const run_inputs& in,
     std::size_t curves = 1;
     if (inputs_.family) {
         family_values_ = in.values_of(*inputs_.family);
-        fq = shown_input(*inputs_.family, s.shown_length);
+        fq = shown_input(*inputs_.family, view_units_of(s));
         curves = family_values_.size();
     }
     for (std::size_t v = 0; v < curves; ++v) {
         for (std::size_t k = 0; k < columns_.size(); ++k) {
-            const std::string key_name = shown(*columns_[k], s.shown_length).name;
+            const std::string key_name = shown(*columns_[k], view_units_of(s)).name;
             plot_series series;
             if (!inputs_.family) {
                 series.name = key_name;
