@@ -203,7 +203,7 @@ class Result:
         return f"<mline.Result shape={self.shape} keys={len(self._keys)} failed={failed}>"
 
 
-def _rows(command: str, threads, kwargs) -> Result:
+def _rows(command: str, threads, keys, kwargs) -> Result:
     numbers, words = _split(command, kwargs)
     arrays = [a for a, _ in numbers.values()]
     try:
@@ -215,17 +215,22 @@ def _rows(command: str, threads, kwargs) -> Result:
         raise ValueError("an argument is an empty array")
     flat = {name: (_np.ascontiguousarray(_np.broadcast_to(a, shape)).ravel(), text)
             for name, (a, text) in numbers.items()}
-    keys, values, errors, notes = _core.run_rows(command, flat, words, points, _threads(threads))
+    if isinstance(keys, str):
+        keys = [keys]
+    keys, values, errors, notes = _core.run_rows(command, flat, words, points, _threads(threads),
+                                                 None if keys is None else list(keys))
     _warn(notes)
     return Result(shape, keys, values, errors)
 
 
-def analyze(line: str = "microstrip", *, threads: int | None = None, **kwargs) -> Result:
-    return _rows("analyze", threads, dict(line=line, **kwargs))
+def analyze(line: str = "microstrip", *, threads: int | None = None, keys=None,
+            **kwargs) -> Result:
+    return _rows("analyze", threads, keys, dict(line=line, **kwargs))
 
 
-def synthesize(line: str = "microstrip", *, threads: int | None = None, **kwargs) -> Result:
-    return _rows("synthesize", threads, dict(line=line, **kwargs))
+def synthesize(line: str = "microstrip", *, threads: int | None = None, keys=None,
+               **kwargs) -> Result:
+    return _rows("synthesize", threads, keys, dict(line=line, **kwargs))
 
 
 class SParams:
@@ -341,7 +346,8 @@ def _arguments_doc(command: str) -> str:
     return ("Numeric arguments (a number in SI units, a string with a unit, or an array):\n"
             + "\n".join(rows) + "\n\nWord arguments (strings):\n" + "\n".join(words) +
             "\n    threads: the engine's threads (default: the machine's cores); the results "
-            "are the same for any number")
+            "are the same for any number"
+            "\n    keys: a list of the result keys to keep (default: every key of the run)")
 
 
 analyze.__doc__ = f"""The line's results at every broadcast point of the arguments, as the line

@@ -30,9 +30,14 @@ namespace {
 // combination of its inputs' indices among their unique values.
 class array_output : public row_consumer {
   public:
-    array_output(const std::vector<const quantity*>& keys, const std::vector<std::int64_t>& first,
-                 double* values, std::size_t points, std::vector<std::string>& errors)
-        : keys_(keys), first_(first), values_(values), points_(points), errors_(errors) {}
+    // keys: the values kept; records: every key of the run, none of which may be infinite
+    // or nan in a sound row (as in the CLI's JSON).
+    array_output(const std::vector<const quantity*>& keys,
+                 const std::vector<const quantity*>& records,
+                 const std::vector<std::int64_t>& first, double* values, std::size_t points,
+                 std::vector<std::string>& errors)
+        : keys_(keys), records_(records), first_(first), values_(values), points_(points),
+          errors_(errors) {}
 
     std::unique_ptr<row_block> begin_block(std::size_t first, std::size_t, bool) override {
         return std::make_unique<block>(*this, first);
@@ -43,7 +48,7 @@ class array_output : public row_consumer {
     struct block : row_block {
         block(array_output& out, std::size_t next) : out(out), next(next) {}
         std::optional<std::string> unwritable(const row& r) const override {
-            for (const quantity* q : out.keys_)
+            for (const quantity* q : out.records_)
                 if (q->known_in(r) && !std::isfinite(q->value(r))) return std::string(q->key);
             return std::nullopt;
         }
@@ -62,6 +67,7 @@ class array_output : public row_consumer {
         std::size_t next;
     };
     const std::vector<const quantity*>& keys_;
+    const std::vector<const quantity*>& records_;
     const std::vector<std::int64_t>& first_;
     double* values_;
     std::size_t points_;
@@ -94,10 +100,17 @@ struct unique_values {
 
 unique_values unique_of(const double* x, std::size_t n) {
     unique_values u;
+    u.index.resize(n);
+    if (std::is_sorted(x, x + n)) { // a linspace, say: one pass
+        for (std::size_t p = 0; p < n; ++p) {
+            if (u.values.empty() || u.values.back() != x[p]) u.values.push_back(x[p]);
+            u.index[p] = u.values.size() - 1;
+        }
+        return u;
+    }
     u.values.assign(x, x + n);
     std::sort(u.values.begin(), u.values.end());
     u.values.erase(std::unique(u.values.begin(), u.values.end()), u.values.end());
-    u.index.resize(n);
     for (std::size_t p = 0; p < n; ++p)
         u.index[p] = static_cast<std::size_t>(
             std::lower_bound(u.values.begin(), u.values.end(), x[p]) - u.values.begin());
@@ -107,12 +120,13 @@ unique_values unique_of(const double* x, std::size_t n) {
 // The rows of every point: the combinations of the inputs' unique values, each point taking
 // its combination's row, when they are not many more than the points; else a run per point.
 py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& words,
-                   std::size_t points, unsigned threads) {
+                   std::size_t points, unsigned threads,
+                   std::optional<std::vector<std::string>> only) {
     // Each input: the values of every point, flat.
     std::vector<std::string> names;
     std::vector<py::array_t<double, py::array::c_style | py::array::forcecast>> arrays;
     std::vector<unique_values> uniques;
-    py::dict unique_inputs;
+    std::vector<std::string> texts;
     for (auto [key, value] : inputs) {
         auto t = value.cast<py::tuple>();
         auto a = t[0].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
@@ -120,20 +134,39 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
             throw std::invalid_argument(key.cast<std::string>() + ": not broadcast");
         uniques.push_back(unique_of(a.data(), points));
         names.push_back(key.cast<std::string>());
-        unique_inputs[key] = py::make_tuple(uniques.back().values, t[1]);
+        texts.push_back(t[1].cast<std::string>());
         arrays.push_back(std::move(a));
     }
     py_run run;
-    make_run(request_of(command, unique_inputs, words, false, threads), run);
+    py_request request = request_of(command, {}, words, false, threads);
+    std::vector<std::size_t> counts;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        counts.push_back(uniques[k].values.size());
+        request.inputs.emplace_back(names[k], py_input{std::move(uniques[k].values), texts[k]});
+    }
+    make_run(request, run);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        uniques[k].values = run.in.values_of(*input_of_python_name(names[k]));
+        if (uniques[k].values.size() != counts[k])
+            throw std::invalid_argument(names[k] + ": cannot be an array with these arguments");
+    }
     const bool synthesis = command == "synthesize";
     const run_columns columns = columns_of_run(run.in, run.settings, synthesis);
-    const std::vector<const quantity*>& keys = columns.records;
+    // keys=: only those, each one the run has.
+    std::vector<const quantity*> keys = columns.records;
+    if (only) {
+        keys.clear();
+        for (const std::string& name : *only) {
+            const auto q = std::find_if(columns.records.begin(), columns.records.end(),
+                                        [&](const quantity* x) { return x->key == name; });
+            if (q == columns.records.end())
+                throw std::invalid_argument("keys: " + name + " is not a key of this run");
+            keys.push_back(*q);
+        }
+    }
     std::vector<std::string> key_names;
     for (const quantity* q : keys)
         key_names.emplace_back(q->key);
-    for (std::size_t k = 0; k < names.size(); ++k)
-        if (run.in.values_of(*input_of_python_name(names[k])).size() != uniques[k].values.size())
-            throw std::invalid_argument(names[k] + ": cannot be an array with these arguments");
 
     py::array_t<double> values({keys.size(), points});
     double* out = values.mutable_data();
@@ -169,7 +202,7 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
                 else
                     copies.emplace_back(p, static_cast<std::size_t>(first[c]));
             }
-            array_output sink(keys, first, out, points, errors);
+            array_output sink(keys, columns.records, first, out, points, errors);
             row_run rr{run.in, run.settings, rc, run.settings.threads};
             rr.warn_failed_rows = false;
             stream_rows(rr, sink, warn);
@@ -187,7 +220,7 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
                     v = {uniques[k].values[uniques[k].index[p]]};
                 }
                 first[0] = static_cast<std::int64_t>(p);
-                array_output sink(keys, first, out, points, errors);
+                array_output sink(keys, columns.records, first, out, points, errors);
                 row_run rr{one, run.settings, rc, 1};
                 rr.warn_failed_rows = false;
                 stream_rows(rr, sink, warn);
@@ -241,7 +274,7 @@ PYBIND11_MODULE(_core, m) {
     m.def("parse", &parse_values, py::arg("name"), py::arg("text"),
           "The values of the argument's text in SI units, as the command line reads them.");
     m.def("run_rows", &run_rows, py::arg("command"), py::arg("inputs"), py::arg("words"),
-          py::arg("points"), py::arg("threads"),
+          py::arg("points"), py::arg("threads"), py::arg("keys") = py::none(),
           "The rows of analyze or synthesize: (keys, values[key, point], errors, warnings).");
     m.def("run_touchstone", &run_touchstone, py::arg("inputs"), py::arg("words"),
           py::arg("mixed_mode"), py::arg("threads"),

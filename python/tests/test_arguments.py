@@ -108,3 +108,14 @@ def test_version_and_documentation():
     assert mline.__version__ in out
     for f in (mline.analyze, mline.synthesize, mline.sparams):
         assert "mask_t:" in f.__doc__ and "[m]" in f.__doc__ and "[Hz]" in f.__doc__
+
+
+@pytest.mark.filterwarnings("ignore::mline.RangeWarning")
+def test_keys_keeps_only_the_keys_asked_for_with_the_same_values():
+    kw = dict(w=np.linspace(1e-3, 3e-3, 7)[:, None], f="1GHz:40GHz:5", **MICROSTRIP)
+    every = mline.analyze(**kw)
+    some = mline.analyze(keys=["eeff", "z0_ohm"], **kw)
+    assert some.keys() == ["eeff", "z0_ohm"]
+    np.testing.assert_array_equal(some["z0_ohm"], every["z0_ohm"])
+    with pytest.raises(ValueError, match="keys: z_odd_ohm is not a key"):
+        mline.analyze(keys=["z_odd_ohm"], **kw)
