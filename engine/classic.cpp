@@ -181,7 +181,7 @@ std::optional<classic_refusal> classic_value_refusal(const run_inputs& in) {
         for (double v : values) {
             const std::optional<std::string> why = classic_value_refusal(i, v);
             if (!why) continue;
-            std::string message = "--" + std::string(traits_of(i).name) + " " +
+            std::string message = "{" + std::string(traits_of(i).name) + "}" + " " +
                                   in.texts[static_cast<std::size_t>(i)] + ": " + *why;
             if (values.size() > 1) message += " (" + shortest(v) + ")";
             return classic_refusal{message, 2};

@@ -41,12 +41,12 @@ double phase_constant_rad_per_m(const lines::line_result& res, double f_hz) {
     return sum / res.mode_count;
 }
 
-row classic_synthesis_row(const input_point& p, row r) {
+row classic_synthesis_row(const run_settings& s, const input_point& p, row r) {
     const double target = value_of(p, input_id::z0);
     const auto design = classic_synthesis(r.section.er, r.section.h_m, target);
     if (const auto* why = std::get_if<classic_refusal>(&design)) {
         r.section.w_m = NAN;
-        r.error = "--z0 " + shortest(target) + ": " + why->message;
+        r.error = spelled(s, "{z0} " + shortest(target) + ": " + why->message);
         return r;
     }
     const classic_design* d = &std::get<classic_design>(design);
@@ -110,7 +110,7 @@ row failed_row(const run_settings& s, const input_point& p, bool synthesis, std:
 row synthesize_row(const run_settings& s, const input_point& p, solver_cache& cache,
                    run_warnings& w) {
     row r = start_row(s, p);
-    if (s.model == line_model::classic) return classic_synthesis_row(p, std::move(r));
+    if (s.model == line_model::classic) return classic_synthesis_row(s, p, std::move(r));
     const synthesis_context context{s.line, s.solver, s.options, field_options_at(s, p),
                                     s.on_synthesis_solve};
     auto solved = solve_point(s.synthesis, context, r.section, p, r.f_hz);
@@ -129,7 +129,7 @@ row synthesize_row(const run_settings& s, const input_point& p, solver_cache& ca
 void warn_loss_without_thickness(const input_point& p, run_warnings& warn) {
     if (value_of(p, input_id::rho) > 0 && !(value_of(p, input_id::t) > 0))
         warn.once(run_warnings::loss_without_thickness,
-                  "the conductor loss needs a strip thickness (--t above 0): taken as zero");
+                  "the conductor loss needs a strip thickness ({t} above 0): taken as zero");
 }
 
 } // namespace mline

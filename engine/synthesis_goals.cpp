@@ -15,7 +15,7 @@ namespace mline {
 namespace {
 
 std::string option_name(input_id i) {
-    return "--" + std::string(traits_of(i).name);
+    return "{" + std::string(traits_of(i).name) + "}";
 }
 
 lines::solved_dimension dimension_of(input_id i) {
@@ -205,51 +205,51 @@ bool given(const run_inputs& in, input_id i) {
 
 std::variant<synthesis_plan, std::string> plan_synthesis(const line_type_entry& e,
                                                          const run_inputs& in) {
-    const std::string line = "--line " + std::string(e.name);
+    const std::string line = "{line} " + std::string(e.name);
     const bool coupled = e.coupled;
     if (!coupled) {
         for (input_id i : {input_id::zdiff, input_id::z_even, input_id::z_odd, input_id::coupling})
             if (given(in, i)) return option_name(i) + ": only for a coupled line, not " + line;
-        if (!given(in, input_id::z0)) return "--z0 is required";
+        if (!given(in, input_id::z0)) return "{z0} is required";
         if (has(e.takes, input_id::g)) {
             const bool w = given(in, input_id::w), g = given(in, input_id::g);
-            if (w == g) return line + ": give one of --w and --g, and synthesize solves the other";
+            if (w == g) return line + ": give one of {w} and {g}, and synthesize solves the other";
             return synthesis_plan{synthesis_goal::z0, set_of(w ? input_id::g : input_id::w)};
         }
-        if (given(in, input_id::w)) return "--w: synthesize solves the width; leave --w out";
+        if (given(in, input_id::w)) return "{w}: synthesize solves the width; leave {w} out";
         return synthesis_plan{synthesis_goal::z0, set_of(input_id::w)};
     }
     const bool zdiff = given(in, input_id::zdiff);
     const bool even_odd = given(in, input_id::z_even) || given(in, input_id::z_odd);
     const bool coupling = given(in, input_id::coupling);
     if (zdiff + even_odd + coupling != 1)
-        return line + ": give one target: --zdiff, --z-even with --z-odd, or --coupling with --z0";
+        return line + ": give one target: {zdiff}, {z-even} with {z-odd}, or {coupling} with {z0}";
     // A pair coupled across its layers, not across a gap (broadside): synthesize solves its
     // width for a differential impedance.
     if (!has(e.takes, input_id::s)) {
-        if (!zdiff) return line + ": synthesize takes --zdiff, and solves --w";
-        if (given(in, input_id::z0)) return "--z0: not with --zdiff";
-        if (given(in, input_id::w)) return "--w: synthesize solves the width; leave --w out";
+        if (!zdiff) return line + ": synthesize takes {zdiff}, and solves {w}";
+        if (given(in, input_id::z0)) return "{z0}: not with {zdiff}";
+        if (given(in, input_id::w)) return "{w}: synthesize solves the width; leave {w} out";
         return synthesis_plan{synthesis_goal::z_diff, set_of(input_id::w)};
     }
     if (zdiff) {
-        if (given(in, input_id::z0)) return "--z0: not with --zdiff";
+        if (given(in, input_id::z0)) return "{z0}: not with {zdiff}";
         const bool w = given(in, input_id::w), s = given(in, input_id::s);
-        if (w == s) return "--zdiff: give one of --w and --s, and synthesize solves the other";
+        if (w == s) return "{zdiff}: give one of {w} and {s}, and synthesize solves the other";
         return synthesis_plan{synthesis_goal::z_diff, set_of(w ? input_id::s : input_id::w)};
     }
     for (input_id i : {input_id::w, input_id::s})
         if (given(in, i))
-            return option_name(i) + ": synthesize solves both --w and --s for " +
-                   (coupling ? "--coupling" : "--z-even and --z-odd") + "; leave " +
+            return option_name(i) + ": synthesize solves both {w} and {s} for " +
+                   (coupling ? "{coupling}" : "{z-even} and {z-odd}") + "; leave " +
                    option_name(i) + " out";
     if (even_odd) {
         if (!given(in, input_id::z_even) || !given(in, input_id::z_odd))
-            return "--z-even and --z-odd go together";
-        if (given(in, input_id::z0)) return "--z0: not with --z-even and --z-odd";
+            return "{z-even} and {z-odd} go together";
+        if (given(in, input_id::z0)) return "{z0}: not with {z-even} and {z-odd}";
         return synthesis_plan{synthesis_goal::z_even_odd, set_of(input_id::w, input_id::s)};
     }
-    if (!given(in, input_id::z0)) return "--coupling needs --z0, the coupler's impedance";
+    if (!given(in, input_id::z0)) return "{coupling} needs {z0}, the coupler's impedance";
     return synthesis_plan{synthesis_goal::coupling, set_of(input_id::w, input_id::s)};
 }
 
@@ -279,21 +279,21 @@ std::variant<solved_point, std::string> solve_point(const synthesis_plan& plan,
     switch (plan.goal) {
     case synthesis_goal::z0:
         g.dimension = has(plan.solves, input_id::g) ? input_id::g : input_id::w;
-        targets = "--z0 " + shortest(value_of(p, input_id::z0)) + " ohm";
+        targets = "{z0} " + shortest(value_of(p, input_id::z0)) + " ohm";
         what = "on this substrate the line";
         break;
     case synthesis_goal::z_diff:
         g.dimension = has(plan.solves, input_id::s) ? input_id::s : input_id::w;
-        targets = "--zdiff " + shortest(value_of(p, input_id::zdiff)) + " ohm";
+        targets = "{zdiff} " + shortest(value_of(p, input_id::zdiff)) + " ohm";
         break;
     case synthesis_goal::z_even_odd: {
         const double ze = value_of(p, input_id::z_even), zo = value_of(p, input_id::z_odd);
-        targets = "--z-even " + shortest(ze) + " ohm with --z-odd " + shortest(zo) + " ohm";
+        targets = "{z-even} " + shortest(ze) + " ohm with {z-odd} " + shortest(zo) + " ohm";
         if (!(ze > zo)) return targets + ": the even-mode impedance must be the higher";
         break;
     }
     case synthesis_goal::coupling:
-        targets = "--coupling " + shortest(value_of(p, input_id::coupling)) + " dB with --z0 " +
+        targets = "{coupling} " + shortest(value_of(p, input_id::coupling)) + " dB with {z0} " +
                   shortest(value_of(p, input_id::z0)) + " ohm";
         break;
     }

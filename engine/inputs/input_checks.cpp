@@ -25,11 +25,11 @@ std::optional<std::string> length_as_phase(run_inputs& in, bool sparams) {
     const auto phase = static_cast<std::size_t>(input_id::phase);
     if (!in.given(input_id::len) || !is_angle_text(in.texts[len])) return std::nullopt;
     if (sparams)
-        return "--len " + in.texts[len] +
+        return "{len} " + in.texts[len] +
                ": sparams needs a physical length (an electrical length holds at one "
                "frequency only)";
     if (in.given(input_id::phase))
-        return "--len " + in.texts[len] + " and --phase " + in.texts[phase] +
+        return "{len} " + in.texts[len] + " and {phase} " + in.texts[phase] +
                ": both give the electrical length; give one";
     in.values[phase] = std::move(in.values[len]);
     in.texts[phase] = std::move(in.texts[len]);
@@ -47,12 +47,12 @@ std::optional<std::string> check_phase(const run_inputs& in) {
     if (!in.given(input_id::phase)) return std::nullopt;
     const std::string& phase = text_of(in, input_id::phase);
     if (!in.given(input_id::f))
-        return "--phase " + phase +
-               ": an electrical length needs --f, the frequency at which "
+        return "{phase} " + phase +
+               ": an electrical length needs {f}, the frequency at which "
                "it holds";
     for (double f : in.values_of(input_id::f))
         if (f == 0)
-            return "--phase " + phase + " with --f " + text_of(in, input_id::f) +
+            return "{phase} " + phase + " with {f} " + text_of(in, input_id::f) +
                    ": a phase needs a frequency above zero";
     return std::nullopt;
 }
@@ -61,16 +61,16 @@ std::optional<std::string> check_roughness(lines::roughness_model model, const r
                                            std::vector<std::string>& notes) {
     const bool huray = model == lines::roughness_model::huray;
     if (huray && (!in.given(input_id::huray_radius) || !in.given(input_id::huray_ratio)))
-        return "--roughness huray needs --huray-radius (the nodule radius) and --huray-ratio "
+        return "{roughness} huray needs {huray-radius} (the nodule radius) and {huray-ratio} "
                "(their surface over the flat area)";
     if (!huray)
         for (input_id i : {input_id::huray_radius, input_id::huray_ratio})
             if (in.given(i))
-                return "--" + std::string(traits_of(i).name) + ": only with --roughness huray";
+                return "{" + std::string(traits_of(i).name) + "}" + ": only with {roughness} huray";
     if (huray && in.given(input_id::rough))
-        notes.push_back("--rough " + text_of(in, input_id::rough) +
-                        ": ignored: the Huray roughness model reads --huray-radius and "
-                        "--huray-ratio");
+        notes.push_back("{rough} " + text_of(in, input_id::rough) +
+                        ": ignored: the Huray roughness model reads {huray-radius} and "
+                        "{huray-ratio}");
     return std::nullopt;
 }
 

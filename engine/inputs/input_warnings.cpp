@@ -18,11 +18,11 @@ struct plausible_range {
 // Board dimensions from 1 µm (thin films) to 10 cm; frequencies to 1 THz; the permittivity
 // of ceramics to 100; loss tangents of lossy laminates to 0.5.
 constexpr plausible_range ranges[] = {
-    {"--h", "a substrate height", 1e-6, 0.1, "1 um", "10 cm", "m"},
-    {"--w", "a strip width", 1e-6, 0.1, "1 um", "10 cm", "m"},
-    {"--f", "a frequency", 0, 1e12, "", "1 THz", "Hz"},
-    {"--er", "a relative permittivity", 0, 100, "", "100", ""},
-    {"--tand", "a loss tangent", 0, 0.5, "", "0.5", ""},
+    {"{h}", "a substrate height", 1e-6, 0.1, "1 um", "10 cm", "m"},
+    {"{w}", "a strip width", 1e-6, 0.1, "1 um", "10 cm", "m"},
+    {"{f}", "a frequency", 0, 1e12, "", "1 THz", "Hz"},
+    {"{er}", "a relative permittivity", 0, 100, "", "100", ""},
+    {"{tand}", "a loss tangent", 0, 0.5, "", "0.5", ""},
 };
 
 // What the classic closed forms leave out, by the option that asks for it.
@@ -32,20 +32,20 @@ struct ignored_option {
 };
 
 constexpr ignored_option classic_lacks[] = {
-    {"--t", "strip thickness"},
-    {"--tand", "dielectric loss"},
-    {"--rho", "conductor loss"},
-    {"--sigma", "conductor loss"},
-    {"--metal", "conductor loss"},
-    {"--rough", "surface roughness"},
-    {"--roughness", "surface roughness"},
-    {"--huray-radius", "surface roughness"},
-    {"--huray-ratio", "surface roughness"},
-    {"--dispersion", "dispersion"},
-    {"--dielectric", "frequency-dependent permittivity"},
-    {"--f-ref", "frequency-dependent permittivity"},
-    {"--ds-f-low", "frequency-dependent permittivity"},
-    {"--ds-f-high", "frequency-dependent permittivity"},
+    {"{t}", "strip thickness"},
+    {"{tand}", "dielectric loss"},
+    {"{rho}", "conductor loss"},
+    {"{sigma}", "conductor loss"},
+    {"{metal}", "conductor loss"},
+    {"{rough}", "surface roughness"},
+    {"{roughness}", "surface roughness"},
+    {"{huray-radius}", "surface roughness"},
+    {"{huray-ratio}", "surface roughness"},
+    {"{dispersion}", "dispersion"},
+    {"{dielectric}", "frequency-dependent permittivity"},
+    {"{f-ref}", "frequency-dependent permittivity"},
+    {"{ds-f-low}", "frequency-dependent permittivity"},
+    {"{ds-f-high}", "frequency-dependent permittivity"},
 };
 
 } // namespace

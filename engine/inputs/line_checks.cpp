@@ -18,7 +18,8 @@ std::string nearest_line_type(const std::string& typed) {
 }
 
 std::string option_text(const run_inputs& in, input_id i) {
-    return ("--" + std::string(traits_of(i).name)) + " " + in.texts[static_cast<std::size_t>(i)];
+    return ("{" + std::string(traits_of(i).name) + "}") + " " +
+           in.texts[static_cast<std::size_t>(i)];
 }
 
 // Every point keeps `smaller` below `larger`: the axes are independent, so the largest of
@@ -34,12 +35,12 @@ std::optional<run_failure> check_rule(const line_type_entry& e, const geometry_r
     if (most < least) return std::nullopt;
     std::string text = option_text(in, r.smaller);
     if (a.size() > 1) text += " (" + shortest(most) + " m)";
-    std::string other =
-        in.given(larger) ? option_text(in, larger) : "--" + std::string(traits_of(larger).name);
-    if (larger != r.larger) other += " (which --h-above follows)";
+    std::string other = in.given(larger) ? option_text(in, larger)
+                                         : "{" + std::string(traits_of(larger).name) + "}";
+    if (larger != r.larger) other += " (which {h-above} follows)";
     if (b.size() > 1) other += " (" + shortest(least) + " m)";
     return bad_input(text + ": " + traits_of(r.smaller).what + " must be less than " +
-                     traits_of(r.larger).what + ", " + other + ", for --line " +
+                     traits_of(r.larger).what + ", " + other + ", for {line} " +
                      std::string(e.name));
 }
 
@@ -49,17 +50,17 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
                                       command_kind command, run_settings& s) {
     const line_type_entry* e = find_line_type(w.line);
     if (!e)
-        return bad_input("--line " + w.line + ": unknown line type" + nearest_line_type(w.line) +
+        return bad_input("{line} " + w.line + ": unknown line type" + nearest_line_type(w.line) +
                          "; the types are " + line_type_names());
     s.line = e;
-    const std::string line = "--line " + std::string(e->name);
+    const std::string line = "{line} " + std::string(e->name);
     s.solver = w.solver == "field" ? solver_kind::field : solver_kind::closed;
     if (s.model == line_model::classic && !e->classic)
-        return bad_input("--model classic: only for --line microstrip");
+        return bad_input("{model} classic: only for {line} microstrip");
     if (!w.conductor_loss.empty()) {
         if (e->type != lines::line_type::microstrip)
             return bad_input(
-                "--conductor-loss: only for --line microstrip (the other types use the "
+                "{conductor-loss}: only for {line} microstrip (the other types use the "
                 "incremental-inductance rule)");
         s.options.conductor_loss = w.conductor_loss == "wheeler"
                                        ? lines::conductor_loss_model::wheeler
@@ -74,13 +75,13 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
         const input_traits& o = traits_of(i);
         if (!has(e->takes, i)) {
             if (in.given(i))
-                return bad_input("--" + std::string(o.name) + ": not an option of " + line + " (" +
-                                 o.what + ")");
+                return bad_input("{" + std::string(o.name) + "}" + ": not an option of " + line +
+                                 " (" + o.what + ")");
             continue;
         }
         const bool solved = command == command_kind::synthesize && has(s.synthesis.solves, i);
         if (has(e->needs, i) && !in.given(i) && !solved)
-            return bad_input("--" + std::string(o.name) + " is required for " + line + " (" +
+            return bad_input("{" + std::string(o.name) + "}" + " is required for " + line + " (" +
                              o.what + ")");
     }
     for (const geometry_rule& r : e->rules) {
@@ -88,7 +89,7 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
         if (auto f = check_rule(*e, r, in)) return f;
     }
     if (s.solver == solver_kind::field && !e->field)
-        return bad_input("--solver field: not available yet for " + line);
+        return bad_input("{solver} field: not available yet for " + line);
     if (s.solver == solver_kind::closed && !e->closed)
         return bad_input(line + ": not available yet");
     return std::nullopt;

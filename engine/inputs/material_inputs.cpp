@@ -26,7 +26,7 @@ std::optional<std::string> apply_substrate(const std::string& name,
             names.push_back(x.name);
             list += (list.empty() ? "" : ", ") + x.name;
         }
-        return "--substrate " + name + ": unknown substrate" + did_you_mean(name, names) +
+        return "{substrate} " + name + ": unknown substrate" + did_you_mean(name, names) +
                "; the presets are " + list + " (mline materials describes them)";
     }
     chosen.preset = *s;
@@ -53,8 +53,8 @@ void apply_conductivity(run_inputs& in) {
 // those is tried with that pair.
 std::optional<std::string> check_wideband_fit(const run_inputs& in) {
     if (!in.given(input_id::f_ref) && in.values_of(input_id::f_ref).front() == 0)
-        return "--dielectric ds needs --f-ref, the frequency at which --er and --tand hold "
-               "(a --substrate preset gives its own)";
+        return "{dielectric} ds needs {f-ref}, the frequency at which {er} and {tand} hold "
+               "(a {substrate} preset gives its own)";
     const auto& er = in.values_of(input_id::er);
     const auto& tand = in.values_of(input_id::tand);
     const double er_min = *std::min_element(er.begin(), er.end());
@@ -63,7 +63,7 @@ std::optional<std::string> check_wideband_fit(const run_inputs& in) {
     const auto& lo = in.values_of(input_id::ds_f_low);
     const auto& hi = in.values_of(input_id::ds_f_high);
     if (fs.size() * lo.size() * hi.size() > 100000)
-        return "--f-ref, --ds-f-low and --ds-f-high: too many combinations to check (at most "
+        return "{f-ref}, {ds-f-low} and {ds-f-high}: too many combinations to check (at most "
                "100000)";
     for (double f : fs)
         for (double a : lo)
@@ -71,7 +71,7 @@ std::optional<std::string> check_wideband_fit(const run_inputs& in) {
                 try {
                     lines::fit_djordjevic_sarkar(er_min, tand_max, f, a, b);
                 } catch (const lines::model_error& e) {
-                    return std::string("--dielectric ds: ") + e.what();
+                    return std::string("{dielectric} ds: ") + e.what();
                 }
             }
     return std::nullopt;
@@ -88,7 +88,7 @@ std::optional<std::string> apply_materials(const material_words& words, run_inpu
             return e;
     }
     if (!in.given(input_id::er) && !chosen.preset)
-        return "needs --er (the relative permittivity of the substrate) or --substrate NAME";
+        return "needs {er} (the relative permittivity of the substrate) or {substrate} NAME";
     if (!words.metal.empty()) {
         const auto m = find_metal(words.metal);
         if (auto* e = std::get_if<parse_error>(&m)) return e->message;

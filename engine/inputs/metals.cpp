@@ -41,8 +41,8 @@ std::variant<const metal*, parse_error> find_metal(std::string_view text) {
     const std::string lower = lower_case(text);
     for (const metal& m : table)
         if (m.name == lower || (!m.aliases.empty() && m.aliases == lower)) return &m;
-    return parse_error{"--metal " + std::string(text) + ": unknown metal; choose " +
-                       metal_names_text(" or ") + " (or give --rho or --sigma)" +
+    return parse_error{"{metal} " + std::string(text) + ": unknown metal; choose " +
+                       metal_names_text(" or ") + " (or give {rho} or {sigma})" +
                        did_you_mean(text, metal_names())};
 }
 

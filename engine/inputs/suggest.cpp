@@ -29,9 +29,9 @@ struct guess_table {
 };
 
 const guess_table tables[] = {
-    {"--t", thickness},        {"--rough", surface},       {"--huray-radius", surface},
-    {"--len", line_length},    {"--f", frequency},         {"--f-ref", frequency},
-    {"--ds-f-low", frequency}, {"--ds-f-high", frequency},
+    {"{t}", thickness},        {"{rough}", surface},       {"{huray-radius}", surface},
+    {"{len}", line_length},    {"{f}", frequency},         {"{f-ref}", frequency},
+    {"{ds-f-low}", frequency}, {"{ds-f-high}", frequency},
 };
 
 } // namespace

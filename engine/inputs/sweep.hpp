@@ -24,7 +24,7 @@ struct sweep_values {
 
 // How an option reads its values.
 struct sweep_rules {
-    std::string_view option;                  // "--h", for the unit a bare number suggests
+    std::string_view option;                  // "{h}", for the unit a bare number suggests
     const length_unit* bare_length = nullptr; // --units: the unit of a bare length
 };
 

@@ -115,15 +115,7 @@ void read_settings(const py_request& r, run_settings& s) {
     s.touchstone = chosen(r, "touchstone", touchstone_choices());
     if (r.words.count("touchstone_version"))
         s.touchstone_file_version = chosen(r, "touchstone_version", touchstone_version_choices());
-    s.spell = [](std::string_view name) -> std::string {
-        if (auto i = input_of_python_name(name)) return python_name(*i);
-        for (std::size_t k = 0; k < input_count; ++k)
-            if (traits_of(static_cast<input_id>(k)).name == name)
-                return python_name(static_cast<input_id>(k));
-        for (std::string_view w : {"line", "dispersion", "solver"})
-            if (w == name) return std::string(name);
-        return "";
-    };
+    s.spell = python_spelling;
     s.threads = r.threads;
 }
 
@@ -151,7 +143,26 @@ std::optional<input_id> input_of_python_name(std::string_view name) {
     return std::nullopt;
 }
 
-std::string in_python_words(std::string_view text) {
+std::string python_spelling(std::string_view name) {
+    if (auto i = input_of_python_name(name)) return python_name(*i);
+    for (std::size_t k = 0; k < input_count; ++k)
+        if (traits_of(static_cast<input_id>(k)).name == name)
+            return python_name(static_cast<input_id>(k));
+    const std::string option = "--" + std::string(name);
+    for (const option_row& row : option_table())
+        if (long_name(row) == option) {
+            std::string word(name);
+            for (char& c : word)
+                if (c == '-') c = '_';
+            return word;
+        }
+    return "";
+}
+
+std::string in_python_words(std::string_view model_text) {
+    // The engine names inputs in braces ("{w}"); what it spells as options is read too.
+    const std::string braced = lines::spell_inputs(model_text, python_spelling);
+    const std::string_view text = braced;
     std::string out;
     for (std::size_t k = 0; k < text.size();) {
         const bool option = text.compare(k, 2, "--") == 0 && k + 2 < text.size() &&
@@ -185,7 +196,7 @@ std::vector<double> parse_values(const std::string& name, const std::string& tex
     if (text.empty()) refuse(name + ": missing value");
     quantity_kind kind = traits_of(*i).kind;
     if (*i == input_id::phase && is_angle_text(text)) kind = quantity_kind::angle;
-    const std::string option = "--" + std::string(traits_of(*i).name);
+    const std::string option = "{" + std::string(traits_of(*i).name) + "}";
     auto parsed = parse_sweep(text, kind, {option});
     if (auto* e = std::get_if<parse_error>(&parsed)) refuse(name + " " + text + ": " + e->message);
     return std::get<sweep_values>(parsed).values;

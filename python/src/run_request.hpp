@@ -47,6 +47,8 @@ std::string python_name(input_id i);
 // The input of a Python name, or nothing.
 std::optional<input_id> input_of_python_name(std::string_view name);
 // The text with every option ("--mask-t") said as its Python name ("mask_t").
+// The Python name of a quantity or option the engine names ("mask-t" gives "mask_t").
+std::string python_spelling(std::string_view name);
 std::string in_python_words(std::string_view text);
 
 // The checked run: values as given (sparams keeps the frequencies' order), notes to warn of.

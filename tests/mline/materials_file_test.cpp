@@ -139,6 +139,6 @@ TEST(Metals, NamesMatchWithoutCaseAndMistakesSuggestTheNearest) {
     const auto bad = find_metal("coper");
     ASSERT_TRUE(std::holds_alternative<parse_error>(bad));
     EXPECT_EQ(std::get<parse_error>(bad).message,
-              "--metal coper: unknown metal; choose copper, gold, silver or aluminium (or give "
-              "--rho or --sigma) (did you mean copper?)");
+              "{metal} coper: unknown metal; choose copper, gold, silver or aluminium (or give "
+              "{rho} or {sigma}) (did you mean copper?)");
 }

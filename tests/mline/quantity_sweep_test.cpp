@@ -194,32 +194,32 @@ TEST(Sweep, BareLengthsAndFrequenciesAreErrorsThatSuggestAUnit) {
         const char* message;
     };
     const bare_case cases[] = {
-        {"--h", "1.6", quantity_kind::length, "a length needs a unit, for example 1.6mm"},
-        {"--h", "62", quantity_kind::length, "a length needs a unit, for example 62mil"},
-        {"--t", "35", quantity_kind::thickness, "a length needs a unit, for example 35um"},
-        {"--t", "1", quantity_kind::thickness, "a length needs a unit, for example 1oz"},
-        {"--f", "2.4", quantity_kind::frequency, "a frequency needs a unit, for example 2.4GHz"},
-        {"--f", "900", quantity_kind::frequency, "a frequency needs a unit, for example 900MHz"},
-        {"--f", "1:10GHz:10", quantity_kind::frequency,
+        {"{h}", "1.6", quantity_kind::length, "a length needs a unit, for example 1.6mm"},
+        {"{h}", "62", quantity_kind::length, "a length needs a unit, for example 62mil"},
+        {"{t}", "35", quantity_kind::thickness, "a length needs a unit, for example 35um"},
+        {"{t}", "1", quantity_kind::thickness, "a length needs a unit, for example 1oz"},
+        {"{f}", "2.4", quantity_kind::frequency, "a frequency needs a unit, for example 2.4GHz"},
+        {"{f}", "900", quantity_kind::frequency, "a frequency needs a unit, for example 900MHz"},
+        {"{f}", "1:10GHz:10", quantity_kind::frequency,
          "a frequency needs a unit, for example 1GHz"},
-        {"--w", "2,3mm", quantity_kind::length,
+        {"{w}", "2,3mm", quantity_kind::length,
          "'2,3mm' reads as two values, 2 and 3mm; a decimal takes a point: 2.3mm"},
-        {"--w", "1.5,3mm", quantity_kind::length,
+        {"{w}", "1.5,3mm", quantity_kind::length,
          "'1.5' has no unit: a length needs one, for example 1.5mm"},
         // A zero before the comma, or no unit at all: still a decimal comma, or a value twice.
-        {"--h", "0,2mm", quantity_kind::length,
+        {"{h}", "0,2mm", quantity_kind::length,
          "'0,2mm' reads as two values, 0 and 2mm; a decimal takes a point: 0.2mm"},
-        {"--f", "0,1GHz", quantity_kind::frequency,
+        {"{f}", "0,1GHz", quantity_kind::frequency,
          "'0,1GHz' reads as two values, 0 and 1GHz; a decimal takes a point: 0.1GHz"},
-        {"--er", "4,4", quantity_kind::plain,
+        {"{er}", "4,4", quantity_kind::plain,
          "'4' is given twice: a list needs each value once; a decimal takes a point: 4.4"},
-        {"--w", "1mm,1000um", quantity_kind::length,
+        {"{w}", "1mm,1000um", quantity_kind::length,
          "'1mm' and '1000um' are one value: a list needs each value once"},
-        {"--w", "1mm:3mm:3,2mm", quantity_kind::length,
+        {"{w}", "1mm:3mm:3,2mm", quantity_kind::length,
          "'1mm:3mm:3' and '2mm' are one value: a list needs each value once"},
-        {"--f", "2.4Ghz", quantity_kind::frequency,
+        {"{f}", "2.4Ghz", quantity_kind::frequency,
          "unknown unit 'Ghz' in '2.4Ghz' (did you mean GHz? the base unit is Hz)"},
-        {"--f", "2.4mhz", quantity_kind::frequency,
+        {"{f}", "2.4mhz", quantity_kind::frequency,
          "unknown unit 'mhz' in '2.4mhz' (did you mean MHz? the base unit is Hz)"},
     };
     for (const bare_case& c : cases) {
@@ -228,7 +228,7 @@ TEST(Sweep, BareLengthsAndFrequenciesAreErrorsThatSuggestAUnit) {
         EXPECT_EQ(std::get<parse_error>(r).message, c.message);
     }
     // With --units, a bare length is in that unit; a decimal comma is still an error.
-    const sweep_rules in_mils{.option = "--w", .bare_length = find_length_unit("mil")};
+    const sweep_rules in_mils{.option = "{w}", .bare_length = find_length_unit("mil")};
     EXPECT_EQ(std::get<sweep_values>(parse_sweep("10,12", quantity_kind::length, in_mils)).values,
               (std::vector<double>{254e-6, 304.8e-6}));
     EXPECT_TRUE(

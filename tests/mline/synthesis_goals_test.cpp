@@ -177,7 +177,7 @@ TEST(SynthesisGoals, TargetsOutOfReachNameTheReachableRange) {
     p[static_cast<std::size_t>(input_id::zdiff)] = 1000;
     auto r = solve_point({synthesis_goal::z_diff, set_of(input_id::w)}, c, start, p, 1e9);
     ASSERT_TRUE(std::holds_alternative<std::string>(r));
-    EXPECT_NE(std::get<std::string>(r).find("--zdiff 1000 ohm cannot be reached"),
+    EXPECT_NE(std::get<std::string>(r).find("{zdiff} 1000 ohm cannot be reached"),
               std::string::npos)
         << std::get<std::string>(r);
     // Ze below Zo is no pair of coupled strips.
@@ -200,12 +200,12 @@ TEST(SynthesisGoals, PlansFollowTheTargetsAndDimensionsGiven) {
     using lt = lines::line_type;
     const plan_case cases[] = {
         {lt::microstrip, {input_id::z0}, "", synthesis_goal::z0, set_of(input_id::w)},
-        {lt::microstrip, {input_id::z0, input_id::w}, "--w: synthesize solves the width"},
-        {lt::microstrip, {input_id::zdiff}, "--zdiff: only for a coupled line"},
-        {lt::microstrip, {}, "--z0 is required"},
+        {lt::microstrip, {input_id::z0, input_id::w}, "{w}: synthesize solves the width"},
+        {lt::microstrip, {input_id::zdiff}, "{zdiff}: only for a coupled line"},
+        {lt::microstrip, {}, "{z0} is required"},
         {lt::cpw, {input_id::z0, input_id::g}, "", synthesis_goal::z0, set_of(input_id::w)},
         {lt::cpw, {input_id::z0, input_id::w}, "", synthesis_goal::z0, set_of(input_id::g)},
-        {lt::cpw, {input_id::z0, input_id::w, input_id::g}, "give one of --w and --g"},
+        {lt::cpw, {input_id::z0, input_id::w, input_id::g}, "give one of {w} and {g}"},
         {lt::coupled_microstrip,
          {input_id::zdiff, input_id::s},
          "",
@@ -216,7 +216,7 @@ TEST(SynthesisGoals, PlansFollowTheTargetsAndDimensionsGiven) {
          "",
          synthesis_goal::z_diff,
          set_of(input_id::s)},
-        {lt::coupled_microstrip, {input_id::zdiff}, "give one of --w and --s"},
+        {lt::coupled_microstrip, {input_id::zdiff}, "give one of {w} and {s}"},
         {lt::coupled_microstrip,
          {input_id::z_even, input_id::z_odd},
          "",
@@ -228,8 +228,8 @@ TEST(SynthesisGoals, PlansFollowTheTargetsAndDimensionsGiven) {
          "",
          synthesis_goal::coupling,
          set_of(input_id::w, input_id::s)},
-        {lt::coupled_stripline, {input_id::coupling}, "--coupling needs --z0"},
-        {lt::coupled_stripline, {input_id::coupling, input_id::z0, input_id::s}, "leave --s out"},
+        {lt::coupled_stripline, {input_id::coupling}, "{coupling} needs {z0}"},
+        {lt::coupled_stripline, {input_id::coupling, input_id::z0, input_id::s}, "leave {s} out"},
         {lt::coupled_stripline, {input_id::z0}, "give one target"},
         {lt::coupled_stripline,
          {input_id::zdiff, input_id::coupling, input_id::z0},
@@ -259,7 +259,7 @@ namespace {
 class narrow_line final : public lines::line_solver {
   public:
     explicit narrow_line(const lines::line_section& s) : s_(s) {
-        if (s.w_m / s.h_m < 0.01) throw lines::model_error("--w: too narrow for the model");
+        if (s.w_m / s.h_m < 0.01) throw lines::model_error("{w}: too narrow for the model");
     }
     lines::line_result at(double) const override {
         lines::line_result r;
@@ -304,6 +304,6 @@ TEST(SynthesisGoals, TheSearchNarrowsToWhereTheModelHolds) {
     const auto beyond = solve_point({synthesis_goal::z0, set_of(input_id::w)}, c, start, p, 0);
     ASSERT_TRUE(std::holds_alternative<std::string>(beyond));
     const std::string& why = std::get<std::string>(beyond);
-    EXPECT_NE(why.find("--z0 99.5 ohm cannot be reached"), std::string::npos) << why;
+    EXPECT_NE(why.find("{z0} 99.5 ohm cannot be reached"), std::string::npos) << why;
     EXPECT_NE(why.find("(W/h from 0.01 to 100)"), std::string::npos) << why;
 }

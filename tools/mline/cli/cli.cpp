@@ -28,8 +28,13 @@ namespace mline {
 
 namespace {
 
+// The engine names inputs in braces ("{w}"); the command line says them as its options.
 void complain(const std::string& message) {
-    std::fprintf(stderr, "mline: %s\n", message.c_str());
+    std::fprintf(stderr, "mline: %s\n", in_option_words(message).c_str());
+}
+
+void warn_of(const std::string& text) {
+    std::fprintf(stderr, "mline: warning: %s\n", in_option_words(text).c_str());
 }
 
 // The failure told, and its status.
@@ -198,9 +203,7 @@ std::optional<run_failure> write_plots(const line_run& r, const plot_data* plot,
 int write_run(const line_run& r) {
     destination out(r.options.text("--output"));
     if (auto f = out.opening_failure()) return told(*f);
-    run_warnings warn([](const std::string& text) {
-        std::fprintf(stderr, "mline: warning: %s\n", text.c_str());
-    });
+    run_warnings warn(warn_of);
     plot_data plot;
     plot_data* want_plot = r.settings.plot_keys.empty() ? nullptr : &plot;
     sparams_trace trace;
@@ -223,7 +226,7 @@ int run_line_command(const command_options& options) {
     if (!options.text("--stackup").empty()) return run_stackup_command(r);
     if (auto f = check_line_run(r)) return told(*f);
     for (const std::string& n : r.notes)
-        std::fprintf(stderr, "mline: warning: %s\n", n.c_str());
+        warn_of(n);
     return write_run(r);
 }
 

@@ -1,4 +1,5 @@
 #include "tools/mline/cli/input_reading.hpp"
+#include "tools/mline/cli/option_spelling.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -34,7 +35,8 @@ std::optional<run_failure> read_input(input_id i, const std::string& text,
     if (text.empty()) return bad_input(option + ": missing value");
     quantity_kind kind = s.kind;
     if (i == input_id::len && is_angle_text(text)) kind = quantity_kind::angle;
-    auto parsed = parse_sweep(text, kind, {option, bare_length});
+    const std::string braced = braced_name(i);
+    auto parsed = parse_sweep(text, kind, {braced, bare_length});
     if (auto* e = std::get_if<parse_error>(&parsed))
         return bad_input(option + " " + text + ": " + e->message);
     sweep_values& v = std::get<sweep_values>(parsed);
@@ -44,7 +46,7 @@ std::optional<run_failure> read_input(input_id i, const std::string& text,
             if (v.values.size() > 1) msg += " (" + shortest(x) + ")";
             return bad_input(msg);
         }
-    if (auto w = implausible_value_warning(option, text, v.values)) notes.push_back(*w);
+    if (auto w = implausible_value_warning(braced, text, v.values)) notes.push_back(*w);
     const auto k = static_cast<std::size_t>(i);
     in.values[k] = std::move(v.values);
     in.texts[k] = text;

@@ -15,6 +15,11 @@ std::string option_spelling(std::string_view name);
 // The option of an input: "--" and its name ("--h-above").
 std::string option_name(input_id i);
 
+// The engine's name of an input or an option, in braces as its messages write it: "{h}",
+// and "{metal}" of "--metal".
+std::string braced_name(input_id i);
+std::string braced_option(std::string_view option);
+
 // The text with every quantity in braces spelled as its option.
 std::string in_option_words(std::string_view model_text);
 

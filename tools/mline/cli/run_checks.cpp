@@ -167,13 +167,13 @@ std::vector<std::pair<std::string, std::string>> given_options(const line_run& r
     for (std::size_t k = 0; k < input_count; ++k) {
         const auto i = static_cast<input_id>(k);
         const CLI::Option* o = r.options.option(i, r.command);
-        if (o && o->count() > 0) given.emplace_back(option_name(i), r.options.text(i));
+        if (o && o->count() > 0) given.emplace_back(braced_name(i), r.options.text(i));
     }
     for (const choice_list* t : all_choice_lists())
         if (r.options.given(std::string(t->option)))
-            given.emplace_back(std::string(t->option), r.options.text(std::string(t->option)));
+            given.emplace_back(braced_option(t->option), r.options.text(std::string(t->option)));
     if (!r.options.text("--metal").empty())
-        given.emplace_back("--metal", r.options.text("--metal"));
+        given.emplace_back("{metal}", r.options.text("--metal"));
     return given;
 }
 
