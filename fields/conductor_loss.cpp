@@ -191,6 +191,7 @@ std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_sol
         loss_surface ls;
         ls.current_products_per_m = plane_products(s, j, bottom);
         ls.slab_depth_m = p->thickness_m;
+        ls.plane = true;
         ls.rho_ohm_m = p->rho_ohm_m;
         ls.roughness = p->roughness;
         out.push_back(ls);

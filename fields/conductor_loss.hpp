@@ -29,6 +29,7 @@ struct loss_surface {
     double slab_depth_m = 0;
     double rho_ohm_m = 0;
     lines::surface_roughness roughness;
+    bool plane = false; // a plane's, not a conductor's
 };
 
 std::vector<loss_surface> loss_surfaces(const cross_section& cs, const level_solution& s);

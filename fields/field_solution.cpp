@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <new>
+#include <optional>
 
 namespace fields {
 
@@ -147,11 +149,13 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
     }
     finest_ = best;
     losses_ = loss_surfaces(cs, *best);
+    cs_ = cs;
 }
 
 field_solution field_solution::with_metal(const cross_section& cs) const {
     field_solution out = *this;
     out.losses_ = loss_surfaces(cs, *finest_);
+    out.cs_ = cs;
     return out;
 }
 
@@ -162,7 +166,22 @@ rlgc field_solution::at(double f_hz) const {
     m.g_s_per_m = 2 * lines::pi * f_hz * c_loss_;
     m.r_ohm_per_m = Eigen::MatrixXd::Zero(ns, ns);
     m.l_h_per_m = l_;
+    // The transition: the thinnest lossy conductor against its skin depth.
+    double depths = std::numeric_limits<double>::infinity();
+    for (const conductor& c : cs_.conductors) {
+        if (c.rho_ohm_m > 0 && c.thickness_m > 0 && f_hz > 0)
+            depths = std::min(depths,
+                              c.thickness_m /
+                                  std::sqrt(c.rho_ohm_m / (lines::pi * f_hz * lines::mu0_h_per_m)));
+    }
+    std::optional<cell_impedance> cells;
+    if (depths < transition_depths) cells = cell_impedance_at(cs_, f_hz);
+    if (cells) {
+        m.r_ohm_per_m = cells->r_ohm_per_m;
+        m.l_h_per_m = cells->l_h_per_m;
+    }
     for (const loss_surface& s : losses_) {
+        if (cells && !s.plane) continue;
         const surface_impedance z =
             slab_surface_impedance(s.rho_ohm_m, s.slab_depth_m, s.roughness, f_hz);
         m.r_ohm_per_m += z.r_ohm * s.current_products_per_m;

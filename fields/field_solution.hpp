@@ -7,6 +7,7 @@
 
 #include "fields/conductor_loss.hpp"
 #include "fields/cross_section.hpp"
+#include "fields/current_cells.hpp"
 #include "fields/solve.hpp"
 
 #include <memory>
@@ -58,7 +59,12 @@ class field_solution {
     const Eigen::MatrixXd& c0_f_per_m() const { return c0_; }
     const Eigen::MatrixXd& l_external_h_per_m() const { return l_; }
     // At f: R from the current distribution, L with the internal inductance, G from the loss
-    // tangents (first order: G = omega sum er tand dC/der over the media), C.
+    // tangents (first order: G = omega sum er tand dC/der over the media), C. Where a
+    // conductor is less than transition_depths skin depths thick, the conductors' R and the
+    // whole L come from the current inside them (fields/current_cells.hpp), the planes'
+    // share from their surface as above; elsewhere, and where the cells do not apply, from
+    // the surface current and the slab's impedance.
+    static constexpr double transition_depths = 5;
     rlgc at(double f_hz) const;
 
     double error_estimate() const { return error_; }
@@ -76,6 +82,7 @@ class field_solution {
   private:
     Eigen::MatrixXd c_, c0_, l_, c_loss_;
     std::vector<loss_surface> losses_;
+    cross_section cs_;
     std::vector<std::string> names_;
     double error_ = 0, loss_error_ = 0;
     int unknowns_ = 0, levels_ = 0;

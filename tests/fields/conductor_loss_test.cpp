@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -55,8 +56,11 @@ struct rect {
     double x_left, width, y_bottom, thickness;
 };
 
-// The resistance per unit length of a unit current out on conductor 0 and back on 1.
-double filament_resistance(const std::vector<rect>& rects, double f_hz, double first) {
+// The resistance per unit length of a unit current out on conductor 0 and back on 1, or,
+// over a perfect plane at y = 0 (each cell's image carrying the opposite current), out on
+// conductor 0 and back in the plane.
+double filament_resistance(const std::vector<rect>& rects, double f_hz, double first,
+                           bool over_plane = false) {
     std::vector<cell> cells;
     for (int c = 0; c < static_cast<int>(rects.size()); ++c) {
         const rect& r = rects[c];
@@ -75,10 +79,13 @@ double filament_resistance(const std::vector<rect>& rects, double f_hz, double f
         const double px = 0.5 * (cells[i].x0 + cells[i].x1), py = 0.5 * (cells[i].y0 + cells[i].y1);
         for (int k = 0; k < n; ++k) {
             const cell& c = cells[k];
-            const double integral = 0.5 * (log_area_antiderivative(c.x1 - px, c.y1 - py) -
-                                           log_area_antiderivative(c.x0 - px, c.y1 - py) -
-                                           log_area_antiderivative(c.x1 - px, c.y0 - py) +
-                                           log_area_antiderivative(c.x0 - px, c.y0 - py));
+            auto over = [&](double y0, double y1) {
+                return 0.5 * (log_area_antiderivative(c.x1 - px, y1 - py) -
+                              log_area_antiderivative(c.x0 - px, y1 - py) -
+                              log_area_antiderivative(c.x1 - px, y0 - py) +
+                              log_area_antiderivative(c.x0 - px, y0 - py));
+            };
+            const double integral = over(c.y0, c.y1) - (over_plane ? over(-c.y1, -c.y0) : 0);
             // A at cell i from the current I_k spread over cell k.
             a(i, k) = cplx(0, omega) * (-mu0 / (2 * pi)) * integral / c.area();
         }
@@ -87,7 +94,12 @@ double filament_resistance(const std::vector<rect>& rects, double f_hz, double f
         a(n + cells[i].conductor, i) = 1;
     }
     b(n) = 1;
-    b(n + 1) = -1;
+    if (over_plane) {
+        // No return conductor: its voltage row pins its (absent) drop to zero instead.
+        a(n + 1, n + 1) = 1;
+    } else {
+        b(n + 1) = -1;
+    }
     const Eigen::VectorXcd x = a.partialPivLu().solve(b);
     double p = 0;
     for (int i = 0; i < n; ++i)
@@ -116,24 +128,25 @@ TEST(ConductorLoss, FollowsTheCurrentDistributionFromDcToTheSkinEffect) {
     EXPECT_NEAR(s.at(0).r_ohm_per_m(0, 0) / r_dc, 1, 1e-9);
     // t / delta from 1/4 to 8.
     double worst = 0;
-    for (double t_over_delta : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0}) {
+    for (double t_over_delta : {0.25, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 8.0}) {
         const double delta = t / t_over_delta;
         const double f = rho_cu / (pi * mu0 * delta * delta);
         const double reference = filament_resistance(rects, f, std::min(delta / 8, t / 16));
         const double r = s.at(f).r_ohm_per_m(0, 0);
         const double dev = r / reference - 1;
         worst = std::max(worst, std::fabs(dev));
-        // Once the skin effect has set in the surface integral holds the limit of a vanishing
-        // skin depth, Wheeler's rule, which lies 4 to 5 % above the current of a finite skin
-        // depth at this pair's sharp corners (t = 4 and 8 delta), where the current spreads
-        // over a skin depth instead of following the corner's singularity. In the transition
-        // the slab model's current sets in too gently.
-        if (t_over_delta >= 3) {
-            EXPECT_GT(dev, 0) << "t/delta " << t_over_delta << ": " << r << " vs " << reference;
-            EXPECT_LT(dev, 0.05) << "t/delta " << t_over_delta << ": " << r << " vs " << reference;
+        // Below 5 skin depths R comes from the current inside the conductors; beyond, the
+        // surface integral holds the limit of a vanishing skin depth, Wheeler's rule, which
+        // lies 4 % above the current of a finite skin depth at this pair's sharp corners
+        // (t = 8 delta), where the current spreads over a skin depth instead of following
+        // the corner's singularity.
+        std::printf("[ cells ] t/delta %5.2f: R %.6g, reference %.6g, %+.2f %%\n", t_over_delta, r,
+                    reference, 100 * dev);
+        if (t_over_delta < field_solution::transition_depths) {
+            EXPECT_LT(std::fabs(dev), 0.03) << "t/delta " << t_over_delta;
         } else {
-            EXPECT_LT(std::fabs(dev), 0.2)
-                << "t/delta " << t_over_delta << ": " << r << " vs " << reference;
+            EXPECT_GT(dev, 0) << "t/delta " << t_over_delta;
+            EXPECT_LT(dev, 0.05) << "t/delta " << t_over_delta;
         }
     }
     RecordProperty("worst_deviation", std::to_string(worst));
@@ -242,6 +255,34 @@ TEST(ConductorLoss, WideStriplineMeetsTheIncrementalInductanceRule) {
         cs.conductors.push_back(k);
         const double r = field_solution(cs).at(f).r_ohm_per_m(0, 0);
         EXPECT_NEAR(r / exact, 1, 0.005) << "w " << w << ", t " << t;
+    }
+}
+
+TEST(ConductorLoss, StripOverAPlaneFollowsItsCurrentDistribution) {
+    // A 150 x 35 um strip 100 um over a perfect plane, in air: R from t = delta/2 to
+    // 4 delta against the filaments with images written above.
+    const double w = 150e-6, t = 35e-6, h = 100e-6;
+    cross_section cs;
+    cs.layers.push_back({"air", h, {1, 0}});
+    cs.bottom_plane = plane{0, 0, {}};
+    conductor k;
+    k.name = "strip";
+    k.x_left_m = -w / 2;
+    k.width_m = w;
+    k.y_bottom_m = h;
+    k.thickness_m = t;
+    k.rho_ohm_m = rho_cu;
+    cs.conductors.push_back(k);
+    const field_solution s(cs);
+    for (double t_over_delta : {0.5, 1.0, 2.0, 3.0, 4.0}) {
+        const double delta = t / t_over_delta;
+        const double f = rho_cu / (pi * mu0 * delta * delta);
+        const double reference =
+            filament_resistance({{-w / 2, w, h, t}}, f, std::min(delta / 8, t / 16), true);
+        const double r = s.at(f).r_ohm_per_m(0, 0);
+        std::printf("[ cells ] over a plane, t/delta %4.2f: %+.2f %%\n", t_over_delta,
+                    100 * (r / reference - 1));
+        EXPECT_NEAR(r / reference, 1, 0.03) << "t/delta " << t_over_delta;
     }
 }
 

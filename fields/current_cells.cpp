@@ -1,0 +1,231 @@
+#include "fields/current_cells.hpp"
+
+#include "lines/constants.hpp"
+#include "lines/roughness_models.hpp"
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace fields {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+struct point {
+    double x = 0, y = 0;
+};
+
+// A quadrilateral cell, counter-clockwise.
+struct cell {
+    std::array<point, 4> v;
+    point centre;
+    double area = 0;
+    int conductor = -1;
+};
+
+// Antiderivative of ln sqrt(t^2 + v^2) in t.
+double log_antiderivative(double t, double v) {
+    const double r2 = t * t + v * v;
+    double f = -t;
+    if (r2 > 0) f += 0.5 * t * std::log(r2);
+    if (v != 0) f += v * std::atan(t / v);
+    return f;
+}
+
+// Integral of ln |r - p| over a counter-clockwise polygon: with the divergence theorem on
+// (r - p) (ln |r - p| / 2 - 1/4), the sum over the edges of their distance d from p times
+// the edge's integral of ln |r - p| / 2 - 1/4.
+template <std::size_t n>
+double log_integral(const std::array<point, n>& v, point p) {
+    double sum = 0;
+    for (std::size_t e = 0; e < n; ++e) {
+        const point a = v[e], b = v[(e + 1) % n];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        if (len <= 0) continue;
+        const double tx = (b.x - a.x) / len, ty = (b.y - a.y) / len;
+        const double d = (a.x - p.x) * ty - (a.y - p.y) * tx; // outward normal (ty, -tx)
+        if (d == 0) continue;
+        const double u0 = (p.x - a.x) * tx + (p.y - a.y) * ty;
+        const double line = log_antiderivative(len - u0, d) - log_antiderivative(-u0, d);
+        sum += d * (0.5 * line - 0.25 * len);
+    }
+    return sum;
+}
+
+// Nodes on [0, len] growing geometrically from first at both ends, at most cap apart.
+std::vector<double> graded(double len, double first, double ratio, double cap) {
+    std::vector<double> half{0};
+    double h = std::min(first, cap);
+    while (half.back() + h < 0.5 * len) {
+        half.push_back(half.back() + h);
+        h = std::min(h * ratio, cap);
+    }
+    std::vector<double> nodes = half;
+    if (nodes.size() > 1 && 0.5 * len - nodes.back() < 0.3 * h) nodes.pop_back();
+    nodes.push_back(0.5 * len);
+    for (int i = static_cast<int>(nodes.size()) - 2; i >= 0; --i)
+        nodes.push_back(len - nodes[i]);
+    return nodes;
+}
+
+double skin_depth(double rho, double f_hz) {
+    return std::sqrt(rho / (lines::pi * f_hz * lines::mu0_h_per_m));
+}
+
+// The cells of a trapezoid conductor: rows graded toward its bottom and top, columns
+// toward its sides (as fractions of each row's width).
+void cut(const conductor& c, int index, double delta, std::vector<cell>& out) {
+    const double t = c.thickness_m, w = c.width_m, tw = c.top_width();
+    const double first = 0.25 * std::min(delta, t);
+    const std::vector<double> ys = graded(t, first, 1.3, 0.5 * delta);
+    const std::vector<double> xs = graded(w, first, 1.3, std::max(delta, w / 10));
+    auto left = [&](double y) { return c.x_left_m + 0.5 * (w - tw) * (y / t); };
+    auto width = [&](double y) { return w - (w - tw) * (y / t); };
+    for (std::size_t j = 1; j < ys.size(); ++j) {
+        const double y0 = ys[j - 1], y1 = ys[j];
+        for (std::size_t i = 1; i < xs.size(); ++i) {
+            const double u0 = xs[i - 1] / w, u1 = xs[i] / w;
+            cell k;
+            k.v = {point{left(y0) + u0 * width(y0), c.y_bottom_m + y0},
+                   point{left(y0) + u1 * width(y0), c.y_bottom_m + y0},
+                   point{left(y1) + u1 * width(y1), c.y_bottom_m + y1},
+                   point{left(y1) + u0 * width(y1), c.y_bottom_m + y1}};
+            // Area and centroid of the quadrilateral.
+            double a = 0, cx = 0, cy = 0;
+            for (int e = 0; e < 4; ++e) {
+                const point p = k.v[e], q = k.v[(e + 1) % 4];
+                const double cr = p.x * q.y - q.x * p.y;
+                a += cr;
+                cx += (p.x + q.x) * cr;
+                cy += (p.y + q.y) * cr;
+            }
+            k.area = 0.5 * a;
+            k.centre = {cx / (3 * a), cy / (3 * a)};
+            k.conductor = index;
+            out.push_back(k);
+        }
+    }
+}
+
+// The part of the Green's function between two planes b apart (the bottom one at y = 0)
+// that is left once the free-space -ln(r) / (2 pi) is taken out: smooth near the source.
+double between_planes_remainder(point p, point s, double b) {
+    const double k = lines::pi / (2 * b);
+    const double sh = std::sinh(k * (p.x - s.x));
+    const double sp = std::sin(k * (p.y + s.y)), sm = std::sin(k * (p.y - s.y));
+    const double r2 = (p.x - s.x) * (p.x - s.x) + (p.y - s.y) * (p.y - s.y);
+    const double near = r2 > 1e-24 * b * b ? (sh * sh + sm * sm) / r2 : k * k;
+    return (std::log(sh * sh + sp * sp) - std::log(near)) / (4 * lines::pi);
+}
+
+// A at the centre of cell i per unit current on cell k, over mu0.
+double potential(const cell& k, point p, const cross_section& cs) {
+    constexpr double inv_2pi = 1 / (2 * lines::pi);
+    double a = -inv_2pi * log_integral(k.v, p);
+    const bool below = cs.bottom_plane.has_value(), above = cs.top_plane.has_value();
+    if (below && above) {
+        // Two-point Gauss in each direction on the bilinear map of the cell.
+        constexpr double g = 0.57735026918962576451;
+        const double b = cs.stack_height_m();
+        double sum = 0;
+        for (double s : {-g, g}) {
+            for (double t : {-g, g}) {
+                const double n0 = 0.25 * (1 - s) * (1 - t), n1 = 0.25 * (1 + s) * (1 - t);
+                const double n2 = 0.25 * (1 + s) * (1 + t), n3 = 0.25 * (1 - s) * (1 + t);
+                const point q{n0 * k.v[0].x + n1 * k.v[1].x + n2 * k.v[2].x + n3 * k.v[3].x,
+                              n0 * k.v[0].y + n1 * k.v[1].y + n2 * k.v[2].y + n3 * k.v[3].y};
+                // The Jacobian of the bilinear map.
+                const double xs =
+                    0.25 * ((1 - t) * (k.v[1].x - k.v[0].x) + (1 + t) * (k.v[2].x - k.v[3].x));
+                const double ys =
+                    0.25 * ((1 - t) * (k.v[1].y - k.v[0].y) + (1 + t) * (k.v[2].y - k.v[3].y));
+                const double xt =
+                    0.25 * ((1 - s) * (k.v[3].x - k.v[0].x) + (1 + s) * (k.v[2].x - k.v[1].x));
+                const double yt =
+                    0.25 * ((1 - s) * (k.v[3].y - k.v[0].y) + (1 + s) * (k.v[2].y - k.v[1].y));
+                sum += between_planes_remainder(p, q, b) * std::fabs(xs * yt - xt * ys);
+            }
+        }
+        a += sum;
+    } else if (below || above) {
+        // The image in the plane carries the opposite current.
+        const double y_plane = below ? 0 : cs.stack_height_m();
+        std::array<point, 4> image;
+        for (int e = 0; e < 4; ++e)
+            image[3 - e] = {k.v[e].x, 2 * y_plane - k.v[e].y};
+        a += inv_2pi * log_integral(image, p);
+    }
+    return a / k.area;
+}
+
+} // namespace
+
+std::optional<cell_impedance> cell_impedance_at(const cross_section& cs, double f_hz,
+                                                int max_cells) {
+    if (!(f_hz > 0) || cs.walls) return std::nullopt;
+    std::vector<int> signals;
+    std::vector<cell> cells;
+    for (int c = 0; c < static_cast<int>(cs.conductors.size()); ++c) {
+        const conductor& cd = cs.conductors[c];
+        if (cd.rho_ohm_m <= 0 || cd.thickness_m <= 0) return std::nullopt;
+        if (cd.signal) signals.push_back(c);
+        cut(cd, c, skin_depth(cd.rho_ohm_m, f_hz), cells);
+        if (static_cast<int>(cells.size()) > max_cells) return std::nullopt;
+    }
+    const bool plane = cs.bottom_plane || cs.top_plane;
+    const int n = static_cast<int>(cells.size()), ns = static_cast<int>(signals.size());
+    if (ns == 0) return std::nullopt;
+    // Unknowns: the cells' currents, the signals' voltage drops, and without a plane the
+    // grounds' common drop.
+    const int m = n + ns + (plane ? 0 : 1);
+    std::vector<int> role(cs.conductors.size(), -1); // signal index, or -1 for a ground
+    for (int k = 0; k < ns; ++k)
+        role[signals[k]] = k;
+    const double omega = 2 * lines::pi * f_hz;
+    Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(m, m);
+    for (int i = 0; i < n; ++i) {
+        const conductor& cd = cs.conductors[cells[i].conductor];
+        for (int k = 0; k < n; ++k)
+            a(i, k) =
+                cplx(0, omega * lines::mu0_h_per_m * potential(cells[k], cells[i].centre, cs));
+        a(i, i) += cd.rho_ohm_m / cells[i].area;
+        const int r = role[cells[i].conductor];
+        if (r >= 0) {
+            a(i, n + r) = -1;
+            a(n + r, i) = 1;
+        } else if (!plane) {
+            a(i, n + ns) = -1;
+        }
+        if (!plane) a(n + ns, i) = 1;
+    }
+    Eigen::MatrixXcd rhs = Eigen::MatrixXcd::Zero(m, ns);
+    for (int k = 0; k < ns; ++k)
+        rhs(n + k, k) = 1;
+    const Eigen::MatrixXcd x = a.partialPivLu().solve(rhs);
+
+    cell_impedance out;
+    out.r_ohm_per_m = Eigen::MatrixXd::Zero(ns, ns);
+    out.l_h_per_m = Eigen::MatrixXd::Zero(ns, ns);
+    for (int i = 0; i < n; ++i) {
+        const conductor& cd = cs.conductors[cells[i].conductor];
+        const double kr = lines::roughness_factor(cd.roughness, skin_depth(cd.rho_ohm_m, f_hz));
+        const double g = kr * cd.rho_ohm_m / cells[i].area;
+        for (int p = 0; p < ns; ++p)
+            for (int q = 0; q < ns; ++q)
+                out.r_ohm_per_m(p, q) += g * (x(i, p) * std::conj(x(i, q))).real();
+    }
+    for (int p = 0; p < ns; ++p) {
+        for (int q = 0; q < ns; ++q) {
+            const cplx z = x(n + p, q) - (plane ? cplx(0) : x(n + ns, q));
+            out.l_h_per_m(p, q) = z.imag() / omega;
+        }
+    }
+    out.r_ohm_per_m = 0.5 * (out.r_ohm_per_m + out.r_ohm_per_m.transpose()).eval();
+    out.l_h_per_m = 0.5 * (out.l_h_per_m + out.l_h_per_m.transpose()).eval();
+    return out;
+}
+
+} // namespace fields
