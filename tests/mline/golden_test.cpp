@@ -59,6 +59,14 @@ std::string transcript(const program_result& r, const std::string& work) {
 
 class Golden : public ::testing::TestWithParam<std::string> {};
 
+bool solved_by_the_field_solver(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--stackup" || (args[i] == "--solver" && i + 1 < args.size() &&
+                                       args[i + 1].find("field") != std::string::npos))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
@@ -81,7 +89,9 @@ TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
     if (std::find(args.begin(), args.end(), "classic") != args.end())
         EXPECT_EQ(got, expected);
     else
-        EXPECT_EQ(tolerant_difference(expected, got), "") << got;
+        EXPECT_EQ(
+            tolerant_difference(expected, got, solved_by_the_field_solver(args) ? 1e-9 : 1e-12), "")
+            << got;
     // Bad input writes nothing on standard output (a run with failed rows writes them all).
     if (r.exit_code() == 2) {
         EXPECT_EQ(r.out, "");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_program.hpp"
+#include "support/tolerant_compare.hpp"
 
 namespace {
 
@@ -60,7 +61,9 @@ TEST(ReadmeExamples, EveryCommandPrintsWhatTheReadmeShows) {
     for (const example& e : examples) {
         const program_result r = run_target_program(MLINE_BIN, {.args = e.args});
         EXPECT_EQ(r.exit_code(), 0) << "README.md:" << e.line << "\n" << r.err;
-        EXPECT_EQ(r.out, e.output) << "README.md:" << e.line;
+        // The last digits may differ on another processor's C library.
+        EXPECT_EQ(tolerant_difference("--- stdout\n" + e.output, "--- stdout\n" + r.out), "")
+            << "README.md:" << e.line;
     }
 }
 

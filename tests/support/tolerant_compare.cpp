@@ -81,18 +81,19 @@ std::vector<cell> cells_of(const std::string& line, layout kind,
     return cells;
 }
 
-bool agree(const cell& e, const cell& g) {
+bool agree(const cell& e, const cell& g, double relative) {
     if (e.key != g.key) return false;
     if (e.text == g.text) return true;
     double a, b;
     if (!as_number(e.text, a) || !as_number(g.text, b)) return false;
     if (e.key.find("error") != std::string::npos) return std::fabs(a - b) <= 1e-9;
-    return std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b));
+    return std::fabs(a - b) <= relative * std::max(std::fabs(a), std::fabs(b));
 }
 
 } // namespace
 
-std::string tolerant_difference(const std::string& expected, const std::string& got) {
+std::string tolerant_difference(const std::string& expected, const std::string& got,
+                                double relative) {
     const std::vector<std::string> e = golden_lines(expected);
     const std::vector<std::string> g = golden_lines(got);
     if (e.size() != g.size())
@@ -135,7 +136,7 @@ std::string tolerant_difference(const std::string& expected, const std::string& 
         const std::vector<cell> gc = cells_of(g[i], kind, names);
         if (ec.size() != gc.size()) return where;
         for (std::size_t k = 0; k < ec.size(); ++k)
-            if (!agree(ec[k], gc[k])) return where + " at [" + ec[k].text + "]";
+            if (!agree(ec[k], gc[k], relative)) return where + " at [" + ec[k].text + "]";
     }
     return "";
 }

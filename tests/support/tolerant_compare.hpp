@@ -13,4 +13,8 @@
 // texts agrees when |a - b| <= 1e-12 max(|a|, |b|); a cell of a column or key whose name
 // holds "error" is a solver's residual, noise around zero, and agrees within 1e-9 absolute.
 // Any other cell must be equal.
-std::string tolerant_difference(const std::string& expected, const std::string& got);
+// relative: the tolerance of a number a model computed; a field solve, whose linear system
+// carries the C library's last bits of every entry into its answer, agrees to 1e-9 across
+// processors.
+std::string tolerant_difference(const std::string& expected, const std::string& got,
+                                double relative = 1e-12);
