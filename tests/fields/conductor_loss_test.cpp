@@ -175,9 +175,12 @@ cross_section masked_pair_over_plane() {
 TEST(ConductorLoss, PlaneReturnCurrentIsMirrorSymmetricAndExact) {
     const cross_section cs = masked_pair_over_plane();
     const field_solution s(cs);
-    const Eigen::MatrixXd r = s.at(5e9).r_ohm_per_m;
-    EXPECT_NEAR(r(0, 0) / r(1, 1), 1, 1e-12);
-    EXPECT_NEAR(r(0, 1) / r(1, 0), 1, 1e-12);
+    // At 5 GHz from the surface current, at 20 MHz (t = 2.4 skin depths) from the cells.
+    for (double f : {5e9, 20e6}) {
+        const Eigen::MatrixXd r = s.at(f).r_ohm_per_m;
+        EXPECT_NEAR(r(0, 0) / r(1, 1), 1, 1e-12) << f;
+        EXPECT_NEAR(r(0, 1) / r(1, 0), 1, 1e-12) << f;
+    }
 
     // The plane's products against the closed form of the overlap of two images' densities
     // on a plane, (1/pi) (y1 + y2) / ((x1 - x2)^2 + (y1 + y2)^2) for unit line charges at
