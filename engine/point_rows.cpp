@@ -65,6 +65,28 @@ row classic_synthesis_row(const run_settings& s, const input_point& p, row r) {
 
 namespace {
 
+// The widths and gaps of the cross-section below the smallest feature a board is made with,
+// once per dimension and run.
+void warn_small_features(const run_settings& s, const lines::line_section& section,
+                         run_warnings& w) {
+    if (!(s.min_feature_m > 0)) return;
+    const struct {
+        double value;
+        const char* what;
+    } features[] = {{section.w_m, "the strip width {w}"},
+                    {section.s_m, "the gap between the strips {s}"},
+                    {section.g_m, "the coplanar gap {g}"}};
+    for (const auto& f : features)
+        if (f.value > 0 && f.value < s.min_feature_m) {
+            std::string text = std::string(f.what) + " ";
+            append_six_digits(text, f.value * 1e6);
+            text += " um is below the smallest feature {min-feature} ";
+            append_six_digits(text, s.min_feature_m * 1e6);
+            text += " um: a board may not be made with it";
+            w.once(std::string("feature below the minimum: ") + f.what, spelled(s, text));
+        }
+}
+
 // Solves the row's cross-section at its frequency, with the notes of the model's ranges,
 // gives --phase (or --len 90deg) its length at f and the row its propagation. False, with
 // the model's error in the row, when the model cannot hold the cross-section.
@@ -75,6 +97,7 @@ bool solve_row_section(const run_settings& s, const input_point& p, solver_cache
         const lines::line_solver& solver = solved ? *solved : cache.get(s, p, r.section);
         w.notes(solver.out_of_range(r.f_hz));
         r.result = solver.at(r.f_hz);
+        warn_small_features(s, r.section, w);
         own = dynamic_cast<const own_propagation*>(&solver);
     } catch (const lines::model_error& e) {
         r.error = spelled(s, e.what());

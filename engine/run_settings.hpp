@@ -28,6 +28,9 @@ enum class line_model { hj, classic };
 // ("--w" on the command line); a name it leaves empty stays in braces.
 using input_speller = std::function<std::string(std::string_view name)>;
 
+// 50 um: a common smallest track and gap of a printed board's etching.
+inline constexpr double default_min_feature_m = 50e-6;
+
 struct run_settings {
     const line_type_entry* line = &line_type_of(lines::line_type::microstrip);
     solver_kind solver = solver_kind::closed;
@@ -53,6 +56,9 @@ struct run_settings {
     // --loss-unit and --delay-unit: the units the views show losses per length and delays
     // per length in ("dB/in", "ps/in"); empty: dB/m and ns/m. CSV and JSON keep SI.
     std::string_view shown_loss, shown_delay;
+    // The smallest width or gap a board is made with: a row's strip width, gap between
+    // strips or coplanar gap below it is warned of; 0: no warning.
+    double min_feature_m = default_min_feature_m;
     input_speller spell; // empty: the names stay in braces
     // synthesize: called after each solve of a point's solver (a progress bar's step).
     std::function<void()> on_synthesis_solve;

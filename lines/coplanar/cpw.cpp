@@ -111,7 +111,8 @@ class cpw_solver final : public line_solver {
     std::vector<range_note> out_of_range(double f_hz) const override {
         std::vector<range_note> notes;
         const line_section& s = section_;
-        if (frankel_ && s.er > 1) {
+        // At f = 0 no dispersion model is used: the values are the quasi-static ones.
+        if (frankel_ && s.er > 1 && f_hz > 0) {
             const double f_te = speed_of_light_m_per_s / (4 * s.h_m * std::sqrt(s.er - 1));
             const double wh = s.w_m / s.h_m;
             const double gh = s.g_m / s.h_m;

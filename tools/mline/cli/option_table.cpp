@@ -227,6 +227,9 @@ void add_command_rows(std::vector<option_row>& t) {
                              "z_even_ohm,z_odd_ohm)")));
     t.push_back(
         text(synthesize, "--y", "KEY[,KEY]", "keys to plot, comma separated (default w_m)"));
+    t.push_back(text(tables, "--min-feature", "LENGTH",
+                     "warn of a strip width or gap below this length (default 50um; 0: no "
+                     "warning)"));
     t.push_back(word(tables, loss_unit_choices(),
                      "the unit the table and plots show losses per length in: dB/m (default; "
                      "dB/in with --units mil or in), dB/cm, dB/mm or dB/in"));

@@ -90,6 +90,15 @@ std::optional<run_failure> read_settings(line_run& r) {
     s.spell = option_spelling;
     s.threads =
         o.given("--threads") ? static_cast<unsigned>(o.count("--threads")) : default_thread_count();
+    if (o.given("--min-feature")) {
+        const std::string& text = o.text("--min-feature");
+        auto v = read_quantity(text, quantity_kind::length, r.bare_length);
+        if (auto* e = std::get_if<parse_error>(&v))
+            return bad_input("--min-feature " + text + ": " + e->message);
+        s.min_feature_m = std::get<quantity_value>(v).value;
+        if (!(s.min_feature_m >= 0))
+            return bad_input("--min-feature " + text + ": must be zero or more");
+    }
     const std::string& columns = o.text("--columns");
     if (!columns.empty()) s.columns = comma_list(columns);
     const std::string& plot = o.text("--plot");
