@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/inputs/input_checks.hpp"
 #include "engine/inputs/number_text.hpp"
@@ -117,11 +118,62 @@ unique_values unique_of(const double* x, std::size_t n) {
     return u;
 }
 
+// A run for each point, the points shared among the run's threads; the warnings replayed
+// in the order of the points, so that they are those of one thread.
+void run_per_point(const py_run& run, const std::vector<std::string>& names,
+                   const std::vector<unique_values>& uniques,
+                   const std::vector<const quantity*>& keys,
+                   const std::vector<const quantity*>& records, row_command rc, double* out,
+                   std::size_t points, std::vector<std::string>& errors, run_warnings& warn) {
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, run.settings.threads), points);
+    std::vector<std::vector<std::pair<std::size_t, recorded_warning>>> said(threads);
+    std::vector<std::exception_ptr> failed(threads);
+    auto work = [&](std::size_t t) {
+        try {
+            std::vector<std::int64_t> first(1);
+            std::vector<recorded_warning> record;
+            run_warnings mine(&record);
+            for (std::size_t p = t; p < points; p += threads) {
+                run_inputs one = run.in;
+                for (std::size_t k = 0; k < names.size(); ++k)
+                    one.values[static_cast<std::size_t>(*input_of_python_name(names[k]))] = {
+                        uniques[k].values[uniques[k].index[p]]};
+                first[0] = static_cast<std::int64_t>(p);
+                array_output sink(keys, records, first, out, points, errors);
+                row_run rr{one, run.settings, rc, 1};
+                rr.warn_failed_rows = false;
+                stream_rows(rr, sink, mine);
+                for (recorded_warning& w : record)
+                    said[t].emplace_back(p, std::move(w));
+                record.clear();
+            }
+        } catch (...) {
+            failed[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work, t);
+    work(0);
+    for (std::thread& w : workers)
+        w.join();
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
+    std::vector<std::pair<std::size_t, recorded_warning>> all;
+    for (auto& list : said)
+        for (auto& w : list)
+            all.push_back(std::move(w));
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [p, w] : all)
+        warn.replay(w);
+}
+
 // The rows of every point: the combinations of the inputs' unique values, each point taking
 // its combination's row, when they are not many more than the points; else a run per point.
 py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& words,
                    std::size_t points, unsigned threads,
-                   std::optional<std::vector<std::string>> only) {
+                   std::optional<std::vector<std::string>> only, bool per_point) {
     // Each input: the values of every point, flat.
     std::vector<std::string> names;
     std::vector<py::array_t<double, py::array::c_style | py::array::forcecast>> arrays;
@@ -177,7 +229,7 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
         run_warnings warn([&said](const std::string& text) { said.push_back(text); });
         const row_command rc = synthesis ? row_command::synthesize : row_command::analyze;
         const std::size_t combinations = run.in.combination_count();
-        if (combinations != 0 &&
+        if (!per_point && combinations != 0 &&
             combinations <= std::max<std::size_t>(2 * points, points + 65536)) {
             // The combination of each point: the inputs in run.in.order, the first outermost.
             std::vector<std::int64_t> first(combinations, -1);
@@ -212,19 +264,8 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
                 errors[p] = errors[from];
             }
         } else {
-            std::vector<std::int64_t> first(1);
-            for (std::size_t p = 0; p < points; ++p) {
-                run_inputs one = run.in;
-                for (std::size_t k = 0; k < names.size(); ++k) {
-                    auto& v = one.values[static_cast<std::size_t>(*input_of_python_name(names[k]))];
-                    v = {uniques[k].values[uniques[k].index[p]]};
-                }
-                first[0] = static_cast<std::int64_t>(p);
-                array_output sink(keys, columns.records, first, out, points, errors);
-                row_run rr{one, run.settings, rc, 1};
-                rr.warn_failed_rows = false;
-                stream_rows(rr, sink, warn);
-            }
+            run_per_point(run, names, uniques, keys, columns.records, rc, out, points, errors,
+                          warn);
         }
     }
     py::list error_list;
@@ -275,6 +316,7 @@ PYBIND11_MODULE(_core, m) {
           "The values of the argument's text in SI units, as the command line reads them.");
     m.def("run_rows", &run_rows, py::arg("command"), py::arg("inputs"), py::arg("words"),
           py::arg("points"), py::arg("threads"), py::arg("keys") = py::none(),
+          py::arg("per_point") = false,
           "The rows of analyze or synthesize: (keys, values[key, point], errors, warnings).");
     m.def("run_touchstone", &run_touchstone, py::arg("inputs"), py::arg("words"),
           py::arg("mixed_mode"), py::arg("threads"),

@@ -40,6 +40,15 @@ def test_points_with_repeated_and_unordered_values_and_any_thread_count_agree():
     one, many = mline.analyze(threads=1, **kw), mline.analyze(threads=4, **kw)
     for key in one.keys():
         np.testing.assert_array_equal(one[key], many[key])
+    # A run per point, on one thread and on several, gives the same rows and warnings.
+    runs = [mline._core.run_rows("analyze", {k: (mline._numbers(k, v)[0] * np.ones(300), "x")
+                                             for k, v in kw.items() if k != "line"},
+                                 {"line": kw["line"]}, 300, threads, None, True)
+            for threads in (1, 4)]
+    assert runs[0][0] == one.keys()
+    np.testing.assert_array_equal(runs[0][1], runs[1][1])
+    np.testing.assert_array_equal(runs[0][1][one.keys().index("z_odd_ohm")], one["z_odd_ohm"])
+    assert runs[0][3] == runs[1][3]
     k = 17
     single = mline.analyze(**dict(kw, w=w[k], s=s[k]))
     assert one["z_odd_ohm"][k] == single["z_odd_ohm"]
