@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "lines/constants.hpp"
-#include "lines/coplanar/cpw_mapping.hpp"
+#include "lines/coplanar/coplanar_moduli.hpp"
 #include "numerics/elliptic.hpp"
 
 namespace lines {

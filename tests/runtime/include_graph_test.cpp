@@ -2,7 +2,8 @@
 // name, and no module reaches itself through the modules it includes. The layers point one
 // way: the run-time includes nothing of the console or the calculator, the console nothing
 // of the calculator, the dialog's pure closed forms and field (classic) nothing at all;
-// inside the run-time the includes point down its rows.
+// inside the run-time the includes point down its rows. The line tool's libraries point one
+// way too, from the front ends down to numerics/, and form no circle among their modules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,6 +150,53 @@ TEST(IncludeGraph, RunTimeIncludesPointDownItsRows) {
                 << to->second + 1 << "), a row above it";
         }
     }
+}
+
+// Every "folder/name.hpp" include of every source file in folder and its subfolders, by
+// module ("engine/inputs/quantity").
+graph includes_below(const std::string& folder) {
+    graph modules;
+    const fs::path root(MICROSTRIP_SOURCE_DIR);
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+        const fs::path& path = entry.path();
+        if (path.extension() != ".hpp" && path.extension() != ".cpp") continue;
+        const std::string module = fs::relative(path, root).replace_extension().generic_string();
+        std::set<std::string>& targets = modules[module];
+        std::ifstream file(path);
+        for (std::string line; std::getline(file, line);) {
+            const std::string target = included_module(line);
+            if (!target.empty() && target != module) targets.insert(target);
+        }
+    }
+    return modules;
+}
+
+// The line tool's libraries, each with the libraries it may include: the command-line front
+// end on the engine, its file formats and its plots; the engine on the field solver and the
+// closed forms; those on the numerics.
+const std::map<std::string, std::set<std::string>> line_tool_libraries = {
+    {"numerics", {"numerics"}},
+    {"lines", {"lines", "numerics"}},
+    {"fields", {"fields", "lines", "numerics"}},
+    {"engine", {"engine", "fields", "lines", "numerics", "classic"}},
+    {"formats", {"formats", "engine", "fields", "lines", "numerics"}},
+    {"plot", {"plot"}},
+    {"tools", {"tools", "engine", "formats", "plot", "fields", "lines", "numerics", "classic"}},
+};
+
+TEST(IncludeGraph, TheLineToolsLibrariesPointOneWayWithoutCircles) {
+    graph all;
+    for (const auto& [folder, folders] : line_tool_libraries) {
+        const graph modules = includes_below(folder);
+        ASSERT_FALSE(modules.empty()) << folder;
+        for (const auto& [module, targets] : modules) {
+            for (const std::string& target : targets)
+                EXPECT_TRUE(folders.count(target.substr(0, target.find('/'))) == 1)
+                    << module << " includes " << target;
+            all[module] = targets;
+        }
+    }
+    EXPECT_EQ(find_cycle(all), "");
 }
 
 } // namespace

@@ -9,9 +9,6 @@
 
 namespace mline {
 
-// The option of a quantity's name ("w" gives "--w"), or "" for a name that is not one.
-std::string option_spelling(std::string_view name);
-
 // The option of an input: "--" and its name ("--h-above").
 std::string option_name(input_id i);
 
@@ -19,8 +16,5 @@ std::string option_name(input_id i);
 // and "{metal}" of "--metal".
 std::string braced_name(input_id i);
 std::string braced_option(std::string_view option);
-
-// The text with every quantity in braces spelled as its option.
-std::string in_option_words(std::string_view model_text);
 
 } // namespace mline

@@ -1,5 +1,7 @@
 #include "tools/mline/cli/option_table.hpp"
 
+#include "lines/line_family.hpp"
+
 #include <limits>
 
 #include "engine/inputs/metals.hpp"
@@ -305,6 +307,17 @@ std::string help_of(const option_row& r) {
 std::string long_name(const option_row& r) {
     const std::size_t comma = r.name.rfind(',');
     return comma == std::string::npos ? r.name : r.name.substr(comma + 1);
+}
+
+std::string option_spelling(std::string_view name) {
+    const std::string option = "--" + std::string(name);
+    for (const option_row& r : option_table())
+        if (long_name(r) == option) return option;
+    return "";
+}
+
+std::string in_option_words(std::string_view model_text) {
+    return lines::spell_inputs(model_text, option_spelling);
 }
 
 } // namespace mline

@@ -74,6 +74,12 @@ std::string help_of(const option_row& r);
 // The name the parser and the messages use: the long one ("--output" of "-o,--output").
 std::string long_name(const option_row& r);
 
+// The option of a quantity's or option's name as the engine writes it ("w" gives "--w"), or
+// "" for a name that is none.
+std::string option_spelling(std::string_view name);
+// The text with every name in braces ("{w}") spelled as its option.
+std::string in_option_words(std::string_view model_text);
+
 // The most rows a run makes unless --max-rows allows more: a mistyped sweep should stop at
 // once, not run for hours.
 inline constexpr std::size_t default_max_rows = 10'000'000;

@@ -1,4 +1,5 @@
 #include "tools/mline/cli/run_checks.hpp"
+#include "tools/mline/cli/option_table.hpp"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>

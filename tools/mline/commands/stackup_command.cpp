@@ -1,5 +1,6 @@
 #include "tools/mline/commands/stackup_command.hpp"
 #include "tools/mline/cli/option_spelling.hpp"
+#include "tools/mline/cli/option_table.hpp"
 
 #include <cerrno>
 #include <cmath>

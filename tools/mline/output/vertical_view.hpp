@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/mline/output/row_writer.hpp"
+#include "tools/mline/output/table_cells.hpp"
 
 namespace mline {
 
