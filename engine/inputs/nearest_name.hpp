@@ -13,7 +13,9 @@ namespace mline {
 std::size_t edit_distance(std::string_view a, std::string_view b);
 
 // The candidate nearest to word, when it is near enough to be what was meant: at most a
-// third of the word's letters away (and at least one). Ties go to the earlier candidate.
+// third of the word's letters away (and at least one), compared as written and with the
+// punctuation removed ("fr408" is near "FR-4"); a key's name without its unit is near the
+// key ("z0": "z0_ohm"). Ties go to the earlier candidate.
 std::optional<std::string> nearest_name(std::string_view word,
                                         std::span<const std::string> candidates);
 
