@@ -157,7 +157,10 @@ class Result:
         self.shape: tuple = tuple(shape)
         self._keys = list(keys)
         self._values = {k: values[i].reshape(self.shape) for i, k in enumerate(self._keys)}
-        self.errors: _np.ndarray = _np.asarray(errors, dtype=object).reshape(self.shape)
+        flat = _np.full(int(_np.prod(self.shape, dtype=_np.int64)), None, dtype=object)
+        for point, text in errors:
+            flat[point] = text
+        self.errors: _np.ndarray = flat.reshape(self.shape)
 
     def keys(self) -> list[str]:
         """The keys, in the line tool's JSON order."""

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -27,6 +28,33 @@ using namespace mline::python;
 
 namespace {
 
+// The messages of the failed points, from any thread (few: a sound run has none).
+class point_errors {
+  public:
+    void add(std::size_t point, const std::string& text) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        list_.emplace_back(point, text);
+    }
+    // In the order of the points, each point's copies (point, from point) added.
+    std::vector<std::pair<std::size_t, std::string>>
+    sorted(const std::vector<std::pair<std::size_t, std::size_t>>& copies) {
+        std::sort(list_.begin(), list_.end());
+        const std::size_t made = list_.size();
+        for (const auto& [p, from] : copies) {
+            const auto e = std::lower_bound(list_.begin(), list_.begin() + static_cast<long>(made),
+                                            std::make_pair(from, std::string()));
+            if (e != list_.begin() + static_cast<long>(made) && e->first == from)
+                list_.emplace_back(p, e->second);
+        }
+        std::sort(list_.begin(), list_.end());
+        return std::move(list_);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::size_t, std::string>> list_;
+};
+
 // The values of each row go to the points that share its combination: a point's row is the
 // combination of its inputs' indices among their unique values.
 class array_output : public row_consumer {
@@ -36,7 +64,7 @@ class array_output : public row_consumer {
     array_output(const std::vector<const quantity*>& keys,
                  const std::vector<const quantity*>& records,
                  const std::vector<std::int64_t>& first, double* values, std::size_t points,
-                 std::vector<std::string>& errors)
+                 point_errors& errors)
         : keys_(keys), records_(records), first_(first), values_(values), points_(points),
           errors_(errors) {}
 
@@ -61,7 +89,7 @@ class array_output : public row_consumer {
                 out.values_[k * out.points_ + p] = out.keys_[k]->known_in(r)
                                                        ? out.keys_[k]->value(r)
                                                        : std::numeric_limits<double>::quiet_NaN();
-            if (r.failed()) out.errors_[p] = r.error;
+            if (r.failed()) out.errors_.add(p, r.error);
             return true;
         }
         array_output& out;
@@ -72,7 +100,7 @@ class array_output : public row_consumer {
     const std::vector<std::int64_t>& first_;
     double* values_;
     std::size_t points_;
-    std::vector<std::string>& errors_;
+    point_errors& errors_;
 };
 
 py_request request_of(const std::string& command, const py::dict& inputs, const py::dict& words,
@@ -124,7 +152,7 @@ void run_per_point(const py_run& run, const std::vector<std::string>& names,
                    const std::vector<unique_values>& uniques,
                    const std::vector<const quantity*>& keys,
                    const std::vector<const quantity*>& records, row_command rc, double* out,
-                   std::size_t points, std::vector<std::string>& errors, run_warnings& warn) {
+                   std::size_t points, point_errors& errors, run_warnings& warn) {
     const std::size_t threads = std::min<std::size_t>(std::max(1u, run.settings.threads), points);
     std::vector<std::vector<std::pair<std::size_t, recorded_warning>>> said(threads);
     std::vector<std::exception_ptr> failed(threads);
@@ -222,7 +250,8 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
 
     py::array_t<double> values({keys.size(), points});
     double* out = values.mutable_data();
-    std::vector<std::string> errors(points);
+    point_errors errors;
+    std::vector<std::pair<std::size_t, std::size_t>> copies; // (point, from point)
     std::vector<std::string> said;
     {
         py::gil_scoped_release release;
@@ -233,7 +262,6 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
             combinations <= std::max<std::size_t>(2 * points, points + 65536)) {
             // The combination of each point: the inputs in run.in.order, the first outermost.
             std::vector<std::int64_t> first(combinations, -1);
-            std::vector<std::pair<std::size_t, std::size_t>> copies; // (point, from point)
             std::vector<std::size_t> stride(names.size());
             for (std::size_t k = 0; k < names.size(); ++k) {
                 std::size_t s = 1;
@@ -261,7 +289,6 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
             for (const auto& [p, from] : copies) {
                 for (std::size_t k = 0; k < keys.size(); ++k)
                     out[k * points + p] = out[k * points + from];
-                errors[p] = errors[from];
             }
         } else {
             run_per_point(run, names, uniques, keys, columns.records, rc, out, points, errors,
@@ -269,8 +296,8 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
         }
     }
     py::list error_list;
-    for (const std::string& e : errors)
-        error_list.append(e.empty() ? py::object(py::none()) : py::object(py::str(e)));
+    for (const auto& [p, e] : errors.sorted(copies))
+        error_list.append(py::make_tuple(p, e));
     for (const std::string& s : said)
         run.notes.push_back(s);
     return py::make_tuple(key_names, values, error_list, run.notes);
@@ -317,7 +344,8 @@ PYBIND11_MODULE(_core, m) {
     m.def("run_rows", &run_rows, py::arg("command"), py::arg("inputs"), py::arg("words"),
           py::arg("points"), py::arg("threads"), py::arg("keys") = py::none(),
           py::arg("per_point") = false,
-          "The rows of analyze or synthesize: (keys, values[key, point], errors, warnings).");
+          "The rows of analyze or synthesize: (keys, values[key, point], [(point, error)], "
+          "warnings).");
     m.def("run_touchstone", &run_touchstone, py::arg("inputs"), py::arg("words"),
           py::arg("mixed_mode"), py::arg("threads"),
           "The Touchstone file of sparams as bytes, its warnings, and whether it is 2.0.");

@@ -48,7 +48,7 @@ def test_points_with_repeated_and_unordered_values_and_any_thread_count_agree():
     assert runs[0][0] == one.keys()
     np.testing.assert_array_equal(runs[0][1], runs[1][1])
     np.testing.assert_array_equal(runs[0][1][one.keys().index("z_odd_ohm")], one["z_odd_ohm"])
-    assert runs[0][3] == runs[1][3]
+    assert runs[0][2] == runs[1][2] and runs[0][3] == runs[1][3]
     k = 17
     single = mline.analyze(**dict(kw, w=w[k], s=s[k]))
     assert one["z_odd_ohm"][k] == single["z_odd_ohm"]
@@ -56,8 +56,9 @@ def test_points_with_repeated_and_unordered_values_and_any_thread_count_agree():
 
 def test_a_failed_point_holds_nan_and_its_message():
     r = mline.analyze(line="broadside-stripline", er=4.4, h="1mm", w="0.3mm",
-                      layer_gap="0.2mm", t=[0, 17e-6], f="1GHz")
+                      layer_gap="0.2mm", t=[0, 17e-6, 17e-6], f="1GHz")
     assert r.errors[1] is not None and r.errors[0] is None
+    assert r.errors[2] == r.errors[1] and np.isnan(r["z_odd_ohm"][2])  # the same point
     assert "(t 0)" in r.errors[1] and "--" not in r.errors[1]
     assert np.isnan(r["z_odd_ohm"][1]) and np.isfinite(r["z_odd_ohm"][0])
     assert r["w_m"][1] == 0.3e-3  # the inputs stay
