@@ -1,7 +1,9 @@
 // The completion scripts of `mline completion`: each parses in its shell, and the bash one
 // offers the commands, the options of a command and the words of a word option.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,33 @@ TEST(Completion, BashScriptParsesAndOffersCommandsOptionsAndWords) {
               std::vector<std::string>{"--z0"});
 }
 
+// A folder with a stackup, another file and a subfolder, for the completion of --stackup.
+struct stackup_folder {
+    golden_work_folder work;
+    stackup_folder() {
+        std::filesystem::create_directory(work.path() + "/boards");
+        std::ofstream(work.path() + "/pair.toml") << "";
+        std::ofstream(work.path() + "/notes.txt") << "";
+    }
+};
+
+TEST(Completion, BashOffersKeysStackupFilesAndPresets) {
+    const golden_work_folder work;
+    const std::string script = script_of("bash", work);
+    EXPECT_EQ(bash_offers(script, {"mline", "analyze", "--columns", "z0_o"}),
+              std::vector<std::string>{"z0_ohm"});
+    EXPECT_EQ(bash_offers(script, {"mline", "analyze", "--columns", "al"}),
+              std::vector<std::string>{"all"});
+    EXPECT_EQ(bash_offers(script, {"mline", "synthesize", "--y", "w_m"}),
+              std::vector<std::string>{"w_m"});
+    const stackup_folder files;
+    std::vector<std::string> offered =
+        bash_offers(script, {"mline", "analyze", "--stackup", files.work.path() + "/"});
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{files.work.path() + "/boards",
+                                                 files.work.path() + "/pair.toml"}));
+}
+
 TEST(Completion, ZshScriptParsesAndRegistersItself) {
     const golden_work_folder work;
     const std::string script = script_of("zsh", work);
@@ -93,4 +122,26 @@ TEST(Completion, FishScriptParsesAndOffersWords) {
     for (const char* word :
          {"kirschning-jansen\t", "hammerstad-jensen\t", "none\t", "bash\n", "zsh\n", "fish\n"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word << " in " << r.out;
+    // Keys, and only the stackups and folders for --stackup.
+    const stackup_folder files;
+    const program_result k = run_program(
+        MLINE_FISH, {.args = {"-c", "source '" + script +
+                                        "'; complete -C 'mline analyze --columns z0_o'; "
+                                        "complete -C 'mline analyze --stackup " +
+                                        files.work.path() + "/'"}});
+    EXPECT_EQ(k.exit_code(), 0) << k.err;
+    for (const std::string& word : {std::string("z0_ohm\t"), files.work.path() + "/pair.toml\t",
+                                    files.work.path() + "/boards/\t"})
+        EXPECT_NE(k.out.find(word), std::string::npos) << word << " in " << k.out;
+    EXPECT_EQ(k.out.find("notes.txt"), std::string::npos) << k.out;
+}
+
+TEST(Completion, ZshOffersKeysAndOnlyStackupFiles) {
+    const golden_work_folder work;
+    const std::string script = script_of("zsh", work);
+    std::ifstream in(script);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("_files -g \"*.toml\""), std::string::npos);
+    EXPECT_NE(text.find(" z0_ohm "), std::string::npos);
+    EXPECT_NE(text.find("materials --names"), std::string::npos);
 }

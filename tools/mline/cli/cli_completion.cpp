@@ -15,6 +15,8 @@ completion_option option_of(const CLI::Option* o, const std::vector<option_words
     c.help = o->get_description();
     c.takes_value = o->get_items_expected_min() > 0;
     c.file = o->get_type_name().rfind("FILE", 0) == 0; // FILE, FILE.svg, FILE.toml
+    // A stackup is read: only its files are offered (the others are written, any name).
+    if (o->get_type_name() == "FILE.toml") c.file_suffix = ".toml";
     for (const option_words_list& w : words)
         if (w.option == o) {
             c.choices = w.words;

@@ -73,7 +73,10 @@ std::string bash_script(const completion_menu& menu) {
         for (const completion_option& o : c.options) {
             if (!o.takes_value) continue;
             std::string action;
-            if (o.file)
+            if (o.file && !o.file_suffix.empty())
+                action = "COMPREPLY=($(compgen -d -- \"$cur\") $(compgen -f -X '!*" +
+                         o.file_suffix + "' -- \"$cur\"))";
+            else if (o.file)
                 action = "COMPREPLY=($(compgen -f -- \"$cur\"))";
             else if (!o.choices.empty())
                 action = "COMPREPLY=($(compgen -W " + quoted(joined(o.choices)) + " -- \"$cur\"))";
@@ -166,7 +169,9 @@ std::string zsh_script(const completion_menu& menu) {
             std::string help = zsh_description(o.help);
             std::string action;
             if (o.takes_value) {
-                if (o.file)
+                if (o.file && !o.file_suffix.empty())
+                    action = ":file:_files -g \"*" + o.file_suffix + "\"";
+                else if (o.file)
                     action = ":file:_files";
                 else if (!o.choices.empty())
                     action = ":value:(" + joined(o.choices) + ")";
@@ -225,7 +230,13 @@ std::string fish_script(const completion_menu& menu) {
         for (const completion_option& o : c.options) {
             std::string line = "complete -c " + p + when + names_of(o);
             if (o.takes_value) {
-                if (o.file)
+                if (o.file && !o.file_suffix.empty())
+                    // The folders and the files that end so; a glob that matches nothing
+                    // is no error in a for loop.
+                    line += " -x -a " + fish_quoted("(for f in (commandline -ct)*/ "
+                                                    "(commandline -ct)*" +
+                                                    o.file_suffix + "; echo $f; end)");
+                else if (o.file)
                     line += " -r -F";
                 else if (!o.choices.empty())
                     line += " -x -a " + fish_quoted(joined(o.choices));

@@ -16,6 +16,7 @@ struct completion_option {
     std::vector<std::string> choices; // the words it takes, when they are fixed
     std::string choices_command; // arguments of the program that list them ("materials --names")
     bool file = false;           // it takes a file name
+    std::string file_suffix;     // the file it reads ends so (".toml"); empty: any
 };
 
 struct completion_command {

@@ -6,6 +6,7 @@
 
 #include "engine/inputs/metals.hpp"
 #include "engine/line_types.hpp"
+#include "engine/quantities.hpp"
 #include "tools/mline/commands/thread_count.hpp"
 
 namespace mline {
@@ -61,6 +62,15 @@ option_row with_words(option_row r, std::vector<std::string> words, std::string 
     r.words = std::move(words);
     r.words_command = std::move(command);
     return r;
+}
+
+// Every key of every line type, for the completion of --columns and --y.
+std::vector<std::string> key_words(bool with_all) {
+    std::vector<std::string> words;
+    if (with_all) words.emplace_back("all");
+    for (const quantity& q : all_quantities())
+        words.emplace_back(q.key);
+    return words;
 }
 
 option_row count(command_set c, std::string name, std::string help, std::size_t low,
@@ -224,11 +234,13 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(refused(
         text(tables, "--plot", "FILE",
              "also draw the swept quantities: an SVG line plot, PNG when FILE ends in .png")));
-    t.push_back(refused(text(analyze, "--y", "KEY[,KEY]",
-                             "keys to plot, comma separated (default z0_ohm; a pair: "
-                             "z_even_ohm,z_odd_ohm)")));
-    t.push_back(
-        text(synthesize, "--y", "KEY[,KEY]", "keys to plot, comma separated (default w_m)"));
+    t.push_back(refused(with_words(text(analyze, "--y", "KEY[,KEY]",
+                                        "keys to plot, comma separated (default z0_ohm; a pair: "
+                                        "z_even_ohm,z_odd_ohm)"),
+                                   key_words(false))));
+    t.push_back(with_words(
+        text(synthesize, "--y", "KEY[,KEY]", "keys to plot, comma separated (default w_m)"),
+        key_words(false)));
     t.push_back(text(tables, "--min-feature", "LENGTH",
                      "warn of a strip width or gap below this length (default 50um; 0: no "
                      "warning)"));
@@ -238,10 +250,12 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(word(tables, delay_unit_choices(),
                      "the unit the table and plots show delays per length in: ns/m (default; "
                      "ps/in with --units mil or in), ps/mm, ps/cm or ps/in"));
-    t.push_back(text(tables, "--columns", "KEY[,KEY]|all",
-                     "the keys to write, comma separated, after the swept inputs, or all (default: "
-                     "the table shows a sweep's swept inputs and main results, one point's every "
-                     "quantity; csv and json write every key); mline keys lists them"));
+    t.push_back(with_words(
+        text(tables, "--columns", "KEY[,KEY]|all",
+             "the keys to write, comma separated, after the swept inputs, or all (default: "
+             "the table shows a sweep's swept inputs and main results, one point's every "
+             "quantity; csv and json write every key); mline keys lists them"),
+        key_words(true)));
     t.push_back(count(tables, "--threads",
                       "threads for a long CSV or JSON run (default: the processors this process "
                       "may use, at most 8); the output is the same for any number",
