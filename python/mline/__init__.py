@@ -26,7 +26,7 @@ import numpy as _np
 from . import _core
 
 __version__: str = _core.version
-__all__ = ["analyze", "synthesize", "sparams", "Result", "SParams", "RangeWarning",
+__all__ = ["analyze", "synthesize", "sparams", "stackup", "Result", "SParams", "RangeWarning",
            "input_names", "__version__"]
 
 
@@ -340,6 +340,46 @@ def sparams(line: str = "microstrip", *, mixed_mode: bool = False,
                                                        _threads(threads))
     _warn(notes)
     return SParams(touchstone, version2, bool(mixed_mode))
+
+
+def stackup(path_or_toml_text, f=0.0, *, accuracy=None, threads: int | None = None) -> Result:
+    """The field solver on the cross-section of a stackup file, as ``mline analyze
+    --stackup`` solves it: the N x N per-unit-length matrices and the modes, keyed by the
+    conductors' names (e.g. 'c_strip_strip_f_per_m', 'z_mode1_ohm'), one point per
+    frequency.
+
+        path_or_toml_text: the file's path, or its TOML text (a text holding a newline)
+        f: the frequencies [Hz], a number, a string with a unit, a sweep or an array
+        accuracy: the field solver's relative accuracy, from 1e-6 to 0.1
+        threads: the threads that fill the solver's matrices
+    """
+    import json
+    text = os.fspath(path_or_toml_text)
+    f_values, _ = _numbers("f", f)
+    if f_values.ndim > 1:
+        raise ValueError("f: the frequencies of a stackup are one list")
+    acc = None if accuracy is None else (accuracy if isinstance(accuracy, str)
+                                         else _core.shortest(float(accuracy)))
+    temp = None
+    try:
+        if "\n" in text:
+            fd, temp = tempfile.mkstemp(suffix=".toml", prefix="mline-stackup-")
+            with os.fdopen(fd, "w", encoding="utf-8") as out:
+                out.write(text)
+            text = temp
+        rows, notes = _core.run_stackup(text, [float(x) for x in f_values.ravel()], acc,
+                                        _threads(threads))
+    finally:
+        if temp:
+            os.unlink(temp)
+    _warn(notes)
+    records = [json.loads(line) for line in rows.decode("utf-8").splitlines() if line]
+    keys = []
+    for r in records:
+        keys += [k for k in r if k != "error" and k not in keys]
+    values = _np.array([[r.get(k, _np.nan) for r in records] for k in keys], dtype=float)
+    errors = [(i, r["error"]) for i, r in enumerate(records) if "error" in r]
+    return Result(f_values.shape, keys, values.reshape(len(keys), -1), errors)
 
 
 def _arguments_doc(command: str) -> str:

@@ -18,7 +18,9 @@
 #include "engine/row_stream.hpp"
 #include "engine/warnings.hpp"
 #include "run_request.hpp"
+#include "tools/mline/cli/field_solver_options.hpp"
 #include "tools/mline/commands/commands.hpp"
+#include "tools/mline/commands/stackup_command.hpp"
 #include "tools/mline/commands/thread_count.hpp"
 #include "tools/mline/files/output_sink.hpp"
 
@@ -327,6 +329,38 @@ py::tuple run_touchstone(py::dict inputs, const py::dict& words, bool mixed_mode
     return py::make_tuple(py::bytes(text), run.notes, version2);
 }
 
+// analyze --stackup: the JSON rows of the file's cross-section at the frequencies.
+py::tuple run_stackup_rows(const std::string& file, std::vector<double> f_hz,
+                           std::optional<std::string> accuracy, unsigned threads) {
+    run_inputs in;
+    for (std::size_t k = 0; k < input_count; ++k)
+        in.values[k] = {traits_of(static_cast<input_id>(k)).fallback};
+    run_settings s;
+    s.solver = solver_kind::field;
+    field_solver_words w;
+    w.accuracy = accuracy;
+    if (auto f = field_solver_settings(w, in, s))
+        throw std::invalid_argument(in_python_words(f->message));
+    stackup_request q;
+    q.file = file;
+    q.f_hz = std::move(f_hz);
+    q.format = output_format::json;
+    q.solver = s.field.solver;
+    q.solver.threads = std::max(1u, threads);
+    std::string text;
+    std::vector<std::string> said;
+    std::optional<run_failure> failure;
+    {
+        py::gil_scoped_release release;
+        output_sink sink(text);
+        run_warnings warn([&said](const std::string& t) { said.push_back(t); });
+        failure = run_stackup(q, sink, warn);
+        sink.flush();
+    }
+    if (failure) throw std::invalid_argument(in_python_words(failure->message));
+    return py::make_tuple(py::bytes(text), said);
+}
+
 } // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -349,6 +383,8 @@ PYBIND11_MODULE(_core, m) {
     m.def("run_touchstone", &run_touchstone, py::arg("inputs"), py::arg("words"),
           py::arg("mixed_mode"), py::arg("threads"),
           "The Touchstone file of sparams as bytes, its warnings, and whether it is 2.0.");
+    m.def("run_stackup", &run_stackup_rows, py::arg("file"), py::arg("f"), py::arg("accuracy"),
+          py::arg("threads"), "analyze --stackup FILE as JSON lines, and the warnings.");
     m.def("default_threads", [] { return default_thread_count(); });
     m.def("shortest", [](double x) { return shortest(x); });
     m.def("is_angle", [](const std::string& text) { return is_angle_text(text); });

@@ -107,3 +107,24 @@ def test_touchstone_bytes_equal_the_cli(tmp_path, line, extra, touchstone):
     mine = tmp_path / "py.s2p"
     mline.sparams(**kwargs).write_touchstone(mine)
     assert mine.read_bytes() == out.read_bytes()
+
+
+@pytest.mark.parametrize("name", ["stripline_plane_cutout.toml", "diff_pair_guard_traces.toml"])
+def test_stackup_equals_the_cli_from_a_path_and_from_its_text(name):
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "examples", name)
+    done = subprocess.run([MLINE, "analyze", "--stackup", path, "--f", "1GHz,10GHz", "--format",
+                           "json"], capture_output=True, text=True, check=True)
+    rows = [json.loads(line) for line in done.stdout.splitlines()]
+    for got in (mline.stackup(path, f=["1GHz", "10GHz"]),
+                mline.stackup(open(path).read(), f=[1e9, 10e9])):
+        assert got.shape == (2,)
+        for k, row in enumerate(rows):
+            for key, value in row.items():
+                assert got[key][k] == value, key
+
+
+def test_a_bad_stackup_raises_valueerror_with_the_files_words():
+    bad = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "mline", "stackups",
+                       "overlap.toml")
+    with pytest.raises(ValueError, match="overlaps"):
+        mline.stackup(bad)
