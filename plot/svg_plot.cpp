@@ -29,6 +29,8 @@ bool usable_x(const plot_data& p, double x) {
 }
 
 axis_span x_span(const plot_data& p) {
+    if (p.x_range && (!p.x_log || p.x_range->lo > 0))
+        return fit_axis(p.x_range->lo, p.x_range->hi, p.x_log, false);
     double lo = INFINITY, hi = -INFINITY;
     for (const plot_series& s : p.series)
         for (double x : s.x)
@@ -37,6 +39,7 @@ axis_span x_span(const plot_data& p) {
 }
 
 axis_span y_span(const plot_data& p, int axis) {
+    if (const auto& r = p.y_range[axis]) return fit_axis(r->lo, r->hi, false, false);
     double lo = INFINITY, hi = -INFINITY;
     for (const plot_series& s : p.series) {
         if (s.axis != axis) continue;
@@ -162,9 +165,12 @@ std::string render_svg_plot(const plot_data& plot) {
                 points.emplace_back(map_x(s.x[i]), map_y(axis, s.y[i]));
                 continue;
             }
-            if (points.size() == 1)
+            const bool inside = points.size() == 1 && points[0].first >= f.x &&
+                                points[0].first <= f.x + f.w && points[0].second >= f.y &&
+                                points[0].second <= f.y + f.h;
+            if (inside)
                 svg.circle(points[0].first, points[0].second, 3, style.colour, {"none"});
-            else
+            else if (points.size() > 1)
                 svg.polyline(points, style, "frame");
             points.clear();
         }

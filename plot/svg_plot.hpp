@@ -3,6 +3,7 @@
 // the right for a quantity of another unit, and the legend outside the plot area.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,16 @@ struct plot_series {
     int dash = 0;             // 0 solid, then dashed patterns
 };
 
+// A span of an axis that the user chose, in the values' unit.
+struct value_range {
+    double lo, hi;
+};
+
 struct plot_data {
     std::string title;
+    // The spans of the x axis and of the left and right value axes; none: the data's.
+    std::optional<value_range> x_range;
+    std::optional<value_range> y_range[2];
     std::string x_label; // with its unit, as every axis label
     bool x_log = false;
     std::string y_label[2]; // left and right; an empty right label: no right axis

@@ -190,12 +190,17 @@ std::optional<run_failure> write_plots(const line_run& r, const plot_data* plot,
                                        const sparams_trace& trace) {
     const std::string& file = r.options.text("--plot");
     const std::string& smith = r.options.text("--smith");
-    if (plot) return write_plot_file(file, r.plot_kind, render_svg_plot(*plot));
+    if (plot) {
+        plot_data shown = *plot;
+        apply_plot_controls(r.plot_view, shown);
+        return write_plot_file(file, r.plot_kind, render_svg_plot(shown));
+    }
     if (!r.sparams()) return std::nullopt;
-    if (!file.empty())
-        if (auto f =
-                write_plot_file(file, r.plot_kind, render_svg_plot(sparams_magnitude_plot(trace))))
-            return f;
+    if (!file.empty()) {
+        plot_data magnitudes = sparams_magnitude_plot(trace);
+        apply_plot_controls(r.plot_view, magnitudes);
+        if (auto f = write_plot_file(file, r.plot_kind, render_svg_plot(magnitudes))) return f;
+    }
     if (!smith.empty())
         return write_plot_file(smith, r.smith_kind, render_smith_chart(sparams_smith_chart(trace)));
     return std::nullopt;

@@ -223,6 +223,16 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(text(sparams, "--plot", "FILE",
                      "also draw |S11| and |S21| in dB against frequency: SVG, PNG when FILE "
                      "ends in .png"));
+    // The line plot's controls, for --plot of every command.
+    const command_set plotting = tables | sparams;
+    t.push_back(text(plotting, "--title", "TEXT",
+                     "--plot: the title in place of the inputs that differ from the defaults"));
+    t.push_back(text(plotting, "--x-range", "LO:HI",
+                     "--plot: the x axis from LO to HI, in the unit it is labelled in"));
+    t.push_back(text(plotting, "--y-range", "LO:HI",
+                     "--plot: the left value axis from LO to HI, in its unit"));
+    t.push_back(text(plotting, "--y2-range", "LO:HI",
+                     "--plot: the right value axis (a second unit) from LO to HI"));
     t.push_back(text(sparams, "--smith", "FILE",
                      "also draw S11 on a Smith chart: SVG, PNG when FILE ends in .png"));
     t.push_back(number(analyze, input_id::len, "line length", length_note));

@@ -162,7 +162,26 @@ std::optional<run_failure> check_table_outputs(line_run& r) {
     return check_columns_request(s, r.synthesis());
 }
 
+// --title, --x-range, --y-range and --y2-range: for the line plot of --plot.
+std::optional<run_failure> read_plot_controls(line_run& r) {
+    const command_options& o = r.options;
+    const bool plotting = !o.text("--plot").empty();
+    for (const char* name : {"--title", "--x-range", "--y-range", "--y2-range"})
+        if (o.given(name) && !plotting) return bad_input(std::string(name) + ": needs --plot");
+    if (o.given("--title")) r.plot_view.title = o.text("--title");
+    std::optional<value_range>* spans[] = {&r.plot_view.x, &r.plot_view.y, &r.plot_view.y2};
+    const char* names[] = {"--x-range", "--y-range", "--y2-range"};
+    for (int k = 0; k < 3; ++k) {
+        if (!o.given(names[k])) continue;
+        auto v = read_range(names[k], o.text(names[k]));
+        if (auto* f = std::get_if<run_failure>(&v)) return *f;
+        *spans[k] = std::get<value_range>(v);
+    }
+    return std::nullopt;
+}
+
 std::optional<run_failure> check_plot_files(line_run& r) {
+    if (auto f = read_plot_controls(r)) return f;
     const std::string& plot = r.options.text("--plot");
     const std::string& smith = r.options.text("--smith");
     if (!plot.empty())

@@ -12,6 +12,7 @@
 #include "tools/mline/cli/command_options.hpp"
 #include "tools/mline/cli/field_solver_options.hpp"
 #include "tools/mline/files/plot_file.hpp"
+#include "tools/mline/plots/plot_controls.hpp"
 
 namespace mline {
 
@@ -27,6 +28,7 @@ struct line_run {
     const length_unit* bare_length = nullptr;
     plot_file_kind plot_kind = plot_file_kind::svg;
     plot_file_kind smith_kind = plot_file_kind::svg;
+    plot_controls plot_view; // --title and the axes' spans of the line plot
 
     bool synthesis() const { return command == command_id::synthesize; }
     bool sparams() const { return command == command_id::sparams; }
