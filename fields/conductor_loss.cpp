@@ -136,9 +136,11 @@ Eigen::MatrixXd current_square_shape(const cross_section& cs, const level_soluti
     const std::vector<double> square = square_factors(cs, m);
     const int ns = static_cast<int>(s.signals.size());
     Eigen::MatrixXd out = Eigen::MatrixXd::Zero(ns, ns);
+    // The enclosure's walls (panels of conductors past the list) are perfect conductors.
+    const int conductors = static_cast<int>(cs.conductors.size());
     for (int i = 0; i < m.conductor_panel_count; ++i) {
         const panel& p = m.panels[i];
-        if (cs.conductors[p.conductor].thickness_m > 0)
+        if (p.conductor < conductors && cs.conductors[p.conductor].thickness_m > 0)
             out += p.length * square[i] * j.row(i).transpose() * j.row(i);
     }
     if (m.planes.below) out += plane_products(s, j, true);
