@@ -69,7 +69,7 @@ TEST(FailedRows, MemoryRunningOutOnWorkerThreadsFailsRows) {
                                         "4",
                                         "--format",
                                         "csv"},
-                                       rlim_t(150) << 20);
+                                       rlim_t(100) << 20);
     EXPECT_EQ(r.exit_code(), 1) << r.err;
     EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
