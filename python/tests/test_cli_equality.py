@@ -20,6 +20,11 @@ RUNS = [
                      tand=0.004, rough="1um", metal="copper", length="5cm")),
     ("analyze", dict(line="coupled-microstrip", er=4.4, h="0.2mm", w="0.15mm", s="0.2mm",
                      t="35um", f="5GHz", tand=0.02)),
+    ("analyze", dict(line="microstrip", er=4.4, h="1.6mm", w="3mm", t="35um", f="2.4GHz",
+                     length="90deg", sigma="58MS/m", rough="0.5um", roughness="huray",
+                     huray_radius="0.5um", huray_ratio=2.9)),
+    ("analyze", dict(line="microstrip", substrate="fr4", w="3mm", h="1.6mm", t="1oz",
+                     f="5GHz", dielectric="ds")),
     ("analyze", dict(line="stripline", er=4.4, h="1mm", w="0.3mm", t="17um", f="2GHz")),
     ("analyze", dict(line="coupled-stripline", er=4.4, h="1mm", w="0.2mm", s="0.25mm",
                      t="17um", f="2GHz")),
@@ -44,6 +49,9 @@ RUNS = [
     ("synthesize", dict(line="microstrip", er=4.4, h="1.6mm", t="35um", f="1GHz", z0=50)),
     ("synthesize", dict(line="coupled-microstrip", er=4.4, h="0.2mm", t="35um", f="5GHz",
                         s="0.2mm", zdiff=100)),
+    ("synthesize", dict(line="coupled-microstrip", solver="field", er=4.4, h="0.2mm",
+                        t="35um", f="5GHz", s="0.2mm", zdiff=100, mask_t="20um",
+                        mask_er=3.5)),
 ]
 
 
