@@ -59,6 +59,7 @@ struct run_settings {
     // The smallest width or gap a board is made with: a row's strip width, gap between
     // strips or coplanar gap below it is warned of; 0: no warning.
     double min_feature_m = default_min_feature_m;
+    int png_dpi = 150;   // --dpi: the resolution of a PNG picture
     input_speller spell; // empty: the names stay in braces
     // synthesize: called after each solve of a point's solver (a progress bar's step).
     std::function<void()> on_synthesis_solve;

@@ -1,10 +1,15 @@
 // The user's controls of a line plot: the title and the spans of the axes.
+#include <fstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "plot/png_render.hpp"
 #include "plot/svg_plot.hpp"
+#include "support/golden_files.hpp"
+#include "support/run_program.hpp"
 #include "tools/mline/plots/plot_controls.hpp"
 
 TEST(PlotControls, ARangeIsLoColonHiWithLoBelowHi) {
@@ -59,4 +64,34 @@ TEST(PlotControls, TheTitleAndTheSpansReplaceTheData) {
     EXPECT_NE(svg.find(">4.0<"), std::string::npos);
     EXPECT_EQ(svg.find(">5<"), std::string::npos);
     EXPECT_EQ(svg.find(">1<"), std::string::npos);
+}
+
+TEST(PlotControls, APngHasTheSvgSizeAtTheDpiAsked) {
+    if (!mline::png_rendering_available()) GTEST_SKIP() << mline::png_unavailable_reason();
+    const golden_work_folder work;
+    // The SVG plot is 900 x 540 pixels of 1/96 inch.
+    struct dpi_case {
+        std::vector<std::string> dpi;
+        unsigned width, height;
+    };
+    const dpi_case cases[] = {{{"--dpi", "96"}, 900, 540},
+                              {{}, 1407, 844}, // 150 dpi: 900 × 150/96 = 1406.25, rounded up
+                              {{"--dpi", "300"}, 2813, 1688}};
+    for (const dpi_case& c : cases) {
+        const std::string png = work.path() + "/plot.png";
+        std::vector<std::string> args = {"analyze", "--er",      "4.4",    "--h", "1.6mm",
+                                         "--w",     "1mm:3mm:3", "--plot", png};
+        args.insert(args.end(), c.dpi.begin(), c.dpi.end());
+        const program_result r = run_target_program(MLINE_BIN, {.args = args});
+        ASSERT_EQ(r.exit_code(), 0) << r.err;
+        std::ifstream in(png, std::ios::binary);
+        unsigned char header[24] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        const auto be = [&](int at) {
+            return (unsigned{header[at]} << 24) | (unsigned{header[at + 1]} << 16) |
+                   (unsigned{header[at + 2]} << 8) | unsigned{header[at + 3]};
+        };
+        EXPECT_EQ(be(16), c.width) << (c.dpi.empty() ? "default" : c.dpi[1]);
+        EXPECT_EQ(be(20), c.height);
+    }
 }

@@ -261,8 +261,9 @@ TEST(MlinePlotFile, KindFollowsTheName) {
     program_result r = with_plot("z0.png");
     ASSERT_EQ(r.exit_code(), 0) << r.err;
     const picture png = read_png(d.path("z0.png"));
-    EXPECT_EQ(png.width, 1800);
-    EXPECT_EQ(png.height, 1080);
+    // 900 x 540 SVG pixels of 1/96 inch at the default 150 dpi.
+    EXPECT_EQ(png.width, 1407);
+    EXPECT_EQ(png.height, 844);
     int curve = 0;
     for (int y = 0; y < png.height; ++y)
         for (int x = 0; x < png.width; ++x)

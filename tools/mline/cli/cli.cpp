@@ -169,7 +169,7 @@ std::optional<run_failure> draw_first_point(const run_inputs& in, const run_sett
         const fields::cross_section cs = fields::line_cross_section(
             *s.line->field, section_of(*s.line, p), field_options_at(s, p));
         const fields::field_solution solved(cs, s.field.solver);
-        return write_field_picture(path, cs, solved);
+        return write_field_picture(path, cs, solved, s.png_dpi);
     } catch (const lines::model_error& e) {
         return run_failure{std::string("--picture: ") + in_option_words(e.what()), 1};
     }
@@ -193,16 +193,19 @@ std::optional<run_failure> write_plots(const line_run& r, const plot_data* plot,
     if (plot) {
         plot_data shown = *plot;
         apply_plot_controls(r.plot_view, shown);
-        return write_plot_file(file, r.plot_kind, render_svg_plot(shown));
+        return write_plot_file(file, r.plot_kind, render_svg_plot(shown), r.settings.png_dpi);
     }
     if (!r.sparams()) return std::nullopt;
     if (!file.empty()) {
         plot_data magnitudes = sparams_magnitude_plot(trace);
         apply_plot_controls(r.plot_view, magnitudes);
-        if (auto f = write_plot_file(file, r.plot_kind, render_svg_plot(magnitudes))) return f;
+        if (auto f =
+                write_plot_file(file, r.plot_kind, render_svg_plot(magnitudes), r.settings.png_dpi))
+            return f;
     }
     if (!smith.empty())
-        return write_plot_file(smith, r.smith_kind, render_smith_chart(sparams_smith_chart(trace)));
+        return write_plot_file(smith, r.smith_kind, render_smith_chart(sparams_smith_chart(trace)),
+                               r.settings.png_dpi);
     return std::nullopt;
 }
 

@@ -233,6 +233,9 @@ void add_command_rows(std::vector<option_row>& t) {
                      "--plot: the left value axis from LO to HI, in its unit"));
     t.push_back(text(plotting, "--y2-range", "LO:HI",
                      "--plot: the right value axis (a second unit) from LO to HI"));
+    t.push_back(count(plotting, "--dpi",
+                      "the resolution of a PNG plot or picture in dots per inch (default 150)", 30,
+                      1200));
     t.push_back(text(sparams, "--smith", "FILE",
                      "also draw S11 on a Smith chart: SVG, PNG when FILE ends in .png"));
     t.push_back(number(analyze, input_id::len, "line length", length_note));

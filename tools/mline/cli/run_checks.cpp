@@ -91,6 +91,7 @@ std::optional<run_failure> read_settings(line_run& r) {
     s.spell = option_spelling;
     s.threads =
         o.given("--threads") ? static_cast<unsigned>(o.count("--threads")) : default_thread_count();
+    if (o.given("--dpi")) s.png_dpi = static_cast<int>(o.count("--dpi"));
     if (o.given("--min-feature")) {
         const std::string& text = o.text("--min-feature");
         auto v = read_quantity(text, quantity_kind::length, r.bare_length);

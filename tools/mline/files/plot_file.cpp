@@ -37,11 +37,11 @@ std::optional<run_failure> check_plot_file_name(std::string_view option, const s
 }
 
 std::optional<run_failure> write_plot_file(const std::string& path, plot_file_kind kind,
-                                           const std::string& svg) {
+                                           const std::string& svg, int dpi) {
     std::string png;
     if (kind == plot_file_kind::png) {
         std::string error;
-        std::optional<std::string> rendered = render_png(svg, png_scale, error);
+        std::optional<std::string> rendered = render_png(svg, dpi / svg_pixels_per_inch, error);
         if (!rendered) return run_failure{"cannot draw " + path + ": " + error, 1};
         png = std::move(*rendered);
     }

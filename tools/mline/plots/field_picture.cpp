@@ -326,10 +326,10 @@ std::string field_picture_svg(const fields::cross_section& cs, const fields::fie
 
 std::optional<run_failure> write_field_picture(const std::string& path,
                                                const fields::cross_section& cs,
-                                               const fields::field_solution& s) {
+                                               const fields::field_solution& s, int dpi) {
     plot_file_kind kind = plot_file_kind::svg;
     if (auto f = check_plot_file_name("--picture", path, kind)) return f;
-    return write_plot_file(path, kind, field_picture_svg(cs, s));
+    return write_plot_file(path, kind, field_picture_svg(cs, s), dpi);
 }
 
 } // namespace mline

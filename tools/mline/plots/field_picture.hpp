@@ -7,6 +7,7 @@
 
 #include "fields/field_solution.hpp"
 #include "tools/mline/commands/commands.hpp"
+#include "tools/mline/files/plot_file.hpp"
 
 namespace mline {
 
@@ -17,6 +18,7 @@ std::string field_picture_svg(const fields::cross_section& cs, const fields::fie
 // Writes it (SVG, or PNG for a name ending in .png) whole or not at all.
 std::optional<run_failure> write_field_picture(const std::string& path,
                                                const fields::cross_section& cs,
-                                               const fields::field_solution& s);
+                                               const fields::field_solution& s,
+                                               int dpi = default_png_dpi);
 
 } // namespace mline
