@@ -1,5 +1,6 @@
 // The user's controls of a line plot: the title and the spans of the axes.
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -94,4 +95,18 @@ TEST(PlotControls, APngHasTheSvgSizeAtTheDpiAsked) {
         EXPECT_EQ(be(16), c.width) << (c.dpi.empty() ? "default" : c.dpi[1]);
         EXPECT_EQ(be(20), c.height);
     }
+}
+
+TEST(PlotControls, TheDefaultTitleNamesTheSubstrateAPresetGave) {
+    const golden_work_folder work;
+    const std::string svg_path = work.path() + "/plot.svg";
+    const program_result r = run_target_program(
+        MLINE_BIN, {.args = {"analyze", "--substrate", "fr4", "--dielectric", "ds", "--h", "1.6mm",
+                             "--w", "1mm:3mm:3", "--f", "1GHz", "--plot", svg_path}});
+    ASSERT_EQ(r.exit_code(), 0) << r.err;
+    std::ifstream in(svg_path);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* part : {"\u03b5r 4.4", "tan\u00a0\u03b4 0.02", "fr-4",
+                             "Djordjevic-Sarkar\u00a0dielectric", "h 1.6mm"})
+        EXPECT_NE(svg.find(part), std::string::npos) << part;
 }

@@ -1,5 +1,6 @@
 #include "tools/mline/plots/plot_collector.hpp"
 
+#include "engine/inputs/number_text.hpp"
 #include "tools/mline/cli/choices.hpp"
 #include "tools/mline/cli/option_spelling.hpp"
 #include "tools/mline/output/table_view.hpp"
@@ -48,15 +49,27 @@ std::string value_with_unit(double v, const shown_quantity& q) {
     return q.name + " = " + buf + (q.unit.empty() ? "" : " " + q.unit);
 }
 
-// The fixed inputs of the run, as typed.
+// The name of an input in a title: the substrate's in its symbols.
+std::string title_name(input_id i) {
+    if (i == input_id::er) return "\u03b5r";
+    if (i == input_id::tand) return "tan\u00a0\u03b4";
+    return traits_of(i).name;
+}
+
+// The fixed inputs of the run: as typed, and the substrate's permittivity and loss tangent
+// that a preset gave when they differ from the defaults.
 std::string describe(const run_inputs& in) {
     std::string text;
-    for (std::size_t i = 0; i < input_count; ++i) {
-        if (in.texts[i].empty() || in.values[i].size() > 1) continue;
+    for (std::size_t k = 0; k < input_count; ++k) {
+        const auto i = static_cast<input_id>(k);
+        if (in.values[k].size() != 1) continue;
+        std::string value = in.texts[k];
+        const bool substrate = i == input_id::er || i == input_id::tand;
+        if (value.empty() && substrate && in.values[k][0] != traits_of(i).fallback)
+            value = six_digits(in.values[k][0]);
+        if (value.empty()) continue;
         if (!text.empty()) text += ", ";
-        text += traits_of(static_cast<input_id>(i)).name;
-        text += ' ';
-        text += in.texts[i];
+        text += title_name(i) + " " + value;
     }
     return text;
 }
@@ -74,6 +87,10 @@ std::string plot_title(const char* what, const run_inputs& in, const run_setting
     // The model stays on one line of a wrapped title: its words are joined by no-break spaces.
     std::string title =
         std::string(what) + " of a " + std::string(s.line->title) + ": " + describe(in);
+    if (!s.substrate.empty()) title += ", " + s.substrate;
+    if (in.dielectric != dielectric_model::constant)
+        title +=
+            ", " + std::string(dielectric_choices().of(in.dielectric).label) + "\u00a0dielectric";
     if (!s.metal.empty()) title += ", " + s.metal;
     if (s.model == line_model::classic)
         title += " (classic\u00a0model)";
