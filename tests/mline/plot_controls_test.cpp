@@ -110,3 +110,56 @@ TEST(PlotControls, TheDefaultTitleNamesTheSubstrateAPresetGave) {
                              "Djordjevic-Sarkar\u00a0dielectric", "h 1.6mm"})
         EXPECT_NE(svg.find(part), std::string::npos) << part;
 }
+
+TEST(PlotControls, SparamsYChoosesTheCurves) {
+    const golden_work_folder work;
+    const std::string svg_path = work.path() + "/s.svg";
+    struct trace_case {
+        std::vector<std::string> line;
+        const char* y;
+        std::vector<std::string> drawn, left_out;
+    };
+    const std::vector<std::string> pair = {"--line", "coupled-microstrip", "--s", "0.2mm",
+                                           "--mixed-mode"};
+    const trace_case cases[] = {
+        {pair, "sdd21", {"|Sdd21|"}, {"|Sdd11|"}},
+        {pair, "Sdd11,sdd21", {"|Sdd11|", "|Sdd21|"}, {}},
+        {{}, "s11", {"|S11|"}, {"|S21|"}},
+    };
+    for (const trace_case& c : cases) {
+        std::vector<std::string> args = {"sparams",
+                                         "--er",
+                                         "4.4",
+                                         "--h",
+                                         "0.2mm",
+                                         "--w",
+                                         "0.3mm",
+                                         "--len",
+                                         "5cm",
+                                         "--f",
+                                         "1GHz:10GHz:5",
+                                         "--plot",
+                                         svg_path,
+                                         "--y",
+                                         c.y,
+                                         "-o",
+                                         work.path() + "/s.snp"};
+        args.insert(args.end(), c.line.begin(), c.line.end());
+        const program_result r = run_target_program(MLINE_BIN, {.args = args});
+        ASSERT_EQ(r.exit_code(), 0) << r.err;
+        std::ifstream in(svg_path);
+        const std::string svg((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        for (const std::string& d : c.drawn)
+            EXPECT_NE(svg.find(">" + d), std::string::npos) << c.y << ": " << d;
+        for (const std::string& d : c.left_out)
+            EXPECT_EQ(svg.find(d), std::string::npos) << c.y << ": " << d;
+    }
+    // A single line has no differential curve.
+    const program_result bad = run_target_program(
+        MLINE_BIN,
+        {.args = {"sparams", "--er", "4.4", "--h", "0.2mm", "--w", "0.3mm", "--len", "5cm", "--f",
+                  "1GHz", "--plot", svg_path, "--y", "sdd21", "-o", work.path() + "/s.s2p"}});
+    EXPECT_EQ(bad.exit_code(), 2);
+    EXPECT_EQ(bad.err, "mline: --y sdd21: sparams draws s11 and s21\n");
+}

@@ -2,6 +2,7 @@
 #include "tools/mline/cli/option_table.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/classic.hpp"
@@ -9,6 +10,7 @@
 #include "engine/inputs/input_warnings.hpp"
 #include "engine/inputs/line_checks.hpp"
 #include "engine/inputs/material_inputs.hpp"
+#include "engine/inputs/nearest_name.hpp"
 #include "tools/mline/cli/input_reading.hpp"
 #include "tools/mline/cli/option_spelling.hpp"
 #include "tools/mline/commands/commands.hpp"
@@ -107,7 +109,7 @@ std::optional<run_failure> read_settings(line_run& r) {
     const std::string& y = o.text("--y");
     if (!r.sparams() && !plot.empty())
         s.plot_keys = comma_list(!y.empty() ? y : r.synthesis() ? "w_m" : "z0_ohm");
-    else if (!y.empty())
+    else if (!y.empty() && plot.empty())
         return bad_input("--y " + y + ": needs --plot");
     return std::nullopt;
 }
@@ -170,6 +172,18 @@ std::optional<run_failure> read_plot_controls(line_run& r) {
     for (const char* name : {"--title", "--x-range", "--y-range", "--y2-range"})
         if (o.given(name) && !plotting) return bad_input(std::string(name) + ": needs --plot");
     if (o.given("--title")) r.plot_view.title = o.text("--title");
+    // sparams --y: which of the two-port's curves to draw (a pair's: the differential ones).
+    if (r.sparams() && !o.text("--y").empty()) {
+        const bool pair = r.settings.mixed_mode && r.settings.line->coupled;
+        const std::vector<std::string> known = pair ? std::vector<std::string>{"sdd11", "sdd21"}
+                                                    : std::vector<std::string>{"s11", "s21"};
+        for (const std::string& t : comma_list(o.text("--y"))) {
+            if (std::find(known.begin(), known.end(), lower_case(t)) == known.end())
+                return bad_input("--y " + t + ": sparams draws " + known[0] + " and " + known[1] +
+                                 did_you_mean(t, known));
+            r.plot_view.traces.push_back(lower_case(t));
+        }
+    }
     std::optional<value_range>* spans[] = {&r.plot_view.x, &r.plot_view.y, &r.plot_view.y2};
     const char* names[] = {"--x-range", "--y-range", "--y2-range"};
     for (int k = 0; k < 3; ++k) {

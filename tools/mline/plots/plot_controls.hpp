@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/run_settings.hpp"
 #include "plot/svg_plot.hpp"
@@ -14,6 +15,7 @@ namespace mline {
 struct plot_controls {
     std::optional<std::string> title;
     std::optional<value_range> x, y, y2;
+    std::vector<std::string> traces; // sparams --y: "s21", "sdd21"; empty: every curve
 };
 
 // The span LO:HI, or why the text is not one (the option names it).
