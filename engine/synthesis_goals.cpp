@@ -184,7 +184,7 @@ std::string failure_text(const lines::family_solution& r, const std::string& tar
     std::string text = targets + " cannot be reached: " + what;
     if (r.quantity == "sqrt(Ze Zo)" || ratio) text += "'s " + r.quantity;
     const input_id d = ratio ? input_id::s : r.quantity == "sqrt(Ze Zo)" ? input_id::w : solved;
-    const std::string name = d == input_id::w ? "W" : option_name(d).substr(2);
+    const std::string name = d == input_id::w ? "W" : std::string(traits_of(d).name);
     text += " reaches " + six_digits(lo) + unit + " to " + six_digits(hi) + unit +
             bracket_text(name, r.reach_lo_m, r.reach_hi_m, h_m);
     // Where the range stops short of the bracket, why.
