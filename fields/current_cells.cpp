@@ -1,5 +1,6 @@
 #include "fields/current_cells.hpp"
 
+#include "fields/green.hpp"
 #include "lines/constants.hpp"
 #include "lines/roughness_models.hpp"
 
@@ -25,15 +26,6 @@ struct cell {
     double area = 0;
     int conductor = -1;
 };
-
-// Antiderivative of ln sqrt(t^2 + v^2) in t.
-double log_antiderivative(double t, double v) {
-    const double r2 = t * t + v * v;
-    double f = -t;
-    if (r2 > 0) f += 0.5 * t * std::log(r2);
-    if (v != 0) f += v * std::atan(t / v);
-    return f;
-}
 
 // Integral of ln |r - p| over a counter-clockwise polygon: with the divergence theorem on
 // (r - p) (ln |r - p| / 2 - 1/4), the sum over the edges of their distance d from p times

@@ -6,11 +6,6 @@
 
 namespace fields {
 
-namespace {
-
-constexpr double inv_2pi = 1 / (2 * lines::pi);
-constexpr double gauss2 = 0.57735026918962576451; // 1/sqrt(3)
-
 // Antiderivative of ln sqrt(t^2 + v^2) in t.
 double log_antiderivative(double t, double v) {
     const double r2 = t * t + v * v;
@@ -19,6 +14,11 @@ double log_antiderivative(double t, double v) {
     if (v != 0) f += v * std::atan(t / v);
     return f;
 }
+
+namespace {
+
+constexpr double inv_2pi = 1 / (2 * lines::pi);
+constexpr double gauss2 = 0.57735026918962576451; // 1/sqrt(3)
 
 // The free-space potential of a unit density on the segment a-b (length len) at p.
 double segment_potential(xy a, xy b, double len, xy p, bool self) {

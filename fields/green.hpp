@@ -16,6 +16,10 @@
 
 namespace fields {
 
+// Antiderivative of ln sqrt(t^2 + v^2) in t: the potential of a straight source, and the
+// edges of the conductors' current cells.
+double log_antiderivative(double t, double v);
+
 // The potential at p of a unit charge density on the panel.
 double panel_potential(const panel& src, xy p, const plane_setup& planes, bool self);
 

@@ -76,6 +76,20 @@ constexpr input_traits input_table[input_count] = {
 
 } // namespace
 
+const char* broken_rule(value_rule rule, double x) {
+    switch (rule) {
+    case value_rule::at_least_one:
+        return x >= 1 ? nullptr : "must be at least 1";
+    case value_rule::positive:
+        return x > 0 ? nullptr : "must be greater than zero";
+    case value_rule::non_negative:
+        return x >= 0 ? nullptr : "must not be negative";
+    case value_rule::non_zero:
+        return x != 0 ? nullptr : "must not be zero";
+    }
+    return nullptr;
+}
+
 const input_traits& traits_of(input_id i) {
     return input_table[static_cast<std::size_t>(i)];
 }

@@ -76,6 +76,8 @@ constexpr bool has(input_set set, input_id i) {
 
 // What values an option accepts.
 enum class value_rule { at_least_one, positive, non_negative, non_zero };
+// What a value lacks under the rule ("must be greater than zero"), or null when it holds.
+const char* broken_rule(value_rule rule, double x);
 
 struct input_traits {
     const char* name; // the input's name, as the models write it in braces: "w", "h-above"

@@ -31,20 +31,6 @@ void refuse_if(const std::optional<run_failure>& f) {
     if (f) refuse(f->message);
 }
 
-const char* broken_rule(value_rule rule, double x) {
-    switch (rule) {
-    case value_rule::at_least_one:
-        return x >= 1 ? nullptr : "must be at least 1";
-    case value_rule::positive:
-        return x > 0 ? nullptr : "must be greater than zero";
-    case value_rule::non_negative:
-        return x >= 0 ? nullptr : "must not be negative";
-    case value_rule::non_zero:
-        return x != 0 ? nullptr : "must not be zero";
-    }
-    return nullptr;
-}
-
 // The value of a word argument, or the table's default.
 template <class V>
 V chosen(const py_request& r, const std::string& name, const choice_table<V>& table) {

@@ -12,20 +12,6 @@ namespace mline {
 
 namespace {
 
-const char* broken_rule(value_rule rule, double x) {
-    switch (rule) {
-    case value_rule::at_least_one:
-        return x >= 1 ? nullptr : "must be at least 1";
-    case value_rule::positive:
-        return x > 0 ? nullptr : "must be greater than zero";
-    case value_rule::non_negative:
-        return x >= 0 ? nullptr : "must not be negative";
-    case value_rule::non_zero:
-        return x != 0 ? nullptr : "must not be zero";
-    }
-    return nullptr;
-}
-
 // One written option's values, checked against its rule.
 std::optional<run_failure> read_input(input_id i, const std::string& text,
                                       const length_unit* bare_length, run_inputs& in,
