@@ -111,6 +111,42 @@ TEST(PlotControls, TheDefaultTitleNamesTheSubstrateAPresetGave) {
         EXPECT_NE(svg.find(part), std::string::npos) << part;
 }
 
+TEST(PlotControls, TheDefaultTitleNamesTheModelsChosenAwayFromTheirDefaults) {
+    const golden_work_folder work;
+    const std::string svg_path = work.path() + "/plot.svg";
+    const program_result r = run_target_program(MLINE_BIN, {.args = {"analyze",
+                                                                     "--er",
+                                                                     "4.4",
+                                                                     "--h",
+                                                                     "1.6mm",
+                                                                     "--w",
+                                                                     "3mm",
+                                                                     "--t",
+                                                                     "35um",
+                                                                     "--f",
+                                                                     "1GHz:10GHz:3",
+                                                                     "--solver",
+                                                                     "field",
+                                                                     "--roughness",
+                                                                     "huray",
+                                                                     "--huray-radius",
+                                                                     "0.5um",
+                                                                     "--huray-ratio",
+                                                                     "2",
+                                                                     "--conductor-loss",
+                                                                     "hammerstad",
+                                                                     "--plot",
+                                                                     svg_path,
+                                                                     "--y",
+                                                                     "z0_ohm"}});
+    ASSERT_EQ(r.exit_code(), 0) << r.err;
+    std::ifstream in(svg_path);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* part : {"Huray\u00a0roughness", "Hammerstad-Bekkadal\u00a0conductor\u00a0loss",
+                             "field\u00a0solver", "huray-radius 0.5um"})
+        EXPECT_NE(svg.find(part), std::string::npos) << part;
+}
+
 TEST(PlotControls, SparamsYChoosesTheCurves) {
     const golden_work_folder work;
     const std::string svg_path = work.path() + "/s.svg";

@@ -92,6 +92,14 @@ std::string plot_title(const char* what, const run_inputs& in, const run_setting
         title +=
             ", " + std::string(dielectric_choices().of(in.dielectric).label) + "\u00a0dielectric";
     if (!s.metal.empty()) title += ", " + s.metal;
+    // The models chosen away from their defaults: the roughness model, microstrip's
+    // conductor-loss rule and the solver.
+    if (s.roughness != lines::roughness_model::hammerstad)
+        title += ", " + std::string(roughness_choices().of(s.roughness).label) + "\u00a0roughness";
+    if (s.options.conductor_loss != lines::conductor_loss_model::wheeler)
+        title += ", " + std::string(conductor_loss_choices().of(s.options.conductor_loss).label) +
+                 "\u00a0conductor\u00a0loss";
+    if (s.solver == solver_kind::field) title += ", field\u00a0solver";
     if (s.model == line_model::classic)
         title += " (classic\u00a0model)";
     else
