@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -107,19 +108,38 @@ class parallel_blocks {
           threads_(std::max<std::size_t>(1, std::min(threads, blocks_))), window_(2 * threads_),
           ring_(window_) {}
 
-    void run(run_warnings& warn) {
+    // False when the system starts no thread at all (an address space held to a limit has no
+    // room for a stack): nothing was made, and the caller makes the rows itself. Fewer threads
+    // than asked share the blocks among them.
+    bool run(run_warnings& warn) {
         std::vector<std::thread> pool;
-        for (std::size_t t = 0; t < threads_; ++t)
-            pool.emplace_back([this] { work(); });
-        hand_over(warn);
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
+        try {
+            pool.reserve(threads_);
+            for (std::size_t t = 0; t < threads_; ++t)
+                pool.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {}
+        if (pool.empty()) return false;
+        // Every started thread is stopped and joined before run returns or throws: a thread
+        // left joinable would end the process.
+        const auto stop_and_join = [&] {
+            {
+                std::lock_guard lock(mutex_);
+                stopped_ = true;
+            }
+            changed_.notify_all();
+            for (std::thread& t : pool)
+                t.join();
+        };
+        try {
+            hand_over(warn);
+        } catch (...) {
+            stop_and_join();
+            throw;
         }
-        changed_.notify_all();
-        for (std::thread& t : pool)
-            t.join();
+        stop_and_join();
         if (thrown_) std::rethrow_exception(thrown_);
+        return true;
     }
 
   private:
@@ -210,14 +230,14 @@ void stream_rows(const row_run& run, row_consumer& out, run_warnings& warn) {
     solver_pool* pool = run.solvers;
     if (!pool && field && parallel) pool = &own.emplace(2 * threads + 2);
     const row_maker maker(run, out, pool);
-    if (!parallel) {
-        const std::unique_ptr<row_block> b = out.begin_block(0, total, true);
-        maker.make(0, total, *b, warn);
-        out.end_block(*b);
-        return;
+    if (parallel) {
+        const std::size_t block_rows =
+            field ? field_block_rows(run, total, threads) : rows_per_block;
+        if (parallel_blocks(maker, out, total, block_rows, threads).run(warn)) return;
     }
-    const std::size_t block_rows = field ? field_block_rows(run, total, threads) : rows_per_block;
-    parallel_blocks(maker, out, total, block_rows, threads).run(warn);
+    const std::unique_ptr<row_block> b = out.begin_block(0, total, true);
+    maker.make(0, total, *b, warn);
+    out.end_block(*b);
 }
 
 } // namespace mline
