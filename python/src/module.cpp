@@ -17,6 +17,7 @@
 #include "engine/inputs/number_text.hpp"
 #include "engine/row_stream.hpp"
 #include "engine/warnings.hpp"
+#include "formats/touchstone_run.hpp"
 #include "run_request.hpp"
 #include "tools/mline/cli/field_solver_options.hpp"
 #include "tools/mline/commands/commands.hpp"
@@ -315,10 +316,9 @@ py::tuple run_touchstone(py::dict inputs, const py::dict& words, bool mixed_mode
     std::optional<run_failure> failure;
     {
         py::gil_scoped_release release;
-        output_sink sink(text);
+        memory_text sink(text);
         run_warnings warn([&said](const std::string& t) { said.push_back(t); });
         failure = run_sparams(run.in, run.settings, sink, warn, nullptr);
-        sink.flush();
     }
     if (failure) throw std::invalid_argument(in_python_words(failure->message));
     for (const std::string& s : said)

@@ -1,4 +1,4 @@
-// The three commands over the combinations of a run's inputs.
+// The commands over the combinations of a run's inputs.
 #pragma once
 
 #include <optional>
@@ -9,13 +9,12 @@
 #include "engine/inputs/run_inputs.hpp"
 #include "engine/run_settings.hpp"
 #include "engine/warnings.hpp"
+#include "formats/touchstone_run.hpp"
 #include "plot/svg_plot.hpp"
 #include "tools/mline/files/output_sink.hpp"
 #include "tools/mline/output/row_writer.hpp"
 
 namespace mline {
-
-struct sparams_trace;
 
 // Writes the rows to the sink; fills plot when settings.plot_keys is not empty. The inputs
 // have been checked against their rules (a classic run against what the classic model holds,
@@ -25,9 +24,7 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
                                        output_sink& sink, run_warnings& warn, plot_data* plot);
 std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settings& s,
                                           output_sink& sink, run_warnings& warn, plot_data* plot);
-// Fills trace, when not null, with the S-parameters written.
-std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
-                                       output_sink& sink, run_warnings& warn, sparams_trace* trace);
+// sparams: run_sparams of formats/touchstone_run.
 
 // The columns of an analyze or synthesize run, and the quantities its plot may draw.
 run_columns columns_of_run(const run_inputs& in, const run_settings& s, bool synthesis);

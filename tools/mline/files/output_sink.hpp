@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/text_sink.hpp"
+
 namespace mline {
 
-class output_sink {
+class output_sink final : public text_sink {
   public:
     explicit output_sink(int fd) : fd_(fd), buf_(capacity) {}
     // Collects the output in memory instead.
@@ -16,7 +18,7 @@ class output_sink {
     output_sink(const output_sink&) = delete;
     output_sink& operator=(const output_sink&) = delete;
 
-    void append(std::string_view text);
+    void append(std::string_view text) override;
     void append(char c) { *room(1) = c, ++used_; }
     // At least n (at most 256) free bytes at the end of the buffer; fill some of them and
     // hand the end of what was written to advance.
@@ -29,7 +31,7 @@ class output_sink {
     // Writes what is buffered; false once any write has failed (errno_value says why).
     bool flush();
     int errno_value() const { return errno_; }
-    bool failed() const { return errno_ != 0; }
+    bool failed() const override { return errno_ != 0; }
 
   private:
     static constexpr std::size_t capacity = 1 << 16;

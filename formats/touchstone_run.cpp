@@ -1,5 +1,4 @@
-// sparams: the Touchstone file of a line section over the frequencies.
-#include "tools/mline/commands/commands.hpp"
+#include "formats/touchstone_run.hpp"
 
 #include <cmath>
 #include <memory>
@@ -11,14 +10,12 @@
 #include "engine/row_stream.hpp"
 #include "engine/solver_cache.hpp"
 #include "formats/touchstone.hpp"
+#include "formats/touchstone_facts.hpp"
 #include "formats/touchstone_header.hpp"
 #include "lines/constants.hpp"
 #include "lines/propagation.hpp"
 #include "lines/renormalise.hpp"
 #include "lines/section.hpp"
-#include "tools/mline/cli/option_spelling.hpp"
-#include "tools/mline/commands/touchstone_facts.hpp"
-#include "tools/mline/plots/plot_sparams.hpp"
 
 namespace mline {
 
@@ -36,7 +33,7 @@ struct sparams_point {
 std::variant<sparams_point, run_failure> sparams_of(const run_settings& s, const row& r, double len,
                                                     double zref, const own_propagation* own) {
     const double f = r.f_hz;
-    const std::string at = "--f " + shortest(f) + " Hz: ";
+    const std::string at = "{f} " + shortest(f) + " Hz: ";
     if (r.failed()) return run_failure{at + r.error, 1};
     const run_failure not_finite{at + "the models give no finite S-parameters", 1};
     sparams_point out{f, "", {}};
@@ -88,7 +85,7 @@ class sparams_output : public row_consumer {
     // The header goes out with the first line: a run whose first frequency fails writes
     // nothing.
     sparams_output(const run_settings& s, const lines::line_solver& solver, double len, double zref,
-                   std::string header, output_sink& sink, sparams_trace* trace)
+                   std::string header, text_sink& sink, sparams_trace* trace)
         : s_(s), own_(dynamic_cast<const own_propagation*>(&solver)), len_(len), zref_(zref),
           header_(std::move(header)), sink_(sink), trace_(trace) {}
 
@@ -147,7 +144,7 @@ class sparams_output : public row_consumer {
     const own_propagation* own_;
     double len_, zref_;
     std::string header_;
-    output_sink& sink_;
+    text_sink& sink_;
     sparams_trace* trace_;
 };
 
@@ -155,15 +152,15 @@ class sparams_output : public row_consumer {
 std::optional<run_failure> check_sparams_sweep(const run_inputs& in) {
     for (std::size_t i = 0; i < input_count; ++i) {
         if (static_cast<input_id>(i) == input_id::f || in.values[i].size() <= 1) continue;
-        return run_failure{std::string("sparams sweeps only --f: ") +
-                               option_name(static_cast<input_id>(i)) + " " + in.texts[i] + " has " +
-                               std::to_string(in.values[i].size()) + " values",
+        return run_failure{std::string("sparams sweeps only {f}: {") +
+                               traits_of(static_cast<input_id>(i)).name + "} " + in.texts[i] +
+                               " has " + std::to_string(in.values[i].size()) + " values",
                            2};
     }
     const std::vector<double>& freqs = in.values_of(input_id::f);
     for (std::size_t k = 1; k < freqs.size(); ++k)
         if (!(freqs[k] > freqs[k - 1]))
-            return run_failure{"--f " + in.texts[static_cast<std::size_t>(input_id::f)] +
+            return run_failure{"{f} " + in.texts[static_cast<std::size_t>(input_id::f)] +
                                    ": a Touchstone file needs increasing frequencies",
                                2};
     return std::nullopt;
@@ -171,9 +168,8 @@ std::optional<run_failure> check_sparams_sweep(const run_inputs& in) {
 
 } // namespace
 
-std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s,
-                                       output_sink& sink, run_warnings& warn,
-                                       sparams_trace* trace) {
+std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s, text_sink& sink,
+                                       run_warnings& warn, sparams_trace* trace) {
     if (auto f = check_sparams_sweep(in)) return f;
     input_point p{};
     for (std::size_t i = 0; i < input_count; ++i)

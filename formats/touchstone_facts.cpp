@@ -1,4 +1,4 @@
-#include "tools/mline/commands/touchstone_facts.hpp"
+#include "formats/touchstone_facts.hpp"
 
 #include <algorithm>
 
