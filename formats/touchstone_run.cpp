@@ -21,11 +21,16 @@ namespace mline {
 
 namespace {
 
+constexpr sparams_curve single_curves[] = {{"s11", "S11"}, {"s21", "S21"}};
+constexpr sparams_curve pair_curves[] = {{"s11", "S11"},     {"s21", "S21"},     {"s31", "S31"},
+                                         {"s41", "S41"},     {"sdd11", "Sdd11"}, {"sdd21", "Sdd21"},
+                                         {"scc11", "Scc11"}, {"scc21", "Scc21"}};
+
 // The S-parameters of one frequency's row, in the Touchstone line and the trace.
 struct sparams_point {
     double f_hz;
     std::string line;
-    lines::two_port drawn;
+    std::vector<std::complex<double>> drawn; // the curves of sparams_curves, in their order
 };
 
 // The section's S-parameters at the row's frequency, or why it has none.
@@ -54,8 +59,9 @@ std::variant<sparams_point, run_failure> sparams_of(const run_settings& s, const
                                       {zref, zref, zref, zref});
         if (!touchstone_line_is_finite(written)) return not_finite;
         append_touchstone_line(out.line, s.touchstone, f, written);
-        // The plots show the differential two-port.
-        out.drawn = {mixed[0][0], mixed[1][0], mixed[0][1], mixed[1][1]};
+        // Mixed-mode order (d1, d2, c1, c2).
+        out.drawn = {single[0][0], single[1][0], single[2][0], single[3][0],
+                     mixed[0][0],  mixed[1][0],  mixed[2][2],  mixed[3][2]};
         return out;
     }
     const lines::mode_values& m = r.result.modes[0];
@@ -74,7 +80,7 @@ std::variant<sparams_point, run_failure> sparams_of(const run_settings& s, const
     }
     if (!touchstone_line_is_finite(sp)) return not_finite;
     append_touchstone_line(out.line, s.touchstone, f, sp);
-    out.drawn = sp;
+    out.drawn = {sp.s11, sp.s21};
     return out;
 }
 
@@ -168,6 +174,16 @@ std::optional<run_failure> check_sparams_sweep(const run_inputs& in) {
 
 } // namespace
 
+std::span<const sparams_curve> sparams_curves(bool pair) {
+    if (pair) return pair_curves;
+    return single_curves;
+}
+
+std::vector<std::string> default_sparams_curves(bool pair) {
+    if (pair) return {"sdd11", "sdd21"};
+    return {"s11", "s21"};
+}
+
 std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings& s, text_sink& sink,
                                        run_warnings& warn, sparams_trace* trace) {
     if (auto f = check_sparams_sweep(in)) return f;
@@ -192,8 +208,8 @@ std::optional<run_failure> run_sparams(const run_inputs& in, const run_settings&
     const double zref = value_of(p, input_id::zref);
     const bool coupled = s.line->coupled;
     if (trace) {
-        trace->zref_ohm = coupled ? 2 * zref : zref;
-        if (coupled) trace->reflection = "Sdd11", trace->transmission = "Sdd21";
+        trace->zref_ohm = zref;
+        trace->pair = coupled;
         trace->log_f = in.log_sweep[static_cast<std::size_t>(input_id::f)];
     }
     const bool version2 = written_version(s) == touchstone_version::v2_0;

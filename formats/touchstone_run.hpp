@@ -3,8 +3,11 @@
 // in memory).
 #pragma once
 
+#include <complex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/inputs/run_inputs.hpp"
@@ -15,16 +18,29 @@
 
 namespace mline {
 
-// The two-port each frequency's line holds, for the front end's pictures.
+// A curve of the S-parameters a front end can draw: the name it is chosen by, and the one a
+// legend shows.
+struct sparams_curve {
+    std::string_view key, name;
+};
+
+// A single line's two-port: S11, S21. A pair's four-port (ports 1 and 2 at the near end):
+// S11, S21 (near-end crosstalk), S31 (through), S41 (far-end crosstalk), and its mixed-mode
+// Sdd11, Sdd21, Scc11, Scc21. A symmetric pair converts no mode: its Sdc and Scd are zero, and
+// not offered.
+std::span<const sparams_curve> sparams_curves(bool pair);
+// Drawn when none is chosen: S11 and S21, or a pair's Sdd11 and Sdd21.
+std::vector<std::string> default_sparams_curves(bool pair);
+
+// The S-parameters of each frequency's line, for the front end's pictures.
 struct sparams_trace {
     std::string title;
-    // The two-port drawn: a single line's, or a pair's differential one (Sdd11, Sdd21 with
-    // the differential reference 2 Zr).
-    std::string reflection = "S11", transmission = "S21";
-    double zref_ohm = 50;
+    bool pair = false;
+    double zref_ohm = 50; // each single-ended port's reference
     bool log_f = false;
     std::vector<double> f_hz;
-    std::vector<lines::two_port> s; // one per frequency
+    // One per frequency: the values of sparams_curves(pair), in their order.
+    std::vector<std::vector<std::complex<double>>> s;
 };
 
 // Writes the file to out, and fills trace, when not null, with the S-parameters written.

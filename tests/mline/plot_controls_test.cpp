@@ -155,11 +155,17 @@ TEST(PlotControls, SparamsYChoosesTheCurves) {
         const char* y;
         std::vector<std::string> drawn, left_out;
     };
-    const std::vector<std::string> pair = {"--line", "coupled-microstrip", "--s", "0.2mm",
-                                           "--mixed-mode"};
+    const std::vector<std::string> mixed = {"--line", "coupled-microstrip", "--s", "0.2mm",
+                                            "--mixed-mode"};
+    const std::vector<std::string> pair = {"--line", "coupled-microstrip", "--s", "0.2mm"};
     const trace_case cases[] = {
-        {pair, "sdd21", {"|Sdd21|"}, {"|Sdd11|"}},
-        {pair, "Sdd11,sdd21", {"|Sdd11|", "|Sdd21|"}, {}},
+        {mixed, "sdd21", {"|Sdd21|"}, {"|Sdd11|"}},
+        {mixed, "Sdd11,sdd21", {"|Sdd11|", "|Sdd21|"}, {}},
+        {mixed, "scc21,sdd21", {"|Scc21|", "|Sdd21|"}, {"|Sdd11|", "|Scc11|"}},
+        // A pair's single-ended curves, with or without --mixed-mode (the plot drew nothing
+        // for s21 of a pair's four-port file).
+        {pair, "s21", {"|S21|"}, {"|Sdd21|", "|S11|"}},
+        {pair, "s31,s41", {"|S31|", "|S41|"}, {"|S21|", "|Sdd21|"}},
         {{}, "s11", {"|S11|"}, {"|S21|"}},
     };
     for (const trace_case& c : cases) {
@@ -198,4 +204,16 @@ TEST(PlotControls, SparamsYChoosesTheCurves) {
                   "1GHz", "--plot", svg_path, "--y", "sdd21", "-o", work.path() + "/s.s2p"}});
     EXPECT_EQ(bad.exit_code(), 2);
     EXPECT_EQ(bad.err, "mline: --y sdd21: sparams draws s11 and s21\n");
+    // A symmetric pair's mode conversion is zero: there is no curve to draw.
+    const program_result cross =
+        run_target_program(MLINE_BIN, {.args = {"sparams", "--line", "coupled-microstrip",
+                                                "--er",    "4.4",    "--h",
+                                                "0.2mm",   "--w",    "0.3mm",
+                                                "--s",     "0.2mm",  "--len",
+                                                "5cm",     "--f",    "1GHz",
+                                                "--plot",  svg_path, "--y",
+                                                "sdc21",   "-o",     work.path() + "/s.s4p"}});
+    EXPECT_EQ(cross.exit_code(), 2);
+    EXPECT_EQ(cross.err, "mline: --y sdc21: a symmetric pair converts no mode, so its Sdc and "
+                         "Scd are zero\n");
 }

@@ -197,7 +197,7 @@ std::optional<run_failure> write_plots(const line_run& r, const plot_data* plot,
     }
     if (!r.sparams()) return std::nullopt;
     if (!file.empty()) {
-        plot_data magnitudes = sparams_magnitude_plot(trace);
+        plot_data magnitudes = sparams_magnitude_plot(trace, r.plot_view.traces);
         apply_plot_controls(r.plot_view, magnitudes);
         if (auto f =
                 write_plot_file(file, r.plot_kind, render_svg_plot(magnitudes), r.settings.png_dpi))

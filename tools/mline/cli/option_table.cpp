@@ -236,10 +236,11 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(count(plotting, "--dpi",
                       "the resolution of a PNG plot or picture in dots per inch (default 150)", 30,
                       1200));
-    t.push_back(with_words(text(sparams, "--y", "TRACE[,TRACE]",
-                                "--plot: the curves to draw, s11 and s21 (a pair's with "
-                                "--mixed-mode: sdd11 and sdd21; default both)"),
-                           {"s11", "s21", "sdd11", "sdd21"}));
+    t.push_back(
+        with_words(text(sparams, "--y", "TRACE[,TRACE]",
+                        "--plot: the curves to draw: s11, s21 (default); a pair's s11, s21, "
+                        "s31, s41, sdd11, sdd21 (default), scc11, scc21"),
+                   {"s11", "s21", "s31", "s41", "sdd11", "sdd21", "scc11", "scc21"}));
     t.push_back(text(sparams, "--smith", "FILE",
                      "also draw S11 on a Smith chart: SVG, PNG when FILE ends in .png"));
     t.push_back(number(analyze, input_id::len, "line length", length_note));

@@ -17,6 +17,7 @@
 #include "tools/mline/commands/thread_count.hpp"
 #include "tools/mline/files/user_materials.hpp"
 #include "tools/mline/output/table_view.hpp"
+#include "tools/mline/plots/plot_sparams.hpp"
 
 namespace mline {
 
@@ -172,16 +173,27 @@ std::optional<run_failure> read_plot_controls(line_run& r) {
     for (const char* name : {"--title", "--x-range", "--y-range", "--y2-range"})
         if (o.given(name) && !plotting) return bad_input(std::string(name) + ": needs --plot");
     if (o.given("--title")) r.plot_view.title = o.text("--title");
-    // sparams --y: which of the two-port's curves to draw (a pair's: the differential ones).
+    // sparams --y: which curves to draw, of the line's two-port or of a pair's four-port and
+    // its mixed modes.
     if (r.sparams() && !o.text("--y").empty()) {
-        const bool pair = r.settings.mixed_mode && r.settings.line->coupled;
-        const std::vector<std::string> known = pair ? std::vector<std::string>{"sdd11", "sdd21"}
-                                                    : std::vector<std::string>{"s11", "s21"};
+        const bool pair = r.settings.line->coupled;
+        std::vector<std::string> known;
+        std::string listed;
+        const std::span<const sparams_curve> curves = sparams_curves(pair);
+        for (std::size_t k = 0; k < curves.size(); ++k) {
+            listed += k == 0 ? "" : k + 1 == curves.size() ? " and " : ", ";
+            listed += curves[k].key;
+            known.emplace_back(curves[k].key);
+        }
         for (const std::string& t : comma_list(o.text("--y"))) {
-            if (std::find(known.begin(), known.end(), lower_case(t)) == known.end())
-                return bad_input("--y " + t + ": sparams draws " + known[0] + " and " + known[1] +
-                                 did_you_mean(t, known));
-            r.plot_view.traces.push_back(lower_case(t));
+            const std::string key = lower_case(t);
+            if (pair && key.size() == 5 && (key.starts_with("sdc") || key.starts_with("scd")))
+                return bad_input(
+                    "--y " + t +
+                    ": a symmetric pair converts no mode, so its Sdc and Scd are zero");
+            if (std::find(known.begin(), known.end(), key) == known.end())
+                return bad_input("--y " + t + ": sparams draws " + listed + did_you_mean(t, known));
+            r.plot_view.traces.push_back(key);
         }
     }
     std::optional<value_range>* spans[] = {&r.plot_view.x, &r.plot_view.y, &r.plot_view.y2};

@@ -1,7 +1,5 @@
 #include "tools/mline/plots/plot_controls.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "engine/inputs/quantity.hpp"
@@ -31,20 +29,6 @@ void apply_plot_controls(const plot_controls& c, plot_data& plot) {
     if (c.x) plot.x_range = c.x;
     if (c.y) plot.y_range[0] = c.y;
     if (c.y2) plot.y_range[1] = c.y2;
-    if (c.traces.empty()) return;
-    // The curves named "|S21|" are chosen as "s21"; the axis names those kept.
-    std::vector<plot_series> kept;
-    std::string label;
-    for (const plot_series& s : plot.series) {
-        std::string key;
-        for (char ch : s.name)
-            if (ch != '|') key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (std::find(c.traces.begin(), c.traces.end(), key) == c.traces.end()) continue;
-        label += (label.empty() ? "" : ", ") + s.name;
-        kept.push_back(s);
-    }
-    plot.series = std::move(kept);
-    plot.y_label[0] = label + " [dB]";
 }
 
 } // namespace mline

@@ -1,5 +1,5 @@
-// The pictures of an sparams run: |S11| and |S21| in dB against frequency, and the Smith
-// chart of S11.
+// The pictures of an sparams run: the magnitudes of the chosen S-parameters in dB against
+// frequency, and the Smith chart of the input reflection.
 #pragma once
 
 #include <string>
@@ -11,7 +11,9 @@
 
 namespace mline {
 
-plot_data sparams_magnitude_plot(const sparams_trace& t);
+// keys: the curves to draw, by sparams_curves' keys; empty: the default ones.
+plot_data sparams_magnitude_plot(const sparams_trace& t, const std::vector<std::string>& keys);
+// S11, or a pair's Sdd11 with its differential reference 2 Zr.
 smith_data sparams_smith_chart(const sparams_trace& t);
 
 } // namespace mline
