@@ -23,6 +23,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # processor. librsvg has no static build for the target, so PNG plots are left out.
 set(MICROSTRIP_HOST_HEADER_DIR /usr/include)
 set(MICROSTRIP_PNG OFF CACHE BOOL "Render PNG plots with librsvg and cairo")
+# Nor has muparser: stackup files are read without expressions.
+set(MICROSTRIP_MUPARSER OFF CACHE BOOL "Evaluate expressions in stackup files with muparser")
 find_program(MICROSTRIP_QEMU qemu-aarch64)
 if(MICROSTRIP_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${MICROSTRIP_QEMU})

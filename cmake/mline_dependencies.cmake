@@ -32,6 +32,22 @@ mline_require_header(mline_dep_toml toml++/toml.h libtomlplusplus-dev)
 set_property(TARGET mline_dep_toml PROPERTY INTERFACE_COMPILE_DEFINITIONS TOML_HEADER_ONLY=1
   TOML_EXCEPTIONS=1)
 
+# Expressions in stackup files ("-(s/2 + w)") are evaluated by muparser. Debian has no
+# static build of it for a cross target: there expressions are left out
+# (MICROSTRIP_MUPARSER=OFF in the toolchain file) and mline says so when a file has one.
+option(MICROSTRIP_MUPARSER "Evaluate expressions in stackup files with muparser" ON)
+if(MICROSTRIP_MUPARSER)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(MLINE_MUPARSER QUIET IMPORTED_TARGET muparser)
+  endif()
+  if(NOT MLINE_MUPARSER_FOUND)
+    message(FATAL_ERROR "mline needs muparser (Debian package libmuparser-dev, and "
+      "pkg-config): run scripts/install-deps, or configure with -DMICROSTRIP_MUPARSER=OFF to "
+      "leave expressions in stackup files out")
+  endif()
+endif()
+
 # PNG plots are rendered by librsvg on cairo. A cross build links its programs statically,
 # and Debian has no static librsvg for the target: there PNG rendering is left out
 # (MICROSTRIP_PNG=OFF in the toolchain file) and mline says so when a PNG is asked for.

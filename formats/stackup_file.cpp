@@ -5,6 +5,8 @@
 #include <map>
 #include <toml++/toml.h>
 
+#include "formats/expression.hpp"
+
 #include "engine/inputs/materials_file.hpp"
 #include "engine/inputs/metals.hpp"
 #include "engine/inputs/number_text.hpp"
@@ -17,6 +19,11 @@ namespace {
 struct failure {
     parse_error error;
 };
+
+// An expression as a message quotes it: whole, or its beginning when it is long.
+std::string quoted(const std::string& text) {
+    return "\"" + (text.size() <= 64 ? text : text.substr(0, 61) + "...") + "\"";
+}
 
 // What a value of the file may be. A value outside is refused with its line: a permittivity
 // of 1e308 or a width of a kilometre is a mistake, and the solver would turn it into NaN or
@@ -51,9 +58,17 @@ constexpr value_range resistivity_range{1e-10,
 constexpr value_range etch_angle_range{0,     90,    false,
                                        false, "deg", "an etch angle must lie in (0, 90] degrees"};
 
+// The parameters' values at which a walk of the file makes its cross-section, and the
+// expressions of its values, each compiled at its first use.
+struct evaluation {
+    std::span<const std::string> names;
+    std::span<const scaled_value> values;
+    std::map<const toml::node*, expression>* compiled;
+};
+
 class reader {
   public:
-    explicit reader(std::string_view file) : file_(file) {}
+    explicit reader(std::string_view file, const evaluation* ev = nullptr) : file_(file), ev_(ev) {}
 
     [[noreturn]] void fail(const toml::source_region& where, const std::string& what) const {
         throw failure{
@@ -76,9 +91,38 @@ class reader {
 
     // A number of the file (integer or float), finite and inside its range.
     double number(const toml::node& v, const std::string& what, const value_range& r) const {
+        if (v.is_string()) return quantity(v, what, quantity_kind::plain, r);
         if (!(v.is_floating_point() || v.is_integer()))
             fail(v.source(), what + " must be a number");
         return checked(v, what, *v.value<double>(), r);
+    }
+
+    // The value of an expression: a length where a length is meant, a plain number (in the
+    // kind's base unit: degrees, ohm*m) elsewhere.
+    double evaluated(const toml::node& v, const std::string& what, const std::string& text,
+                     quantity_kind kind) const {
+        const std::string q = what + " " + quoted(text);
+        if (!ev_) fail(v.source(), q + ": not a number");
+        auto at = ev_->compiled->find(&v);
+        if (at == ev_->compiled->end()) {
+            auto e = expression::compile(text, ev_->names);
+            if (auto* err = std::get_if<expression_error>(&e))
+                fail(v.source(), q + ": " + err->message);
+            at = ev_->compiled->emplace(&v, std::move(std::get<expression>(e))).first;
+        }
+        const scaled_value x = at->second.evaluate(ev_->values);
+        if (!std::isfinite(x.at1)) return x.at1; // refused as such by checked
+        const dimension d = dimension_of(x);
+        const bool length = kind == quantity_kind::length;
+        if (d == dimension::neither)
+            fail(v.source(), q + " is neither a length nor a plain number: a number added to a "
+                                 "length needs a unit");
+        if (length && d == dimension::plain)
+            fail(v.source(), q + " is a plain number, not a length: a length carries its unit, "
+                                 "as 0.1mm");
+        if (!length && d == dimension::length)
+            fail(v.source(), q + " is a length, not a plain number");
+        return x.at1;
     }
 
     double checked(const toml::node& v, const std::string& what, double x,
@@ -98,7 +142,11 @@ class reader {
         if (v.is_string()) {
             const std::string text = *v.value<std::string>();
             const auto q = read_quantity(text, kind);
-            if (auto* e = std::get_if<parse_error>(&q)) fail(v.source(), what + ": " + e->message);
+            if (auto* e = std::get_if<parse_error>(&q)) {
+                if (looks_like_expression(text))
+                    return checked(v, what, evaluated(v, what, text, kind), r);
+                fail(v.source(), what + ": " + e->message);
+            }
             const quantity_value& got = std::get<quantity_value>(q);
             if (unit_required(kind) && !got.has_unit && got.value != 0)
                 fail(v.source(), what + " \"" + text + "\" has no unit: a length needs one, as \"" +
@@ -150,6 +198,7 @@ class reader {
 
   private:
     std::string_view file_;
+    const evaluation* ev_;
 };
 
 struct plane_desc {
@@ -366,43 +415,243 @@ std::string signal_pair_key(std::string_view first, std::string_view second) {
     return std::string(first) + "_" + std::string(second);
 }
 
-std::variant<fields::cross_section, parse_error> read_stackup(std::string_view toml_text,
-                                                              std::string_view file_name) {
+namespace {
+
+// The cross-section of the file's tables, as the reader's walk gives it.
+fields::cross_section make_cross_section(const reader& r, const toml::table& doc) {
+    fields::cross_section cs;
+    r.only(doc, "the file",
+           {"description", "parameters", "layer", "below", "above", "bottom_plane", "top_plane",
+            "mask", "walls", "conductor"});
+    if (auto* v = doc.get("description")) r.text(*v, "description");
+    if (auto* v = doc.get("layer")) read_layers(r, *v, cs);
+    for (const char* side : {"below", "above"}) {
+        if (auto* v = doc.get(side)) {
+            const toml::table& t = r.table(*v, side);
+            r.only(t, side, {"er", "tand"});
+            (std::string(side) == "below" ? cs.below : cs.above) = r.material(t, side);
+        }
+    }
+    std::vector<std::pair<bool, plane_desc>> planes;
+    for (const char* side : {"bottom_plane", "top_plane"})
+        if (const toml::node* v = doc.get(side))
+            planes.push_back({std::string(side) == "bottom_plane",
+                              read_plane(r, *v, std::string("[") + side + "]")});
+    if (auto* v = doc.get("mask")) cs.mask = read_mask(r, *v);
+    if (auto* v = doc.get("walls")) cs.walls = read_walls(r, *v);
+    if (auto* v = doc.get("conductor")) read_conductors(r, *v, cs);
+    place_planes(planes, cs);
+    return cs;
+}
+
+// The most parameters a file may hold.
+constexpr std::size_t max_parameters = 1000;
+
+bool is_parameter_name(const std::string& n) {
+    return !n.empty() && ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= 'A' && n[0] <= 'Z')) &&
+           std::all_of(n.begin(), n.end(), [](char c) { return c != '-' && is_name_character(c); });
+}
+
+} // namespace
+
+struct stackup_model::data {
+    std::string file;
     toml::table doc;
+    std::vector<stackup_parameter> parameters;
+    std::vector<std::string> names;
+    std::vector<const toml::node*> nodes;         // each parameter's value in doc
+    std::vector<std::optional<expression>> exprs; // empty: a TOML number
+    std::vector<std::size_t> order;               // those a parameter uses before it
+    std::map<const toml::node*, expression> compiled;
+};
+
+namespace {
+
+using model_data = stackup_model::data;
+
+// The parameters' names, values and expressions in the file's order.
+void read_parameters(const reader& r, model_data& d) {
+    const toml::node* node = d.doc.get("parameters");
+    if (!node) return;
+    const toml::table& t = r.table(*node, "[parameters]");
+    if (t.size() > max_parameters)
+        r.fail(t.source(),
+               "[parameters]: at most " + std::to_string(max_parameters) + " parameters");
+    std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+    for (auto&& [k, v] : t)
+        entries.push_back({&k, &v});
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first->source().begin.line < b.first->source().begin.line;
+    });
+    for (const auto& entry : entries) {
+        const std::string name(entry.first->str());
+        if (!is_parameter_name(name))
+            r.fail(entry.first->source(),
+                   "[parameters] " + name +
+                       ": a parameter's name begins with a letter and holds letters, digits "
+                       "and '_'");
+        d.names.push_back(name);
+        d.nodes.push_back(entry.second);
+        stackup_parameter p;
+        p.name = name;
+        p.line = static_cast<int>(entry.first->source().begin.line);
+        d.parameters.push_back(p);
+    }
+    if (!expressions_available() && !d.names.empty())
+        r.fail(t.source(), "[parameters]: parameters need a build of mline with muparser (this "
+                           "one has none)");
+    for (std::size_t i = 0; i < d.names.size(); ++i) {
+        const toml::node& v = *d.nodes[i];
+        const std::string where = "[parameters] " + d.names[i];
+        if (v.is_floating_point() || v.is_integer()) {
+            d.parameters[i].text = shortest(*v.value<double>());
+            d.exprs.emplace_back();
+            continue;
+        }
+        if (!v.is_string())
+            r.fail(v.source(), where + " must be a number or a string, as \"0.1mm\" or "
+                                       "\"2*w\"");
+        d.parameters[i].text = *v.value<std::string>();
+        auto e = expression::compile(d.parameters[i].text, d.names);
+        if (auto* err = std::get_if<expression_error>(&e))
+            r.fail(v.source(), where + " " + quoted(d.parameters[i].text) + ": " + err->message);
+        d.exprs.push_back(std::move(std::get<expression>(e)));
+    }
+}
+
+// The parameters in an order that has each after those it uses; a cycle is an error naming
+// it, at the line of its first parameter in the file.
+void order_parameters(const reader& r, model_data& d) {
+    const std::size_t n = d.names.size();
+    std::vector<int> state(n, 0); // 0 new, 1 on the path, 2 done
+    for (std::size_t root = 0; root < n; ++root) {
+        if (state[root]) continue;
+        // Depth first without recursion: the path, and the next use of each on it.
+        std::vector<std::pair<std::size_t, std::size_t>> path{{root, 0}};
+        state[root] = 1;
+        while (!path.empty()) {
+            auto& [at, next] = path.back();
+            const std::vector<std::size_t> none;
+            const auto& uses = d.exprs[at] ? d.exprs[at]->uses() : none;
+            if (next == uses.size()) {
+                state[at] = 2;
+                d.order.push_back(at);
+                path.pop_back();
+                continue;
+            }
+            const std::size_t u = uses[next++];
+            if (state[u] == 2) continue;
+            if (state[u] == 1) {
+                std::size_t first = path.size() - 1;
+                while (path[first].first != u)
+                    --first;
+                std::size_t earliest = u;
+                std::string cycle;
+                for (std::size_t k = first; k < path.size(); ++k) {
+                    cycle += d.names[path[k].first] + " -> ";
+                    earliest = std::min(earliest, path[k].first);
+                }
+                r.fail(d.nodes[earliest]->source(),
+                       "[parameters]: a cycle, " + cycle + d.names[u] +
+                           ": a parameter cannot be defined from itself");
+            }
+            state[u] = 1;
+            path.push_back({u, 0});
+        }
+    }
+}
+
+// The parameters' values, the set ones as given.
+std::vector<scaled_value> parameter_values(const model_data& d,
+                                           std::span<const parameter_setting> set) {
+    std::vector<scaled_value> values(d.names.size());
+    std::vector<const parameter_setting*> given(d.names.size(), nullptr);
+    for (const parameter_setting& s : set)
+        if (s.index < given.size()) given[s.index] = &s;
+    for (std::size_t i : d.order) {
+        if (given[i])
+            values[i] = {given[i]->value, given[i]->length ? 2 * given[i]->value : given[i]->value};
+        else if (d.exprs[i])
+            values[i] = d.exprs[i]->evaluate(values);
+        else
+            values[i] = {*d.nodes[i]->value<double>(), *d.nodes[i]->value<double>()};
+    }
+    return values;
+}
+
+// The file's own values of the parameters: finite, each a length or a plain number.
+void check_parameters(const reader& r, model_data& d, const std::vector<scaled_value>& values) {
+    for (std::size_t i = 0; i < d.names.size(); ++i) {
+        stackup_parameter& p = d.parameters[i];
+        const std::string where = "[parameters] " + p.name + " " + quoted(p.text);
+        if (!std::isfinite(values[i].at1) || !std::isfinite(values[i].at2))
+            r.fail(d.nodes[i]->source(), where + " must be a finite number");
+        p.value = values[i].at1;
+        p.kind = dimension_of(values[i]);
+        if (p.kind == dimension::neither)
+            r.fail(d.nodes[i]->source(), where +
+                                             " is neither a length nor a plain number: a number "
+                                             "added to a length needs a unit");
+    }
+}
+
+} // namespace
+
+const std::vector<stackup_parameter>& stackup_model::parameters() const {
+    return d_->parameters;
+}
+
+std::vector<std::string> stackup_model::parameter_names() const {
+    return d_->names;
+}
+
+std::optional<std::size_t> stackup_model::find_parameter(std::string_view name) const {
+    for (std::size_t i = 0; i < d_->names.size(); ++i)
+        if (d_->names[i] == name) return i;
+    return std::nullopt;
+}
+
+std::variant<fields::cross_section, parse_error>
+stackup_model::cross_section_at(std::span<const parameter_setting> set) const {
+    const std::vector<scaled_value> values = parameter_values(*d_, set);
+    const evaluation ev{d_->names, values, &d_->compiled};
+    const reader r(d_->file, &ev);
     try {
-        doc = toml::parse(toml_text, file_name);
+        return make_cross_section(r, d_->doc);
+    } catch (const failure& f) {
+        return f.error;
+    }
+}
+
+std::variant<stackup_model, parse_error> parse_stackup(std::string_view toml_text,
+                                                       std::string_view file_name) {
+    auto d = std::make_shared<model_data>();
+    d->file = std::string(file_name);
+    try {
+        d->doc = toml::parse(toml_text, file_name);
     } catch (const toml::parse_error& e) {
         return parse_error{std::string(file_name) + ":" + std::to_string(e.source().begin.line) +
                            ": " + std::string(e.description())};
     }
-    const reader r(file_name);
+    const reader r(d->file);
     try {
-        fields::cross_section cs;
-        r.only(doc, "the file",
-               {"description", "layer", "below", "above", "bottom_plane", "top_plane", "mask",
-                "walls", "conductor"});
-        if (auto* v = doc.get("description")) r.text(*v, "description");
-        if (auto* v = doc.get("layer")) read_layers(r, *v, cs);
-        for (const char* side : {"below", "above"}) {
-            if (auto* v = doc.get(side)) {
-                const toml::table& t = r.table(*v, side);
-                r.only(t, side, {"er", "tand"});
-                (std::string(side) == "below" ? cs.below : cs.above) = r.material(t, side);
-            }
-        }
-        std::vector<std::pair<bool, plane_desc>> planes;
-        for (const char* side : {"bottom_plane", "top_plane"})
-            if (const toml::node* v = doc.get(side))
-                planes.push_back({std::string(side) == "bottom_plane",
-                                  read_plane(r, *v, std::string("[") + side + "]")});
-        if (auto* v = doc.get("mask")) cs.mask = read_mask(r, *v);
-        if (auto* v = doc.get("walls")) cs.walls = read_walls(r, *v);
-        if (auto* v = doc.get("conductor")) read_conductors(r, *v, cs);
-        place_planes(planes, cs);
-        return cs;
+        read_parameters(r, *d);
+        order_parameters(r, *d);
+        check_parameters(r, *d, parameter_values(*d, {}));
     } catch (const failure& f) {
         return f.error;
     }
+    stackup_model model(d);
+    auto cs = model.cross_section_at();
+    if (auto* e = std::get_if<parse_error>(&cs)) return *e;
+    return model;
+}
+
+std::variant<fields::cross_section, parse_error> read_stackup(std::string_view toml_text,
+                                                              std::string_view file_name) {
+    auto model = parse_stackup(toml_text, file_name);
+    if (auto* e = std::get_if<parse_error>(&model)) return *e;
+    return std::get<stackup_model>(model).cross_section_at();
 }
 
 } // namespace mline
