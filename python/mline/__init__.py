@@ -1,11 +1,16 @@
 """mline: transmission lines from Python, on the engine of the line tool ``mline``.
 
-Three functions mirror the line tool's commands:
+Functions mirror the line tool's commands:
 
 - ``analyze(...)``: a line's impedances, permittivities, losses and matrices;
 - ``synthesize(...)``: the dimensions that give a target impedance;
 - ``sparams(...)``: a line section's S-parameters, its Touchstone file and a
-  scikit-rf Network.
+  scikit-rf Network;
+- ``stackup(...)``: the field solver on a stackup TOML's cross-section.
+
+``CrossSection`` is the field solver as an object: built from a stackup TOML, from a
+line type's arguments or piece by piece, ``.solve(f)`` gives its matrices and modes and
+``.picture()`` its SVG (drawn inline in a notebook).
 
 Every numeric argument takes a number in SI units, a string with a unit as the
 command line reads it ('0.2mm', '1oz', '2.4GHz', '90deg', a sweep '1GHz:10GHz:10'),
@@ -26,8 +31,8 @@ import numpy as _np
 from . import _core
 
 __version__: str = _core.version
-__all__ = ["analyze", "synthesize", "sparams", "stackup", "Result", "SParams", "RangeWarning",
-           "input_names", "__version__"]
+__all__ = ["analyze", "synthesize", "sparams", "stackup", "CrossSection", "Solution", "Modes",
+           "Result", "SParams", "RangeWarning", "input_names", "__version__"]
 
 
 class RangeWarning(UserWarning):
@@ -415,3 +420,6 @@ frequencies f (only f may be an array, increasing), as ``mline sparams`` writes 
 
 {_arguments_doc("sparams")}
 """
+
+
+from ._cross_section import CrossSection, Modes, Solution  # noqa: E402

@@ -46,3 +46,56 @@ def sparams(line: str = ..., *, mixed_mode: bool = ..., threads: int | None = ..
             **kwargs: Value) -> SParams: ...
 def stackup(path_or_toml_text: Union[str, PathLike[str]], f: Value = ..., *,
             accuracy: float | str | None = ..., threads: int | None = ...) -> Result: ...
+
+Lengthlike = Union[float, int, str]
+
+class Modes:
+    eeff: npt.NDArray[np.float64]
+    z: npt.NDArray[np.float64]
+    voltages: npt.NDArray[np.float64]
+    zc: npt.NDArray[np.float64]
+    loss_conductor_db_per_m: npt.NDArray[np.float64]
+    loss_dielectric_db_per_m: npt.NDArray[np.float64]
+
+class Solution:
+    f: npt.NDArray[np.float64]
+    names: list[str]
+    c: npt.NDArray[np.float64]
+    l: npt.NDArray[np.float64]
+    r: npt.NDArray[np.float64]
+    g: npt.NDArray[np.float64]
+    modes: Modes
+    z_diff: npt.NDArray[np.float64] | None
+    z_common: npt.NDArray[np.float64] | None
+    error_estimate: float
+    loss_error_estimate: float
+    unknowns: int
+    line: dict[str, npt.NDArray[np.float64]] | None
+
+class CrossSection:
+    def __init__(self, stackup: Union[str, PathLike[str], None] = ..., *,
+                 accuracy: float | str | None = ..., threads: int | None = ...,
+                 **line_args: Value) -> None: ...
+    def layer(self, thickness: Lengthlike, er: float, tand: float | None = ..., *,
+              name: str | None = ...) -> CrossSection: ...
+    def below(self, er: float | None = ..., tand: float | None = ...) -> CrossSection: ...
+    def above(self, er: float | None = ..., tand: float | None = ...) -> CrossSection: ...
+    def bottom_plane(self, thickness: Lengthlike | None = ..., *, rho: Lengthlike | None = ...,
+                     metal: str | None = ..., roughness: Lengthlike | None = ...,
+                     cutouts: list[tuple[Lengthlike, Lengthlike]] | None = ...
+                     ) -> CrossSection: ...
+    def top_plane(self, thickness: Lengthlike | None = ..., *, rho: Lengthlike | None = ...,
+                  metal: str | None = ..., roughness: Lengthlike | None = ...,
+                  cutouts: list[tuple[Lengthlike, Lengthlike]] | None = ...) -> CrossSection: ...
+    def mask(self, thickness: Lengthlike, er: float | None = ..., tand: float | None = ..., *,
+             thickness_over_conductor: Lengthlike | None = ...) -> CrossSection: ...
+    def walls(self, left: Lengthlike, right: Lengthlike) -> CrossSection: ...
+    def conductor(self, name: str, x: Lengthlike, width: Lengthlike, y: Lengthlike,
+                  thickness: Lengthlike | None = ..., *, role: str | None = ...,
+                  top_width: Lengthlike | None = ..., etch_angle: Lengthlike | None = ...,
+                  rho: Lengthlike | None = ..., metal: str | None = ...,
+                  roughness: Lengthlike | None = ...) -> CrossSection: ...
+    def toml(self) -> str: ...
+    def solve(self, f: Value = ...) -> Solution: ...
+    def picture(self) -> str: ...
+    def _repr_svg_(self) -> str: ...

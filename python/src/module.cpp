@@ -19,6 +19,7 @@
 #include "engine/warnings.hpp"
 #include "formats/touchstone_run.hpp"
 #include "run_request.hpp"
+#include "section_binding.hpp"
 #include "tools/mline/cli/field_solver_options.hpp"
 #include "tools/mline/commands/commands.hpp"
 #include "tools/mline/commands/stackup_command.hpp"
@@ -385,6 +386,9 @@ PYBIND11_MODULE(_core, m) {
           "The Touchstone file of sparams as bytes, its warnings, and whether it is 2.0.");
     m.def("run_stackup", &run_stackup_rows, py::arg("file"), py::arg("f"), py::arg("accuracy"),
           py::arg("threads"), "analyze --stackup FILE as JSON lines, and the warnings.");
+    add_section(m, [](const py::dict& inputs, const py::dict& words, unsigned threads) {
+        return request_of("analyze", inputs, words, false, threads);
+    });
     m.def("default_threads", [] { return default_thread_count(); });
     m.def("shortest", [](double x) { return shortest(x); });
     m.def("is_angle", [](const std::string& text) { return is_angle_text(text); });
