@@ -1,0 +1,117 @@
+// The page's inputs, one entry each: the CLI's option name (without its dashes), its label, the
+// fieldset it sits in, what it holds (a value with its unit, a number, or a word from a list),
+// and which line types, commands and solvers use it. The form, the inputs of every call and
+// the link's state are all made from this table.
+
+export const pairTypes = ['coupled-microstrip', 'coupled-stripline', 'broadside-stripline'];
+export const buriedTypes = ['stripline', 'coupled-stripline', 'broadside-stripline'];
+const coplanar = ['cpw', 'gcpw'];
+const overSubstrate = ['microstrip', 'coupled-microstrip', 'cpw', 'gcpw'];
+
+// The line types and their inputs as the engine lists them, used only when the module does not
+// offer its own list (mline.lineTypes()).
+export const fallbackLineTypes = [
+  { name: 'microstrip', title: 'microstrip line' },
+  { name: 'coupled-microstrip', title: 'coupled microstrip line' },
+  { name: 'stripline', title: 'stripline' },
+  { name: 'coupled-stripline', title: 'coupled stripline' },
+  { name: 'cpw', title: 'coplanar waveguide' },
+  { name: 'gcpw', title: 'grounded coplanar waveguide' },
+  { name: 'broadside-stripline', title: 'broadside-coupled stripline' },
+];
+
+// kind: 'length' (a value with a unit: a bare length is refused), 'number', 'frequency',
+// 'angle', 'word' (a select); types: the line types that take it (all when absent);
+// commands: 'analyze' or 'synthesize' (both when absent); field: only for the field solver.
+export const fields = [
+  { name: 'line', label: 'Line type', group: 'line', kind: 'word', value: 'microstrip' },
+  { name: 'solver', label: 'Solver', group: 'line', kind: 'word', value: 'closed',
+    choices: [['closed', 'closed forms'], ['field', 'field solver (and the closed forms)']] },
+
+  { name: 'substrate', label: 'Substrate preset', group: 'substrate', kind: 'word', value: '',
+    choices: [['', 'none: εr and tan δ below']] },
+  { name: 'er', label: 'Permittivity εr', group: 'substrate', kind: 'number', value: '4.4',
+    hint: 'e.g. 4.4', preset: true },
+  { name: 'tand', label: 'Loss tangent tan δ', group: 'substrate', kind: 'number', value: '',
+    hint: 'e.g. 0.02', preset: true },
+  { name: 'h', label: 'Height h', group: 'substrate', kind: 'length', value: '1.6mm',
+    hint: 'e.g. 1.6mm, 62mil', help: 'the substrate; a stripline: below the strip' },
+  { name: 'h-above', label: 'Height above h-above', group: 'substrate', kind: 'length',
+    value: '', types: buriedTypes, hint: 'default h: centred' },
+
+  { name: 'w', label: 'Width w', group: 'conductor', kind: 'length', value: '3mm',
+    hint: 'e.g. 0.2mm, 8mil', solvable: true },
+  { name: 's', label: 'Gap s', group: 'conductor', kind: 'length', value: '0.2mm',
+    types: ['coupled-microstrip', 'coupled-stripline'], help: 'between the strips',
+    solvable: true },
+  { name: 'g', label: 'Gap g', group: 'conductor', kind: 'length', value: '0.2mm',
+    types: coplanar, help: 'from the strip to the coplanar grounds', solvable: true },
+  { name: 'ground-w', label: 'Ground width', group: 'conductor', kind: 'length', value: '',
+    types: coplanar, hint: 'default: semi-infinite' },
+  { name: 'layer-gap', label: 'Layer gap', group: 'conductor', kind: 'length',
+    value: '0.2mm', types: ['broadside-stripline'], help: 'dielectric between the strips' },
+  { name: 'offset', label: 'Offset', group: 'conductor', kind: 'length', value: '',
+    types: ['broadside-stripline'], hint: 'default 0', help: 'of the strips\' centres' },
+  { name: 't', label: 'Thickness t', group: 'conductor', kind: 'length', value: '35um',
+    hint: 'e.g. 35um, 1oz' },
+  { name: 'metal', label: 'Metal', group: 'conductor', kind: 'word', value: '',
+    choices: [['', 'perfect (no conductor loss)'], ['copper', 'copper'], ['gold', 'gold'],
+      ['silver', 'silver'], ['aluminium', 'aluminium']] },
+  { name: 'rough', label: 'Roughness (RMS)', group: 'conductor', kind: 'length', value: '',
+    hint: 'e.g. 1um' },
+
+  { name: 'f', label: 'Frequency f', group: 'frequency', kind: 'frequency', value: '1GHz',
+    hint: 'e.g. 2.4GHz' },
+  { name: 'len', label: 'Length', group: 'frequency', kind: 'length', value: '',
+    hint: 'e.g. 10cm or 90deg' },
+
+  { name: 'z0', label: 'Target Z0 (Ω)', group: 'synthesis', kind: 'number', value: '50',
+    commands: ['synthesize'], single: true },
+  { name: 'zdiff', label: 'Target Zdiff (Ω)', group: 'synthesis', kind: 'number', value: '100',
+    commands: ['synthesize'], types: pairTypes },
+
+  { name: 'mask-t', label: 'Solder mask thickness', group: 'field', kind: 'length', value: '',
+    types: overSubstrate, field: true, hint: 'e.g. 20um' },
+  { name: 'mask-er', label: 'Solder mask εr', group: 'field', kind: 'number', value: '',
+    types: overSubstrate, field: true, hint: 'default 3.5' },
+  { name: 'cover-h', label: 'Cover height', group: 'field', kind: 'length', value: '',
+    types: overSubstrate, field: true, hint: 'a layer burying the strip' },
+  { name: 'cover-er', label: 'Cover εr', group: 'field', kind: 'number', value: '',
+    types: overSubstrate, field: true, hint: 'default εr' },
+  { name: 'etch-angle', label: 'Etch angle', group: 'field', kind: 'angle', value: '',
+    field: true, hint: 'e.g. 60deg' },
+  { name: 'accuracy', label: 'Accuracy', group: 'field', kind: 'number', value: '',
+    field: true, hint: 'default 0.001' },
+];
+
+// The page's own settings, kept in the link beside the inputs.
+export const settings = [
+  { name: 'mode', value: 'analyze' },
+  { name: 'solve', value: 'w' },
+  { name: 'units', value: 'mm' },
+  { name: 'per', value: 'm' },
+  { name: 'from', value: '0.1GHz' },
+  { name: 'to', value: '20GHz' },
+  { name: 'points', value: '50' },
+  { name: 'y', value: 'impedance' },
+];
+
+export function isPair(line) {
+  return pairTypes.includes(line);
+}
+
+// Whether a field is asked in this state: its line type, command and solver.
+export function applies(field, state) {
+  if (field.types && !field.types.includes(state.line)) return false;
+  if (field.single && isPair(state.line)) return false;
+  if (field.commands && !field.commands.includes(state.mode)) return false;
+  if (field.field && state.solver !== 'field') return false;
+  return true;
+}
+
+// What synthesize may solve for on a line type: the width, or the gap beside it.
+export function solvableFor(line) {
+  if (line === 'coupled-microstrip' || line === 'coupled-stripline') return ['w', 's'];
+  if (coplanar.includes(line)) return ['w', 'g'];
+  return ['w'];
+}
