@@ -64,15 +64,23 @@ class row_maker {
     void make(std::size_t first, std::size_t last, row_block& b, run_warnings& w) const {
         solver_cache cache(pool_);
         input_point p{};
+        std::string why;
         for (std::size_t i = first; i < last; ++i) {
-            input_point_at(run_.in, i, p);
-            const row r = one_row(i, p, cache, b, w);
+            const row r = point_at(i, p, why)
+                              ? one_row(i, p, cache, b, w)
+                              : failed_row(run_.s, p, run_.command == row_command::synthesize, why);
             out_.row_done();
             if (!b.take(r, p)) return;
         }
     }
 
   private:
+    bool point_at(std::size_t i, input_point& p, std::string& why) const {
+        if (run_.points) return run_.points->point_at(i, p, why);
+        input_point_at(run_.in, i, p);
+        return true;
+    }
+
     // Every row is given, a failed one with its error (and a warning). A row with a value
     // that the front end cannot show is a failed row: no format shows an infinity or a NaN.
     row one_row(std::size_t i, const input_point& p, solver_cache& cache, const row_block& b,
@@ -221,7 +229,7 @@ class parallel_blocks {
 } // namespace
 
 void stream_rows(const row_run& run, row_consumer& out, run_warnings& warn) {
-    const std::size_t total = run.in.combination_count();
+    const std::size_t total = run.points ? run.points->count() : run.in.combination_count();
     const bool field = run.s.solver == solver_kind::field;
     const std::size_t threads = std::max(1u, run.threads);
     // A field-solver point takes milliseconds to seconds, a closed-form one microseconds.
@@ -231,8 +239,11 @@ void stream_rows(const row_run& run, row_consumer& out, run_warnings& warn) {
     if (!pool && field && parallel) pool = &own.emplace(2 * threads + 2);
     const row_maker maker(run, out, pool);
     if (parallel) {
-        const std::size_t block_rows =
-            field ? field_block_rows(run, total, threads) : rows_per_block;
+        // Points of their own have a cross-section each.
+        const std::size_t block_rows = !field ? rows_per_block
+                                       : run.points
+                                           ? std::clamp<std::size_t>(total / (4 * threads), 1, 16)
+                                           : field_block_rows(run, total, threads);
         if (parallel_blocks(maker, out, total, block_rows, threads).run(warn)) return;
     }
     const std::unique_ptr<row_block> b = out.begin_block(0, total, true);

@@ -25,6 +25,16 @@ class solver_pool;
 
 enum class row_command { analyze, synthesize };
 
+// Points other than the combinations of a run's inputs (the cases of a tolerance box): how
+// many, and the point of each, made on any thread.
+class point_source {
+  public:
+    virtual ~point_source() = default;
+    virtual std::size_t count() const = 0;
+    // The point of index i, or false with why it has none (its row then fails with why).
+    virtual bool point_at(std::size_t i, input_point& p, std::string& why) const = 0;
+};
+
 // What a run computes and how.
 struct row_run {
     const run_inputs& in;
@@ -37,6 +47,8 @@ struct row_run {
     // The solvers to share, when the front end has prepared some already; null: the run's
     // own.
     solver_pool* solvers = nullptr;
+    // Not null: the rows of these points instead of run.in's combinations.
+    const point_source* points = nullptr;
 };
 
 // The rows of one block, given in order on one thread.

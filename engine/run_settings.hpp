@@ -10,6 +10,7 @@
 
 #include "engine/inputs/quantity.hpp"
 #include "engine/line_types.hpp"
+#include "engine/signoff/signoff_plan.hpp"
 #include "engine/synthesis_goals.hpp"
 #include "fields/line_adapter.hpp"
 #include "lines/line_family.hpp"
@@ -61,6 +62,8 @@ struct run_settings {
     double min_feature_m = default_min_feature_m;
     int png_dpi = 150;   // --dpi: the resolution of a PNG picture
     input_speller spell; // empty: the names stay in braces
+    // --tolerance, --monte-carlo and --limit of analyze and synthesize; inactive: none.
+    signoff_plan signoff;
     // synthesize: called after each solve of a point's solver (a progress bar's step).
     std::function<void()> on_synthesis_solve;
 };

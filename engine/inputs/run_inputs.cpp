@@ -104,12 +104,16 @@ std::size_t run_inputs::combination_count() const {
     return n;
 }
 
-void input_point_at(const run_inputs& in, std::size_t i, input_point& p) {
+void combination_at(const run_inputs& in, std::size_t i, input_point& p) {
     for (std::size_t k = in.order.size(); k-- > 0;) {
         const std::vector<double>& v = in.values_of(in.order[k]);
         p[static_cast<std::size_t>(in.order[k])] = v[i % v.size()];
         i /= v.size();
     }
+}
+
+void input_point_at(const run_inputs& in, std::size_t i, input_point& p) {
+    combination_at(in, i, p);
     resolve_dielectric(in, p);
 }
 

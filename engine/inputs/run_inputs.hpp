@@ -118,6 +118,8 @@ inline double value_of(const input_point& p, input_id i) {
 // The point of the combination with linear index i: the first written option outermost,
 // the last fastest.
 void input_point_at(const run_inputs& in, std::size_t i, input_point& p);
+// The same point as typed, before resolve_dielectric (a tolerance applies to the typed --er).
+void combination_at(const run_inputs& in, std::size_t i, input_point& p);
 
 // A point as the line models see it: with a wideband dielectric, --er and --tand become the
 // model's values at the point's frequency (the model's fit was checked before the run).

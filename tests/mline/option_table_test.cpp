@@ -38,8 +38,11 @@ TEST(OptionTable, StackupRefusesWhatDescribesTheCrossSection) {
             refused.insert(long_name(r));
     }
     EXPECT_EQ(kept_numbers, std::set<std::string>{"--f"});
-    EXPECT_EQ(refused, (std::set<std::string>{"--line", "--solver", "--metal", "--dispersion",
-                                              "--conductor-loss", "--model", "--plot", "--y"}));
+    // The sign-off options do not apply to a stackup's run yet.
+    EXPECT_EQ(refused,
+              (std::set<std::string>{"--line", "--solver", "--metal", "--dispersion",
+                                     "--conductor-loss", "--model", "--plot", "--y", "--tolerance",
+                                     "--monte-carlo", "--seed", "--distribution", "--limit"}));
 }
 
 TEST(OptionTable, RegisteredOptionsReadTheirValuesAndFallbacks) {

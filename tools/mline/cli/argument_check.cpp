@@ -145,7 +145,7 @@ checked_arguments check_arguments(const CLI::App& app, const std::vector<std::st
                         did_you_mean(name, option_names(*command)) + "; mline " +
                         command->get_name() + " --help lists the options");
         }
-        if (!seen.insert(o).second)
+        if (!seen.insert(o).second && o->get_multi_option_policy() != CLI::MultiOptionPolicy::Join)
             return fail(name + " is given twice; give it once (a list of values is a,b,c)");
         const bool takes_value = o->get_items_expected_min() > 0;
         if (!takes_value) {

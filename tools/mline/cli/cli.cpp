@@ -177,8 +177,10 @@ std::optional<run_failure> draw_first_point(const run_inputs& in, const run_sett
 
 // The rows written, then the plots; a failed write ends the run where it happened.
 std::optional<run_failure> write_rows(const line_run& r, output_sink& sink, run_warnings& warn,
-                                      plot_data* plot, sparams_trace* trace) {
+                                      plot_data* plot, sparams_trace* trace, bool& broken) {
     if (r.sparams()) return run_sparams(r.in, r.settings, sink, warn, trace);
+    if (r.settings.signoff.active())
+        return run_signoff(r.in, r.settings, r.synthesis(), sink, warn, broken);
     if (r.synthesis()) return run_synthesize(r.in, r.settings, sink, warn, plot);
     auto failure = run_analyze(r.in, r.settings, sink, warn, plot);
     const std::string& picture = r.options.text("--picture");
@@ -218,15 +220,16 @@ int write_run(const line_run& r) {
     sparams_trace trace;
     const bool want_trace = !r.options.text("--plot").empty() || !r.options.text("--smith").empty();
     if (r.sparams()) trace.title = plot_title("S-parameters", r.in, r.settings);
+    bool limits_broken = false;
     std::optional<run_failure> failure =
-        write_rows(r, out.sink(), warn, want_plot, want_trace ? &trace : nullptr);
+        write_rows(r, out.sink(), warn, want_plot, want_trace ? &trace : nullptr, limits_broken);
     if (auto f = out.write_failure()) failure = f;
     if (!failure) failure = out.finish();
     warn.finish();
     if (!failure) failure = write_plots(r, want_plot, trace);
     if (failure) return told(*failure);
-    // Every row is written; a run with failed rows ends with status 1.
-    return warn.failed_rows() > 0 ? 1 : 0;
+    // Every row is written; a run with failed rows or a broken limit ends with status 1.
+    return warn.failed_rows() > 0 || limits_broken ? 1 : 0;
 }
 
 int run_line_command(const command_options& options) {

@@ -85,6 +85,7 @@ void command_options::add(const option_row& r) {
         }
         if (r.kind != value_kind::flag) o->type_name(type_name_of(r));
         if (r.required) o->required();
+        if (r.repeatable) o->multi_option_policy(CLI::MultiOptionPolicy::Join)->delimiter('\n');
         v.options.push_back(o);
         v.of[c] = o;
         if (r.kind == value_kind::word)

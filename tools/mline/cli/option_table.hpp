@@ -63,6 +63,8 @@ struct option_row {
     std::string words_command;         // or the arguments that list them
     std::string fallback;              // a text's value when not given
     std::size_t low = 0, high = 0;     // a count's range
+    bool repeatable = false;           // a text given more than once: its values joined by
+                                       // line ends
 };
 
 // Every option, in the order of the help.

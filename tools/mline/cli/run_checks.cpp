@@ -13,6 +13,7 @@
 #include "engine/inputs/nearest_name.hpp"
 #include "tools/mline/cli/input_reading.hpp"
 #include "tools/mline/cli/option_spelling.hpp"
+#include "tools/mline/cli/signoff_options.hpp"
 #include "tools/mline/commands/commands.hpp"
 #include "tools/mline/commands/thread_count.hpp"
 #include "tools/mline/files/user_materials.hpp"
@@ -156,6 +157,11 @@ std::optional<run_failure> check_mixed_mode(line_run& r) {
     return std::nullopt;
 }
 
+std::optional<run_failure> check_signoff_step(line_run& r) {
+    if (r.sparams()) return std::nullopt;
+    return read_signoff(r.options, r.in, r.synthesis(), r.bare_length, r.settings);
+}
+
 std::optional<run_failure> check_table_outputs(line_run& r) {
     if (r.sparams()) return std::nullopt;
     run_settings& s = r.settings;
@@ -269,7 +275,7 @@ std::optional<run_failure> check_line_run(line_run& r) {
     return first_failure(r, {check_length, apply_material_options, check_phase_step,
                              check_roughness_step, read_settings, check_line_step, check_field_step,
                              check_picture, check_rows, check_mixed_mode, check_table_outputs,
-                             check_plot_files, check_classic});
+                             check_signoff_step, check_plot_files, check_classic});
 }
 
 std::optional<run_failure> stackup_refusal(const line_run& r) {

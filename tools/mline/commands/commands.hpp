@@ -24,6 +24,10 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
                                        output_sink& sink, run_warnings& warn, plot_data* plot);
 std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settings& s,
                                           output_sink& sink, run_warnings& warn, plot_data* plot);
+// With tolerances, Monte Carlo or limits (settings.signoff active): one row per point with
+// each key's nominal and spread; limits_broken when a point's yield is below 1.
+std::optional<run_failure> run_signoff(const run_inputs& in, const run_settings& s, bool synthesis,
+                                       output_sink& sink, run_warnings& warn, bool& limits_broken);
 // sparams: run_sparams of formats/touchstone_run.
 
 // The columns of an analyze or synthesize run, and the quantities its plot may draw.

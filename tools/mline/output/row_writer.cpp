@@ -17,6 +17,14 @@ void pad_left(std::string& out, std::size_t used, std::size_t width) {
     if (used < width) out.insert(out.size() - used, width - used, ' ');
 }
 
+void append_shortest_to(output_sink& sink, double value) {
+    std::string text;
+    append_shortest(text, value);
+    sink.append(text);
+}
+
+} // namespace
+
 // A CSV field: quoted when it holds a separator, a quote or a line end.
 void append_csv_text(output_sink& sink, std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -49,14 +57,6 @@ void append_json_text(output_sink& sink, std::string_view text) {
     }
     sink.append('"');
 }
-
-void append_shortest_to(output_sink& sink, double value) {
-    std::string text;
-    append_shortest(text, value);
-    sink.append(text);
-}
-
-} // namespace
 
 row_writer::row_writer(output_format format, const run_columns& columns, output_sink& sink)
     : format_(format), columns_(&columns), sink_(sink), cache_(columns.records.size()) {

@@ -31,6 +31,10 @@ struct keyed_row {
     bool failed() const { return !error.empty(); }
 };
 
+// A CSV field, quoted when it holds a separator, a quote or a line end; a JSON string.
+void append_csv_text(output_sink& sink, std::string_view text);
+void append_json_text(output_sink& sink, std::string_view text);
+
 class row_writer {
   public:
     row_writer(output_format format, const run_columns& columns, output_sink& sink);

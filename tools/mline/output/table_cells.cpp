@@ -14,7 +14,12 @@ std::string cell_text(const table_column& c, const mline::row& r) {
     // A failed row has no results; a sound one lacks only what has no value there (the
     // wavelength at f = 0), shown as "-".
     if (!c.q->known_in(r)) return r.failed() ? out : "-";
-    const double value = c.q->value(r) * c.shown.scale;
+    return value_text(c, c.q->value(r));
+}
+
+std::string value_text(const table_column& c, double in_si) {
+    std::string out;
+    const double value = in_si * c.shown.scale;
     if (!std::isfinite(value)) return "-";
     if (const auto& f = c.fixed) {
         char field[64];

@@ -38,5 +38,7 @@ struct run_columns {
 // The text of a cell: six digits, or the classic field; "-" for a value that a sound row
 // does not have (the wavelength at f = 0); empty for the results of a failed row.
 std::string cell_text(const table_column& c, const mline::row& r);
+// The text of a value of the column's quantity, in SI, as its cells show it.
+std::string value_text(const table_column& c, double in_si);
 
 } // namespace mline

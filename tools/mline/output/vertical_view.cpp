@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/inputs/number_text.hpp"
+
 namespace mline {
 
 namespace {
@@ -71,6 +73,71 @@ void append_vertical_view(std::string& out, const mline::row& r,
             end_line(out, line);
         }
         if (meaning.empty()) end_line(out, line);
+    }
+    if (r.failed()) {
+        out += '\n';
+        for (const std::string& l : wrapped("error: " + r.error, vertical_view_width))
+            out += l + '\n';
+    }
+}
+
+namespace {
+
+void append_value(std::string& line, const std::string& value, std::size_t width) {
+    line.append(width > value.size() ? width - value.size() : 1, ' ');
+    line += value;
+}
+
+} // namespace
+
+void append_toleranced_vertical_view(std::string& out, const toleranced_row& r,
+                                     const std::vector<table_column>& rows,
+                                     const std::vector<int>& summary_of, bool spread,
+                                     const std::vector<std::string>& limits) {
+    constexpr std::size_t cell = 12;
+    std::size_t name_w = 0;
+    for (const table_column& c : rows)
+        name_w = std::max(name_w, c.shown.name.size());
+    name_w = std::min(name_w, max_name_width);
+    std::string head(name_w, ' ');
+    for (const char* h : {"nominal", "min", "max"})
+        append_value(head, h, cell);
+    end_line(out, head);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const table_column& c = rows[i];
+        const bool is_result =
+            c.q->source != quantity_source::input && c.q->source != quantity_source::target;
+        if (r.failed() && !c.q->known_in(r.nominal)) continue;
+        if (c.group_start && !(r.failed() && is_result)) out += '\n';
+        std::string line = c.shown.name;
+        pad_to(line, name_w);
+        append_value(line, cell_text(c, r.nominal), cell);
+        const summarized_key* k = nullptr;
+        if (summary_of[i] >= 0 && !r.failed() &&
+            r.keys[static_cast<std::size_t>(summary_of[i])].known)
+            k = &r.keys[static_cast<std::size_t>(summary_of[i])];
+        if (k) {
+            append_value(line, value_text(c, k->s.min.value), cell);
+            append_value(line, value_text(c, k->s.max.value), cell);
+        }
+        end_line(out, line + ' ' + c.shown.unit);
+        if (!k || !spread || !k->s.spread) continue;
+        const sample_spread& sp = *k->s.spread;
+        std::string more(name_w + 2, ' ');
+        more += "mean " + value_text(c, sp.mean) + ", sigma " + value_text(c, sp.sigma) +
+                "; 0.135/50/99.865%: " + value_text(c, sp.lo) + " " + value_text(c, sp.median) +
+                " " + value_text(c, sp.hi);
+        end_line(out, more);
+    }
+    if (r.yield) {
+        std::string line = "yield";
+        pad_to(line, name_w);
+        append_value(line, six_digits(*r.yield), cell);
+        std::string within;
+        for (const std::string& l : limits)
+            within += (within.empty() ? "" : ", ") + l;
+        out += '\n';
+        end_line(out, line + "  inside " + within);
     }
     if (r.failed()) {
         out += '\n';

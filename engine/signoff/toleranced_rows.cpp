@@ -1,0 +1,579 @@
+#include "engine/signoff/toleranced_rows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/inputs/field_inputs.hpp"
+#include "engine/inputs/number_text.hpp"
+#include "engine/signoff/box_cases.hpp"
+
+namespace mline {
+
+namespace {
+
+struct bound_scalar {
+    input_id id;
+    const toleranced_scalar* t;
+};
+
+std::vector<bound_scalar> bound_scalars(const signoff_plan& plan) {
+    std::vector<bound_scalar> b;
+    for (const toleranced_scalar& t : plan.scalars)
+        b.push_back({*input_named(t.name), &t});
+    return b;
+}
+
+// A scalar's nominal at a point: --h-above not given follows --h.
+double nominal_of(const input_point& p, input_id i) {
+    const double v = value_of(p, i);
+    return i == input_id::h_above && v == follows_h ? value_of(p, input_id::h) : v;
+}
+
+std::vector<scalar_box> box_about(const input_point& p, const std::vector<bound_scalar>& b) {
+    std::vector<scalar_box> box;
+    for (const bound_scalar& s : b) {
+        const double nominal = nominal_of(p, s.id);
+        const auto [lo, hi] = s.t->range.around(nominal);
+        box.push_back({nominal, lo, hi});
+    }
+    return box;
+}
+
+std::string braced(input_id i) {
+    return std::string("{") + traits_of(i).name + "}";
+}
+
+// Why a case's point cannot be made: a value that breaks its input's rule, or a geometry
+// that the line's models cannot hold.
+std::optional<std::string> case_refusal(const line_type_entry& e, const input_point& p,
+                                        const std::vector<bound_scalar>& b) {
+    input_set toleranced = 0;
+    for (const bound_scalar& s : b) {
+        toleranced |= bit(s.id);
+        const input_traits& t = traits_of(s.id);
+        if (const char* need = broken_rule(t.rule, value_of(p, s.id)))
+            return braced(s.id) + " " + shortest(value_of(p, s.id)) + ": " + t.what + " " + need;
+    }
+    for (const geometry_rule& r : e.rules) {
+        if (!has(toleranced, r.smaller) && !has(toleranced, r.larger)) continue;
+        const double small = nominal_of(p, r.smaller), large = nominal_of(p, r.larger);
+        if (!(small < large))
+            return braced(r.smaller) + " " + shortest(small) + " must be less than " +
+                   braced(r.larger) + " " + shortest(large);
+    }
+    return std::nullopt;
+}
+
+// The point a box is made about, from its combination and its row: the inputs as typed,
+// with a synthesis' solved dimensions and the row's length (a --phase fixes the length at
+// the nominal; the cases' phase follows from it).
+input_point design_point(const signoff_run& run, std::size_t combination, const row& r) {
+    input_point p{};
+    combination_at(run.in, combination, p);
+    if (run.command == row_command::synthesize) {
+        const input_set solved =
+            run.s.model == line_model::classic ? bit(input_id::w) : run.s.synthesis.solves;
+        for (std::size_t k = 0; k < input_count; ++k) {
+            const auto i = static_cast<input_id>(k);
+            if (!has(solved, i)) continue;
+            if (const quantity* q = find_quantity(traits_of(i).column)) p[k] = q->value(r);
+        }
+    }
+    p[static_cast<std::size_t>(input_id::len)] = r.len_m;
+    p[static_cast<std::size_t>(input_id::phase)] = 0;
+    return p;
+}
+
+// The run's own points [first, first + n).
+class combination_points : public point_source {
+  public:
+    combination_points(const run_inputs& in, std::size_t first, std::size_t n)
+        : in_(in), first_(first), n_(n) {}
+    std::size_t count() const override { return n_; }
+    bool point_at(std::size_t i, input_point& p, std::string&) const override {
+        input_point_at(in_, first_ + i, p);
+        return true;
+    }
+
+  private:
+    const run_inputs& in_;
+    std::size_t first_, n_;
+};
+
+// The cases of the boxes about the designs, every case but the nominal of each in turn.
+class case_points : public point_source {
+  public:
+    case_points(const signoff_run& run, const box_cases& cases,
+                const std::vector<bound_scalar>& scalars, const std::vector<input_point>& designs,
+                const std::vector<std::vector<scalar_box>>& boxes,
+                const std::vector<std::string>& names)
+        : run_(run), cases_(cases), scalars_(scalars), designs_(designs), boxes_(boxes),
+          names_(names) {}
+    std::size_t count() const override { return designs_.size() * (cases_.count() - 1); }
+    bool point_at(std::size_t i, input_point& p, std::string& why) const override {
+        const std::size_t j = i / (cases_.count() - 1), c = 1 + i % (cases_.count() - 1);
+        p = designs_[j];
+        std::vector<double> v(scalars_.size());
+        cases_.values(c, boxes_[j], v);
+        for (std::size_t q = 0; q < scalars_.size(); ++q)
+            p[static_cast<std::size_t>(scalars_[q].id)] = v[q];
+        if (auto refusal = case_refusal(*run_.s.line, p, scalars_)) {
+            why = *refusal;
+            return false;
+        }
+        resolve_dielectric(run_.in, p);
+        return true;
+    }
+    const box_cases& cases() const { return cases_; }
+
+  private:
+    const signoff_run& run_;
+    const box_cases& cases_;
+    const std::vector<bound_scalar>& scalars_;
+    const std::vector<input_point>& designs_;
+    const std::vector<std::vector<scalar_box>>& boxes_;
+    const std::vector<std::string>& names_;
+};
+
+// The points' own rows, kept whole in order.
+class kept_rows : public row_consumer {
+  public:
+    kept_rows(toleranced_consumer& out, std::vector<row>& rows) : out_(out), rows_(rows) {}
+    std::unique_ptr<row_block> begin_block(std::size_t, std::size_t, bool) override {
+        return std::make_unique<block>(out_);
+    }
+    bool end_block(row_block& b) override {
+        for (row& r : static_cast<block&>(b).rows)
+            rows_.push_back(std::move(r));
+        return true;
+    }
+    void row_done() override { out_.row_done(); }
+
+  private:
+    struct block : row_block {
+        explicit block(const toleranced_consumer& out) : out(out) {}
+        std::optional<std::string> unwritable(const row& r) const override {
+            return out.unwritable(r);
+        }
+        bool take(const row& r, const input_point&) override {
+            rows.push_back(r);
+            return true;
+        }
+        const toleranced_consumer& out;
+        std::vector<row> rows;
+    };
+    toleranced_consumer& out_;
+    std::vector<row>& rows_;
+};
+
+// A case's values of the summarized keys (NaN where the row has none), or its error.
+struct case_values {
+    std::vector<double> values;
+    std::string error;
+};
+
+std::vector<double> key_values(const std::vector<const quantity*>& keys, const row& r) {
+    std::vector<double> v;
+    v.reserve(keys.size());
+    for (const quantity* q : keys)
+        v.push_back(q->known_in(r) ? q->value(r) : NAN);
+    return v;
+}
+
+// One point's box as its cases arrive, in order.
+class point_summary {
+  public:
+    point_summary(const signoff_run& run, const box_cases& cases, std::vector<scalar_box> box,
+                  const std::vector<std::string>& names, const std::vector<std::size_t>& limited)
+        : run_(run), cases_(cases), box_(std::move(box)), names_(names), limited_(limited),
+          acc_(run.keys.size()) {}
+
+    void nominal(const std::vector<double>& v) {
+        for (std::size_t q = 0; q < v.size(); ++q)
+            if (!std::isnan(v[q])) acc_[q].nominal(v[q]);
+        all_inside_ = all_inside_ && within_limits(v);
+    }
+
+    void add(std::size_t c, const case_values& cv) {
+        const case_kind kind = cases_.kind_of(c);
+        if (!cv.error.empty()) {
+            if (kind == case_kind::sample) {
+                if (failed_samples_++ == 0)
+                    first_failure_ = cases_.name(c, names_) + ": " + cv.error;
+            } else if (error_.empty()) {
+                error_ = "at the tolerance box's " + cases_.name(c, names_) + ": " + cv.error;
+            }
+            return;
+        }
+        const std::vector<double>& v = cv.values;
+        const bool inside = within_limits(v);
+        bool in_box = kind != case_kind::sample;
+        if (kind == case_kind::sample) {
+            std::vector<double> x(box_.size());
+            cases_.values(c, box_, x);
+            in_box = cases_.in_box(box_, x);
+            samples_inside_ += inside ? 1 : 0;
+        } else {
+            all_inside_ = all_inside_ && inside;
+        }
+        for (std::size_t q = 0; q < v.size(); ++q) {
+            if (std::isnan(v[q])) continue;
+            if (kind == case_kind::corner) acc_[q].corner(v[q], c);
+            if (kind == case_kind::sample) acc_[q].sample(v[q]);
+            if (kind != case_kind::corner && in_box) acc_[q].inside(v[q], c);
+        }
+    }
+
+    toleranced_row finish(row nominal, std::size_t point, run_warnings& warn) {
+        toleranced_row t;
+        t.nominal = std::move(nominal);
+        const std::size_t n = run_.plan.monte_carlo.samples;
+        t.samples = cases_.scalars() > 0 ? n : 0;
+        t.failed_samples = failed_samples_;
+        const std::string row_name = "row " + std::to_string(point + 1);
+        if (!error_.empty()) {
+            t.error = error_;
+            return t;
+        }
+        for (std::size_t q = 0; q < run_.keys.size(); ++q) {
+            summarized_key k;
+            k.q = run_.keys[q];
+            k.known = k.q->known_in(t.nominal);
+            if (k.known) {
+                k.s = acc_[q].finish(t.samples > 0, run_.plan.beyond_margin);
+                k.min_at = cases_.name(k.s.min.at, names_);
+                k.max_at = cases_.name(k.s.max.at, names_);
+                if (k.s.beyond) warn_beyond(k, row_name, warn);
+            }
+            t.keys.push_back(std::move(k));
+        }
+        if (failed_samples_ > 0)
+            warn.once("failed samples", row_name + ": " + std::to_string(failed_samples_) + " of " +
+                                            std::to_string(n) +
+                                            " Monte Carlo samples have no values (the first, " +
+                                            first_failure_ + "); they count as outside the limits");
+        if (!limited_.empty()) {
+            t.yield = t.samples > 0 ? static_cast<double>(samples_inside_) / static_cast<double>(n)
+                                    : (all_inside_ ? 1.0 : 0.0);
+            warn_broken_limits(t, row_name, warn);
+        }
+        return t;
+    }
+
+  private:
+    bool within_limits(const std::vector<double>& v) const {
+        for (std::size_t l = 0; l < limited_.size(); ++l)
+            if (!run_.plan.limits[l].holds(v[limited_[l]])) return false;
+        return true;
+    }
+
+    void warn_beyond(const summarized_key& k, const std::string& row_name, run_warnings& warn) {
+        const bool below = k.s.beyond->value < k.s.min.value;
+        warn.once("not monotone " + std::string(k.q->key),
+                  row_name + ": " + std::string(k.q->key) + " at the tolerance box's " +
+                      cases_.name(k.s.beyond->at, names_) + " is " + six_digits(k.s.beyond->value) +
+                      ", beyond the corners' " + (below ? "minimum " : "maximum ") +
+                      six_digits(below ? k.s.min.value : k.s.max.value) +
+                      ": the key is not monotone over the box, and its min and max are the "
+                      "corners'");
+    }
+
+    void warn_broken_limits(const toleranced_row& t, const std::string& row_name,
+                            run_warnings& warn) {
+        for (std::size_t l = 0; l < limited_.size(); ++l) {
+            const key_limit& limit = run_.plan.limits[l];
+            const summarized_key& k = t.keys[limited_[l]];
+            if (!k.known) continue;
+            const bool broken = !limit.holds(k.s.min.value) || !limit.holds(k.s.max.value) ||
+                                (t.samples > 0 && t.yield && *t.yield < 1);
+            if (!broken) continue;
+            std::string text = row_name + ": the limit " + limit.text +
+                               " is broken: " + std::string(k.q->key) + " ";
+            if (cases_.scalars() == 0)
+                text += six_digits(k.s.nominal);
+            else
+                text += "from " + six_digits(k.s.min.value) + " (" + k.min_at + ") to " +
+                        six_digits(k.s.max.value) + " (" + k.max_at + ")";
+            if (t.samples > 0) text += ", yield " + six_digits(*t.yield);
+            warn.once("limit " + limit.text, text);
+        }
+    }
+
+    const signoff_run& run_;
+    const box_cases& cases_;
+    std::vector<scalar_box> box_;
+    const std::vector<std::string>& names_;
+    const std::vector<std::size_t>& limited_;
+    std::vector<key_accumulator> acc_;
+    std::string error_, first_failure_;
+    std::size_t failed_samples_ = 0, samples_inside_ = 0;
+    bool all_inside_ = true;
+};
+
+} // namespace
+
+} // namespace mline
+
+namespace mline {
+
+namespace {
+
+// The cases' rows as the summarized keys' values, handed to the point summaries in order.
+class case_rows : public row_consumer {
+  public:
+    using feed = std::function<bool(std::size_t index, const case_values&)>;
+    case_rows(const std::vector<const quantity*>& keys, toleranced_consumer& out, feed f)
+        : keys_(keys), out_(out), feed_(std::move(f)) {}
+    std::unique_ptr<row_block> begin_block(std::size_t first, std::size_t, bool) override {
+        return std::make_unique<block>(keys_, first);
+    }
+    bool end_block(row_block& b) override {
+        auto& made = static_cast<block&>(b);
+        for (std::size_t i = 0; i < made.cases.size(); ++i)
+            if (!feed_(made.first + i, made.cases[i])) return false;
+        return true;
+    }
+    void row_done() override { out_.row_done(); }
+
+  private:
+    struct block : row_block {
+        block(const std::vector<const quantity*>& keys, std::size_t first)
+            : keys(keys), first(first) {}
+        std::optional<std::string> unwritable(const row& r) const override {
+            for (const quantity* q : keys)
+                if (q->known_in(r) && !std::isfinite(q->value(r))) return std::string(q->key);
+            return std::nullopt;
+        }
+        bool take(const row& r, const input_point&) override {
+            cases.push_back(r.failed() ? case_values{{}, r.error}
+                                       : case_values{key_values(keys, r), {}});
+            return true;
+        }
+        const std::vector<const quantity*>& keys;
+        std::size_t first;
+        std::vector<case_values> cases;
+    };
+    const std::vector<const quantity*>& keys_;
+    toleranced_consumer& out_;
+    feed feed_;
+};
+
+class signoff_stream {
+  public:
+    signoff_stream(const signoff_run& run, toleranced_consumer& out, run_warnings& warn)
+        : run_(run), out_(out), warn_(warn), scalars_(bound_scalars(run.plan)),
+          cases_(scalars_.size(), run.plan.monte_carlo), case_settings_(run.s) {
+        for (const bound_scalar& s : scalars_)
+            names_.push_back(s.t->name);
+        for (const key_limit& l : run.plan.limits)
+            for (std::size_t q = 0; q < run.keys.size(); ++q)
+                if (run.keys[q]->key == l.key) limited_.push_back(q);
+        // The cases share the run's threads, one solve each.
+        case_settings_.field.solver.threads = 1;
+        case_settings_.on_synthesis_solve = nullptr;
+    }
+
+    void run() {
+        const std::size_t total = run_.in.combination_count();
+        const std::size_t chunk = std::clamp<std::size_t>(65536 / cases_.count(), 1, 4096);
+        for (std::size_t first = 0; first < total && !stopped_; first += chunk)
+            run_chunk(first, std::min(chunk, total - first));
+    }
+
+  private:
+    void run_chunk(std::size_t first, std::size_t n) {
+        std::vector<row> rows;
+        const combination_points own(run_.in, first, n);
+        kept_rows keep(out_, rows);
+        row_run points{run_.in, run_.s, run_.command, run_.threads, false};
+        points.points = &own;
+        stream_rows(points, keep, warn_);
+        if (cases_.count() == 1) {
+            for (std::size_t j = 0; j < rows.size() && !stopped_; ++j)
+                emit_alone(std::move(rows[j]), first + j);
+            return;
+        }
+        std::vector<input_point> designs;
+        std::vector<std::vector<scalar_box>> boxes;
+        std::vector<std::size_t> good; // the rows with a box
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            if (rows[j].failed()) continue;
+            good.push_back(j);
+            designs.push_back(design_point(run_, first + j, rows[j]));
+            boxes.push_back(box_about(designs.back(), scalars_));
+        }
+        std::size_t next = 0; // the next row to hand over
+        auto emit_failed_before = [&](std::size_t j) {
+            for (; next < j && !stopped_; ++next)
+                emit_alone(std::move(rows[next]), first + next);
+        };
+        std::unique_ptr<point_summary> current;
+        const std::size_t per = cases_.count() - 1;
+        auto feed = [&](std::size_t index, const case_values& cv) {
+            const std::size_t g = index / per, c = 1 + index % per;
+            if (c == 1) {
+                emit_failed_before(good[g]);
+                if (stopped_) return false;
+                current = std::make_unique<point_summary>(run_, cases_, boxes[g], names_, limited_);
+                current->nominal(key_values(run_.keys, rows[good[g]]));
+            }
+            current->add(c, cv);
+            if (c == per) {
+                hand_over(current->finish(std::move(rows[good[g]]), first + good[g], warn_));
+                ++next;
+            }
+            return !stopped_;
+        };
+        const case_points points_of_cases(run_, cases_, scalars_, designs, boxes, names_);
+        case_rows made(run_.keys, out_, feed);
+        row_run cases{run_.in, case_settings_, row_command::analyze, run_.threads, false};
+        cases.points = &points_of_cases;
+        if (!good.empty()) stream_rows(cases, made, warn_);
+        emit_failed_before(rows.size());
+    }
+
+    // A row without a box: a failed point, or a run of limits alone.
+    void emit_alone(row r, std::size_t point) {
+        if (r.failed()) {
+            toleranced_row t;
+            t.error = r.error;
+            t.nominal = std::move(r);
+            hand_over(std::move(t));
+            return;
+        }
+        point_summary s(run_, cases_, {}, names_, limited_);
+        s.nominal(key_values(run_.keys, r));
+        hand_over(s.finish(std::move(r), point, warn_));
+    }
+
+    void hand_over(toleranced_row t) {
+        if (t.failed())
+            warn_.row_failed("row " + std::to_string(rows_handed_ + 1) +
+                             " has no values: " + t.error);
+        ++rows_handed_;
+        if (!out_.take(t)) stopped_ = true;
+    }
+
+    const signoff_run& run_;
+    toleranced_consumer& out_;
+    run_warnings& warn_;
+    std::vector<bound_scalar> scalars_;
+    box_cases cases_;
+    run_settings case_settings_;
+    std::vector<std::string> names_;
+    std::vector<std::size_t> limited_;
+    std::size_t rows_handed_ = 0;
+    bool stopped_ = false;
+};
+
+} // namespace
+
+std::optional<input_id> input_named(std::string_view name) {
+    for (std::size_t k = 0; k < input_count; ++k)
+        if (traits_of(static_cast<input_id>(k)).name == name) return static_cast<input_id>(k);
+    return std::nullopt;
+}
+
+std::vector<input_id> tolerable_inputs(const run_settings& s) {
+    std::vector<input_id> ids = {input_id::er, input_id::h, input_id::w, input_id::t};
+    for (input_id i : type_geometry_options)
+        if (has(s.line->takes, i)) ids.push_back(i);
+    for (input_id i : {input_id::tand, input_id::rho, input_id::rough, input_id::huray_radius,
+                       input_id::huray_ratio, input_id::f, input_id::len})
+        ids.push_back(i);
+    if (s.solver == solver_kind::field)
+        for (input_id i : field_inputs)
+            ids.push_back(i);
+    return ids;
+}
+
+std::size_t cases_per_point(const signoff_plan& plan) {
+    return box_cases(plan.scalars.size(), plan.monte_carlo).count();
+}
+
+std::vector<const quantity*> signoff_keys(const std::vector<const quantity*>& records,
+                                          const signoff_plan& plan) {
+    std::vector<const quantity*> keys;
+    for (const quantity* q : records) {
+        bool wanted = q->source != quantity_source::input && q->source != quantity_source::target &&
+                      q->source != quantity_source::residual;
+        for (const toleranced_scalar& t : plan.scalars)
+            if (auto i = input_named(t.name); i && traits_of(*i).column == q->key) wanted = true;
+        for (const key_limit& l : plan.limits)
+            wanted = wanted || l.key == q->key;
+        if (wanted) keys.push_back(q);
+    }
+    // A limit on a key that the output leaves out is kept all the same.
+    for (const key_limit& l : plan.limits)
+        if (const quantity* q = find_quantity(l.key);
+            q && std::find(keys.begin(), keys.end(), q) == keys.end())
+            keys.push_back(q);
+    return keys;
+}
+
+void stream_toleranced_rows(const signoff_run& run, toleranced_consumer& out, run_warnings& warn) {
+    signoff_stream(run, out, warn).run();
+}
+
+} // namespace mline
+
+namespace mline {
+
+namespace {
+
+std::string names_of(const std::vector<input_id>& ids) {
+    std::string text;
+    for (input_id i : ids)
+        text += (text.empty() ? "" : ", ") + std::string(traits_of(i).name);
+    return text;
+}
+
+// A box about each value the run gives the scalar, its corners within the input's rule and
+// its bounds about the nominal.
+std::optional<std::string> check_box(const run_inputs& in, const toleranced_scalar& t, input_id i) {
+    const input_traits& traits = traits_of(i);
+    const bool follows = i == input_id::h_above && !in.given(i);
+    for (double nominal : in.values_of(follows ? input_id::h : i)) {
+        const auto [lo, hi] = t.range.around(nominal);
+        const std::string at = "{tolerance} " + t.name + "=" + t.text + ": ";
+        if (!(nominal >= lo && nominal <= hi))
+            return at + "the bounds do not hold the nominal " + shortest(nominal);
+        for (double corner : {lo, hi})
+            if (const char* need = broken_rule(traits.rule, corner))
+                return at + "the corner " + shortest(corner) + " about " + shortest(nominal) +
+                       ": " + traits.what + " " + need;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> check_signoff(const run_inputs& in, const run_settings& s,
+                                         bool synthesis, const signoff_plan& plan) {
+    if (plan.scalars.size() > max_toleranced_scalars)
+        return "{tolerance}: " + std::to_string(plan.scalars.size()) + " names make " +
+               "too many corners; at most " + std::to_string(max_toleranced_scalars) + " (" +
+               std::to_string(std::size_t{1} << max_toleranced_scalars) + " corners)";
+    const std::vector<input_id> tolerable = tolerable_inputs(s);
+    const input_set solved = !synthesis                       ? 0
+                             : s.model == line_model::classic ? bit(input_id::w)
+                                                              : s.synthesis.solves;
+    input_set seen = 0;
+    for (const toleranced_scalar& t : plan.scalars) {
+        const std::optional<input_id> i = input_named(t.name);
+        if (!i || std::find(tolerable.begin(), tolerable.end(), *i) == tolerable.end())
+            return "{tolerance} " + t.name + ": not an input of this line; the names are " +
+                   names_of(tolerable);
+        if (has(seen, *i)) return "{tolerance} " + t.name + ": named twice";
+        seen |= bit(*i);
+        if (has(solved, *i)) continue; // checked as it is found
+        if (!in.given(*i) && *i != input_id::h_above && *i != input_id::er)
+            return "{tolerance} " + t.name + ": give {" + t.name + "} its value to put a " +
+                   "tolerance on it";
+        if (auto e = check_box(in, t, *i)) return e;
+    }
+    return std::nullopt;
+}
+
+} // namespace mline

@@ -1,0 +1,83 @@
+// The rows of a sign-off run: each point of the run (each swept combination) is analysed or
+// synthesised as usual, then the cases of its tolerance box are analysed about it (the
+// found design, in a synthesis, with the length it was given) through the row engine on the
+// run's threads; each point becomes one toleranced row of every key's nominal, extremes over
+// the corners, Monte Carlo spread, and the yield against the limits. The rows are handed
+// over in order, and are the same for any number of threads.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/quantities.hpp"
+#include "engine/row_stream.hpp"
+#include "engine/signoff/key_statistics.hpp"
+#include "engine/signoff/signoff_plan.hpp"
+
+namespace mline {
+
+struct summarized_key {
+    const quantity* q = nullptr;
+    bool known = false; // the nominal row has the value (a wavelength at f = 0 has none)
+    key_summary s;
+    std::string min_at, max_at; // the cases that give the extremes: "nominal", "w+ h-"
+};
+
+struct toleranced_row {
+    row nominal;                      // the point's own row
+    std::vector<summarized_key> keys; // one per key of the run; empty when the row failed
+    std::optional<double> yield;      // with limits: the fraction of samples (or 1 or 0 over
+                                      // the box's corners, probes and nominal) inside every one
+    std::size_t samples = 0, failed_samples = 0;
+    std::string error; // the nominal's error, or that of a corner or probe
+
+    bool failed() const { return !error.empty(); }
+};
+
+struct signoff_run {
+    const run_inputs& in;
+    const run_settings& s; // its synthesis plan says what a synthesis solves
+    row_command command = row_command::analyze;
+    unsigned threads = 1;
+    const signoff_plan& plan;
+    std::vector<const quantity*> keys; // the keys to summarize (signoff_keys)
+};
+
+class toleranced_consumer {
+  public:
+    virtual ~toleranced_consumer() = default;
+    // The key of the first value of the nominal row that cannot be shown, as row_block's.
+    virtual std::optional<std::string> unwritable(const row& r) const = 0;
+    // The next row, in order, on the calling thread; false stops the run.
+    virtual bool take(const toleranced_row& r) = 0;
+    // One more row of a point or case made, on any thread.
+    virtual void row_done() {}
+};
+
+// The input of a scalar's name ("h-above" gives h_above), or none.
+std::optional<input_id> input_named(std::string_view name);
+
+// The inputs of the run that a tolerance may be put on: the line's geometry and materials,
+// the frequency and length, and with the field solver what it adds.
+std::vector<input_id> tolerable_inputs(const run_settings& s);
+
+// Why the plan does not fit the run, in braces ("{tolerance} s: ..."), or nothing: a name
+// that is no tolerable input of the line, a name given twice, too many names, a box whose
+// corners break an input's rule at a point of the run (a synthesis' solved dimensions are
+// checked as they are found), bounds that do not hold a point's nominal.
+std::optional<std::string> check_signoff(const run_inputs& in, const run_settings& s,
+                                         bool synthesis, const signoff_plan& plan);
+
+// The keys a sign-off summarizes for a run whose records are given: the results (not the
+// inputs, targets or residuals), the toleranced inputs, and every limited key.
+std::vector<const quantity*> signoff_keys(const std::vector<const quantity*>& records,
+                                          const signoff_plan& plan);
+
+// The cases of each point (1 without tolerances).
+std::size_t cases_per_point(const signoff_plan& plan);
+
+void stream_toleranced_rows(const signoff_run& run, toleranced_consumer& out, run_warnings& warn);
+
+} // namespace mline
