@@ -106,10 +106,8 @@ class case_points : public point_source {
   public:
     case_points(const signoff_run& run, const box_cases& cases,
                 const std::vector<bound_scalar>& scalars, const std::vector<input_point>& designs,
-                const std::vector<std::vector<scalar_box>>& boxes,
-                const std::vector<std::string>& names)
-        : run_(run), cases_(cases), scalars_(scalars), designs_(designs), boxes_(boxes),
-          names_(names) {}
+                const std::vector<std::vector<scalar_box>>& boxes)
+        : run_(run), cases_(cases), scalars_(scalars), designs_(designs), boxes_(boxes) {}
     std::size_t count() const override { return designs_.size() * (cases_.count() - 1); }
     bool point_at(std::size_t i, input_point& p, std::string& why) const override {
         const std::size_t j = i / (cases_.count() - 1), c = 1 + i % (cases_.count() - 1);
@@ -133,7 +131,6 @@ class case_points : public point_source {
     const std::vector<bound_scalar>& scalars_;
     const std::vector<input_point>& designs_;
     const std::vector<std::vector<scalar_box>>& boxes_;
-    const std::vector<std::string>& names_;
 };
 
 // The points' own rows, kept whole in order.
@@ -425,7 +422,7 @@ class signoff_stream {
             }
             return !stopped_;
         };
-        const case_points points_of_cases(run_, cases_, scalars_, designs, boxes, names_);
+        const case_points points_of_cases(run_, cases_, scalars_, designs, boxes);
         case_rows made(run_.keys, out_, feed);
         row_run cases{run_.in, case_settings_, row_command::analyze, run_.threads, false};
         cases.points = &points_of_cases;
