@@ -5,7 +5,7 @@
 import * as mline from './mline.js';
 import { fields, settings, applies, isPair, solvableFor, fallbackLineTypes } from './fields.js';
 import { lengthChoices } from './units.js';
-import { renderMain, renderAll } from './results.js';
+import { renderMain, renderAll, renderSummary } from './results.js';
 
 const $ = (sel) => document.querySelector(sel);
 const form = $('#inputs');
@@ -214,6 +214,7 @@ function render(state) {
   if (state.solver === 'field') rows.field = results.field;
   renderMain($('#result-table'), rows, state);
   renderAll($('#all-table'), rows);
+  renderSummary($('#summary'), rows, state);
   showWarnings(Object.values(warningsBySolver).flat());
 }
 
@@ -258,6 +259,7 @@ async function update() {
     } else {
       $('#result-table').replaceChildren();
       $('#all-table').replaceChildren();
+      $('#summary').textContent = '';
       showError(e);
       setState(section, 'field', 'idle');
       $('#picture-svg').replaceChildren();
@@ -446,6 +448,10 @@ async function start() {
   restore(location.search);
   $('#version').textContent = mline.version ?? '';
   status.textContent = '';
+  // As on the command line, mil and inches show losses and delays per inch (until chosen).
+  $('#in-units').addEventListener('change', () => {
+    $('#in-per').value = ['mil', 'in'].includes($('#in-units').value) ? 'in' : 'm';
+  });
   form.addEventListener('input', scheduleUpdate);
   form.addEventListener('change', scheduleUpdate);
   $('#sweep').addEventListener('input', scheduleUpdate);

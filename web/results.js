@@ -102,3 +102,22 @@ export function renderAll(container, rowsBySolver) {
   }
   container.replaceChildren(table);
 }
+
+// One line of the main values, for the bar that stays in sight on a phone: the field
+// solver's when it has answered, else the closed forms'.
+export function renderSummary(container, rowsBySolver, { line, mode, units, per, solve }) {
+  const solver = rowsBySolver.field && !rowsBySolver.field.error ? 'field' : 'closed';
+  const row = rowsBySolver[solver];
+  if (!row || row.error) {
+    container.textContent = row?.error ?? '';
+    return;
+  }
+  const keys = isPair(line) ? [['z_diff_ohm', 'Zdiff'], ['z_even_ohm', 'Ze'], ['z_odd_ohm', 'Zo'],
+    ['eeff_odd', 'εeff odd']] : [['z0_ohm', 'Z0'], ['eeff', 'εeff'], ['loss_db_per_m', 'loss']];
+  if (mode === 'synthesize') keys.unshift([`${solve}_m`, solve]);
+  const parts = keys.filter(([k]) => k in row).map(([k, label]) => {
+    const shown = shownValue(k, row[k], { units, per });
+    return `${label} ${shown.text}${shown.unit ? ' ' + shown.unit : ''}`;
+  });
+  container.textContent = `${parts.join(' · ')} (${solverNames[solver]})`;
+}
