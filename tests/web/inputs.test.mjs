@@ -76,6 +76,21 @@ describe('the inputs of the page', () => {
     }
   });
 
+  it('answers at once while the field solver works in its worker', async () => {
+    const { page } = session;
+    // A solve of several hundred milliseconds; the closed forms answer first, and the page
+    // answers this script while the solve goes on: were the solve on the page's own thread,
+    // the state would be read only after it.
+    await enterCase(page, { line: 'coupled-microstrip', solver: 'field', er: '4.4', h: '0.2mm',
+      w: '0.15mm', s: '0.2mm', t: '35um', f: '5GHz', 'mask-t': '20um', accuracy: '2e-5',
+      metal: 'copper' });
+    await page.waitForFunction(() => document.querySelector('#results').dataset.closed === 'done');
+    assert.equal(await page.getAttribute('#results', 'data-field'), 'pending');
+    assert.ok(await page.isVisible('#result-table td[data-solver="closed"][data-key="z_diff_ohm"]'));
+    const state = await settled(page);
+    assert.equal(state.field, 'done');
+  });
+
   it('labels every control', async () => {
     const unlabelled = await session.page.$$eval('input, select, button', (list) => list
       .filter((c) => c.type !== 'hidden' && c.labels?.length === 0 && !c.getAttribute('aria-label') &&

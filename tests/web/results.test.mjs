@@ -63,7 +63,11 @@ function title([inputs, settings = {}]) {
 describe('the values typed into the page equal the CLI\'s JSON', () => {
   let session;
   before(async () => { session = await openPage(); });
-  after(async () => { await session?.close(); });
+  after(async () => {
+    const { foreign } = session;
+    await session.close();
+    assert.deepEqual(foreign, [], 'no request outside the page\'s origin');
+  });
 
   for (const [i, c] of cases.entries()) {
     it(`${i + 1}: ${title(c)}`, async () => {
