@@ -2,7 +2,7 @@
 # A missing one stops the configure step and names its package; -DMICROSTRIP_MLINE=OFF
 # builds the dialog alone.
 #
-# The header-only ones (CLI11, Eigen, toml++) are found as headers and wrapped in targets
+# The header-only ones (CLI11, Eigen, toml++, nlohmann-json) are found as headers and wrapped in targets
 # of our own, so that a cross build takes them from the host's /usr/include
 # (MICROSTRIP_HOST_HEADER_DIR, set by the toolchain file) while its libraries come from
 # the target's root. toml++ is used header-only for the same reason: Debian's build of it
@@ -31,6 +31,8 @@ mline_require_header(mline_dep_eigen Eigen/Dense libeigen3-dev eigen3)
 mline_require_header(mline_dep_toml toml++/toml.h libtomlplusplus-dev)
 set_property(TARGET mline_dep_toml PROPERTY INTERFACE_COMPILE_DEFINITIONS TOML_HEADER_ONLY=1
   TOML_EXCEPTIONS=1)
+# A KiCad project file's net classes are JSON.
+mline_require_header(mline_dep_json nlohmann/json.hpp nlohmann-json3-dev)
 
 # Expressions in stackup files ("-(s/2 + w)") are evaluated by muparser. Debian has no
 # static build of it for a cross target: there expressions are left out

@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include "tools/mline/cli/argument_check.hpp"
+#include "tools/mline/cli/board_options.hpp"
 #include "tools/mline/cli/command_options.hpp"
 #include "tools/mline/cli/option_spelling.hpp"
 #include "tools/mline/cli/run_checks.hpp"
+#include "tools/mline/commands/board_command.hpp"
 #include "tools/mline/commands/commands.hpp"
 #include "tools/mline/commands/stackup_command.hpp"
 #include "tools/mline/files/atomic_file.hpp"
 #include "tools/mline/files/destination.hpp"
 #include "tools/mline/files/user_materials.hpp"
+#include "tools/mline/output/board_view.hpp"
 #include "tools/mline/output/keys_listing.hpp"
 #include "tools/mline/output/materials_listing.hpp"
 #include "tools/mline/plots/field_picture.hpp"
@@ -159,6 +162,26 @@ int run_stackup_command(const line_run& r) {
     return warn.failed_rows() > 0 ? 1 : 0;
 }
 
+int run_board_command(const command_options& options) {
+    std::vector<std::string> notes;
+    auto request = board_request_of(options, notes);
+    if (auto* f = std::get_if<run_failure>(&request)) return told(*f);
+    for (const std::string& n : notes)
+        warn_of(n);
+    const board_request& q = std::get<board_request>(request);
+    destination out(options.text("--output"));
+    if (auto f = out.opening_failure()) return told(*f);
+    run_warnings warn(warn_of);
+    auto result = run_board(q, warn);
+    if (auto* f = std::get_if<run_failure>(&result)) return told(*f);
+    out.sink().append(board_view(std::get<board_result>(result), q));
+    std::optional<run_failure> failure = out.write_failure();
+    if (!failure) failure = out.finish();
+    warn.finish();
+    if (failure) return told(*failure);
+    return warn.failed_rows() > 0 ? 1 : 0;
+}
+
 // --picture of an analysis: the cross-section of its first point.
 std::optional<run_failure> draw_first_point(const run_inputs& in, const run_settings& s,
                                             const std::string& path) {
@@ -261,6 +284,8 @@ int run_command_line(int argc, char** argv) {
         return run_materials(options);
     case command_id::keys:
         return run_keys(options);
+    case command_id::board:
+        return run_board_command(options);
     default:
         return run_line_command(options);
     }

@@ -10,6 +10,7 @@ constexpr std::string_view command_help[command_count] = {
     "impedance, permittivity, losses and propagation of a line",
     "the width for a target impedance",
     "Touchstone 1.1 S-parameters of a line section",
+    "every signal layer's line of a board's stackup (TOML or KiCad): widths and net classes",
     "every output key with its unit and meaning",
     "the substrate presets of --substrate and the metals of --metal",
     "a shell completion script: bash, zsh or fish",

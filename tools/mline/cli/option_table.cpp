@@ -307,6 +307,36 @@ void add_command_rows(std::vector<option_row>& t) {
                      "matrices and modes keyed by the conductors' names"));
 }
 
+// mline board FILE: the board's lines, each layer's as a synthesize or analyze run.
+void add_board_rows(std::vector<option_row>& t) {
+    constexpr command_set board = commands_of(command_id::board);
+    option_row file = text(board, "file", "FILE",
+                           "the board: a stackup TOML file, or a KiCad .kicad_pcb (with the net "
+                           "classes of the .kicad_pro beside it)");
+    file.required = true;
+    t.push_back(file);
+    t.push_back(number(board, input_id::z0, "target impedance of each layer's line", "default 50"));
+    t.push_back(number(board, input_id::zdiff, "target differential impedance of each layer's pair",
+                       "default 100"));
+    t.push_back(number(board, input_id::s, "the pair's gap",
+                       "default the net class's, else the layer's height over its plane"));
+    t.push_back(number(board, input_id::f, "frequency of the targets", "default 0: quasi-static"));
+    t.push_back(text(board, "--planes", "LAYER[,LAYER]",
+                     "the copper layers that are reference planes; the others are signal layers "
+                     "(default: every copper layer carries lines between its neighbours)"));
+    t.push_back(word(board, solver_choices(),
+                     "the solver of the lines: field (default) or closed, the closed forms"));
+    t.push_back(text(board, "--accuracy", "NUMBER",
+                     "field solver: the relative accuracy of C and L (default 0.001)"));
+    t.push_back(word(board, format_choices()));
+    t.push_back(text(board, "-o,--output", "FILE",
+                     "write to FILE (replaced whole) instead of standard output"));
+    t.push_back(count(board, "--threads",
+                      "threads for the layers' lines (default: the processors this process may "
+                      "use, at most 8); the output is the same for any number",
+                      1, max_thread_count));
+}
+
 void add_listing_rows(std::vector<option_row>& t) {
     t.push_back(with_words(
         text(commands_of(command_id::keys), "--line", "TYPE", "only the keys of this line type"),
@@ -323,6 +353,7 @@ std::vector<option_row> make_table() {
     std::vector<option_row> t;
     add_line_rows(t);
     add_command_rows(t);
+    add_board_rows(t);
     add_listing_rows(t);
     return t;
 }

@@ -17,10 +17,18 @@
 
 namespace mline {
 
-enum class command_id : unsigned { analyze, synthesize, sparams, keys, materials, completion };
-inline constexpr std::size_t command_count = 6;
+enum class command_id : unsigned {
+    analyze,
+    synthesize,
+    sparams,
+    board,
+    keys,
+    materials,
+    completion
+};
+inline constexpr std::size_t command_count = 7;
 inline constexpr std::string_view command_names[command_count] = {
-    "analyze", "synthesize", "sparams", "keys", "materials", "completion"};
+    "analyze", "synthesize", "sparams", "board", "keys", "materials", "completion"};
 
 using command_set = unsigned;
 template <class... C>

@@ -1,0 +1,169 @@
+// mline board runs each layer's line as the synthesize or analyze command of its line type:
+// every row it writes is the row of the explicit command made from the row's own inputs, cell
+// for cell, and any thread count gives the same bytes. A board file too deep or too large
+// for the reader is refused in bounded memory.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/address_limit.hpp"
+#include "support/run_program.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace {
+
+const std::string board_dir = std::string(MLINE_GOLDEN_DIR) + "/../board/";
+
+std::vector<std::string> csv_fields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        if (quoted && line[k] == '"' && k + 1 < line.size() && line[k + 1] == '"') {
+            fields.back() += '"';
+            ++k;
+        } else if (line[k] == '"') {
+            quoted = !quoted;
+        } else if (line[k] == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += line[k];
+        }
+    }
+    return fields;
+}
+
+// The CSV's rows as key-to-cell maps.
+std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<std::map<std::string, std::string>> rows;
+    const std::vector<std::string> keys = csv_fields(lines.at(0));
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        const std::vector<std::string> cells = csv_fields(lines[n]);
+        rows.emplace_back();
+        for (std::size_t k = 0; k < keys.size() && k < cells.size(); ++k)
+            rows.back()[keys[k]] = cells[k];
+    }
+    return rows;
+}
+
+// The command a board row stands for, written from the row's own inputs.
+std::vector<std::string> explicit_command(const std::map<std::string, std::string>& row,
+                                          const std::string& solver) {
+    const bool synthesis = !row.at("z0_target_ohm").empty() || !row.at("z_diff_target_ohm").empty();
+    std::vector<std::string> args{synthesis ? "synthesize" : "analyze",
+                                  "--line",
+                                  row.at("line"),
+                                  "--solver",
+                                  solver,
+                                  "--format",
+                                  "csv"};
+    const std::pair<const char*, const char*> inputs[] = {{"h_m", "--h"},
+                                                          {"h_above_m", "--h-above"},
+                                                          {"er", "--er"},
+                                                          {"tand", "--tand"},
+                                                          {"t_m", "--t"},
+                                                          {"mask_t_m", "--mask-t"},
+                                                          {"mask_er", "--mask-er"},
+                                                          {"mask_tand", "--mask-tand"},
+                                                          {"s_m", "--s"},
+                                                          {"z0_target_ohm", "--z0"},
+                                                          {"z_diff_target_ohm", "--zdiff"}};
+    for (const auto& [key, option] : inputs) {
+        const auto cell = row.find(key);
+        if (cell == row.end() || cell->second.empty()) continue;
+        const std::string unit = std::string(key).ends_with("_m") ? "m" : "";
+        args.insert(args.end(), {option, cell->second + unit});
+    }
+    if (!synthesis) args.insert(args.end(), {"--w", row.at("w_m") + "m"});
+    return args;
+}
+
+struct board_case {
+    std::vector<std::string> args;
+    std::string solver;
+};
+
+TEST(BoardCommand, EachRowIsTheRowOfTheExplicitCommand) {
+    const board_case cases[] = {
+        {{"board", board_dir + "six_layer.kicad_pcb", "--planes", "In1.Cu,In4.Cu", "--zdiff",
+          "90,100"},
+         "field"},
+        {{"board", board_dir + "four_layer.toml", "--solver", "closed", "--planes", "In1.Cu,In2.Cu",
+          "--s", "0.15mm", "--z0", "45,50"},
+         "closed"},
+    };
+    for (const board_case& c : cases) {
+        program_options o{.args = c.args};
+        o.args.insert(o.args.end(), {"--format", "csv"});
+        const program_result board = run_target_program(MLINE_BIN, o);
+        ASSERT_EQ(board.exit_code(), 0) << board.err;
+        const auto rows = csv_rows(board.out);
+        ASSERT_GE(rows.size(), 6u);
+        for (const auto& row : rows) {
+            const std::vector<std::string> command = explicit_command(row, c.solver);
+            std::string typed;
+            for (const std::string& a : command)
+                typed += a + " ";
+            const program_result one = run_target_program(MLINE_BIN, {.args = command});
+            ASSERT_EQ(one.exit_code(), 0) << typed << "\n" << one.err;
+            const auto own = csv_rows(one.out);
+            ASSERT_EQ(own.size(), 1u) << typed;
+            for (const auto& [key, cell] : own[0])
+                EXPECT_EQ(row.at(key), cell) << row.at("layer") << " " << key << ": " << typed;
+        }
+    }
+}
+
+TEST(BoardCommand, AnyThreadCountGivesTheSameBytes) {
+    std::string first;
+    for (const char* threads : {"1", "3", "8"}) {
+        const program_result r = run_target_program(
+            MLINE_BIN, {.args = {"board", board_dir + "six_layer.kicad_pcb", "--format", "json",
+                                 "--zdiff", "85,100", "--threads", threads}});
+        ASSERT_EQ(r.exit_code(), 0) << r.err;
+        if (first.empty()) first = r.out;
+        EXPECT_EQ(r.out, first) << "--threads " << threads;
+    }
+}
+
+TEST(BoardCommand, ADeepOrHugeBoardFileIsRefusedInBoundedMemory) {
+    if (const char* why = address_limit_unavailable()) GTEST_SKIP() << why;
+    const scratch_dir d("mline_board");
+    // Nesting past the reader's depth, and a stackup of far more items than a board has, in
+    // files of 15 MiB each: both refused at once, under an address space a full tree of
+    // either would not fit in.
+    const std::pair<std::string, std::string> files[] = {
+        {"deep.kicad_pcb", "(kicad_pcb " + std::string(15u << 20, '(')},
+        {"wide.kicad_pcb", ""},
+    };
+    std::string wide = "(kicad_pcb (setup (stackup";
+    while (wide.size() < (15u << 20))
+        wide += " (layer \"x\" (type \"copper\"))";
+    const std::pair<std::string, std::string> expected[] = {
+        {files[0].first, ":1: lists nested deeper than 100"},
+        {files[1].first, ":1: more than 100000 items in the parts read"},
+    };
+    for (int k = 0; k < 2; ++k) {
+        {
+            std::ofstream out(d.path(files[k].first), std::ios::binary);
+            out << (k == 0 ? files[0].second : wide + ")))");
+        }
+        program_options o{.args = {"board", d.path(files[k].first)}};
+        o.address_space_limit = 256u << 20;
+        const program_result r = run_target_program(MLINE_BIN, o);
+        EXPECT_EQ(r.exit_code(), 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(d.path(files[k].first) + expected[k].second), std::string::npos)
+            << r.err;
+    }
+}
+
+} // namespace
