@@ -9,7 +9,8 @@
 // folder's name in the output is written back as @TMP@. A run that fails leaves it empty.
 // @SOURCE@ stands for the source tree likewise (for the files of examples/). The user's
 // configuration folder (XDG_CONFIG_HOME) is tests/mline/config, so that a developer's own
-// files change nothing; a line "#env NAME=VALUE" sets a variable of that case's run.
+// files change nothing; a line "#env NAME=VALUE" sets a variable of that case's run, and a
+// line "#needs expressions" skips the case in a build without muparser.
 //
 // To regenerate the expected files on purpose after a deliberate change of output, run
 //   MLINE_GOLDEN_UPDATE=1 ctest --test-dir build -R Mline/Golden
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/expression.hpp"
 #include "support/golden_files.hpp"
 #include "support/run_program.hpp"
 #include "support/tolerant_compare.hpp"
@@ -29,6 +31,14 @@ namespace {
 
 const std::string golden_dir = MLINE_GOLDEN_DIR;
 const std::string source_dir = golden_dir + "/../..";
+
+bool needs_expressions(const std::string& name) {
+    std::string text;
+    read_golden_file(golden_dir + "/" + name + ".args", text);
+    for (const std::string& line : golden_lines(text))
+        if (line == "#needs expressions") return true;
+    return false;
+}
 
 std::vector<std::string> arguments_of(const std::string& name, const std::string& work,
                                       std::map<std::string, std::string>& env) {
@@ -71,6 +81,8 @@ bool solved_by_the_field_solver(const std::vector<std::string>& args) {
 
 TEST_P(Golden, CommandLineGivesItsExpectedOutput) {
     const std::string name = GetParam();
+    if (needs_expressions(name) && !mline::expressions_available())
+        GTEST_SKIP() << "this build has no muparser";
     const golden_work_folder work;
     std::map<std::string, std::string> env;
     const std::vector<std::string> args = arguments_of(name, work.path(), env);

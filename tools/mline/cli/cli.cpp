@@ -14,6 +14,7 @@
 #include "tools/mline/commands/board_command.hpp"
 #include "tools/mline/commands/commands.hpp"
 #include "tools/mline/commands/stackup_command.hpp"
+#include "tools/mline/commands/thread_count.hpp"
 #include "tools/mline/files/atomic_file.hpp"
 #include "tools/mline/files/destination.hpp"
 #include "tools/mline/files/user_materials.hpp"
@@ -148,12 +149,30 @@ int run_stackup_command(const line_run& r) {
     q.format = r.options.chosen(format_choices()).value;
     q.solver = s.field.solver;
     q.picture = r.options.text("--picture");
+    // A repeatable option's values are joined by line ends.
+    if (r.options.given("--set")) {
+        const std::string& sets = r.options.text("--set");
+        for (std::size_t at = 0;;) {
+            const std::size_t end = sets.find('\n', at);
+            q.sets.push_back(sets.substr(at, end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+    }
+    q.bare_length = r.bare_length;
+    if (r.options.given("--columns")) q.columns = comma_list(r.options.text("--columns"));
+    q.max_rows = r.options.given("--max-rows") ? r.options.count("--max-rows") : default_max_rows;
+    if (r.options.given("--dpi")) q.png_dpi = static_cast<int>(r.options.count("--dpi"));
+    // The field solver fills its matrices on the run's threads: the output is the same.
+    q.solver.threads = r.options.given("--threads")
+                           ? static_cast<unsigned>(r.options.count("--threads"))
+                           : default_thread_count();
     plot_file_kind kind = plot_file_kind::svg;
     if (!q.picture.empty())
         if (auto f = check_plot_file_name("--picture", q.picture, kind)) return told(*f);
     destination out(r.options.text("--output"));
     if (auto f = out.opening_failure()) return told(*f);
-    run_warnings warn;
+    run_warnings warn(warn_of);
     std::optional<run_failure> failure = run_stackup(q, out.sink(), warn);
     if (auto f = out.write_failure()) failure = f;
     if (!failure) failure = out.finish();
@@ -259,6 +278,8 @@ int run_line_command(const command_options& options) {
     line_run r{options, options.parsed()};
     if (auto f = read_line_run(r)) return told(*f);
     if (!options.text("--stackup").empty()) return run_stackup_command(r);
+    if (options.given("--set"))
+        return told(bad_input("--set: gives a parameter of a stackup file; needs --stackup"));
     if (auto f = check_line_run(r)) return told(*f);
     for (const std::string& n : r.notes)
         warn_of(n);

@@ -97,10 +97,10 @@ void add_line_rows(std::vector<option_row>& t) {
     line.fallback = "microstrip";
     t.push_back(refused(with_words(line, line_type_words())));
     t.push_back(refused(word(lines_commands, solver_choices())));
-    t.push_back(with_words(
+    t.push_back(refused(with_words(
         text(lines_commands, "--substrate", "NAME",
              "a laminate preset, for --er, --tand and --f-ref (mline materials lists them)"),
-        {}, "materials --names"));
+        {}, "materials --names")));
     t.push_back(number(lines_commands, input_id::er, "relative permittivity of the substrate",
                        "required unless --substrate gives it"));
     t.push_back(number(lines_commands, input_id::h, "substrate height",
@@ -127,7 +127,7 @@ void add_line_rows(std::vector<option_row>& t) {
                        "1oz = 35um; default 0: a thin strip"));
     t.push_back(number(lines_commands, input_id::tand, "loss tangent of the substrate",
                        "default 0: no dielectric loss"));
-    t.push_back(word(lines_commands, dielectric_choices()));
+    t.push_back(refused(word(lines_commands, dielectric_choices())));
     t.push_back(number(lines_commands, input_id::f_ref,
                        "the frequency at which --er and --tand hold", "for --dielectric ds"));
     t.push_back(number(lines_commands, input_id::ds_f_low,
@@ -146,7 +146,7 @@ void add_line_rows(std::vector<option_row>& t) {
         {option_name(input_id::rho), option_name(input_id::sigma)})));
     t.push_back(number(lines_commands, input_id::rough, "RMS surface roughness of the strip",
                        "for --roughness hammerstad or groiss; default 0"));
-    t.push_back(word(lines_commands, roughness_choices()));
+    t.push_back(refused(word(lines_commands, roughness_choices())));
     t.push_back(number(lines_commands, input_id::huray_radius, "radius of the nodules",
                        "for --roughness huray"));
     t.push_back(number(lines_commands, input_id::huray_ratio,
@@ -225,14 +225,15 @@ void add_command_rows(std::vector<option_row>& t) {
                      "ends in .png"));
     // The line plot's controls, for --plot of every command.
     const command_set plotting = tables | sparams;
-    t.push_back(text(plotting, "--title", "TEXT",
-                     "--plot: the title in place of the inputs that differ from the defaults"));
-    t.push_back(text(plotting, "--x-range", "LO:HI",
-                     "--plot: the x axis from LO to HI, in the unit it is labelled in"));
-    t.push_back(text(plotting, "--y-range", "LO:HI",
-                     "--plot: the left value axis from LO to HI, in its unit"));
-    t.push_back(text(plotting, "--y2-range", "LO:HI",
-                     "--plot: the right value axis (a second unit) from LO to HI"));
+    t.push_back(
+        refused(text(plotting, "--title", "TEXT",
+                     "--plot: the title in place of the inputs that differ from the defaults")));
+    t.push_back(refused(text(plotting, "--x-range", "LO:HI",
+                             "--plot: the x axis from LO to HI, in the unit it is labelled in")));
+    t.push_back(refused(text(plotting, "--y-range", "LO:HI",
+                             "--plot: the left value axis from LO to HI, in its unit")));
+    t.push_back(refused(text(plotting, "--y2-range", "LO:HI",
+                             "--plot: the right value axis (a second unit) from LO to HI")));
     t.push_back(count(plotting, "--dpi",
                       "the resolution of a PNG plot or picture in dots per inch (default 150)", 30,
                       1200));
@@ -259,15 +260,17 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(with_words(
         text(synthesize, "--y", "KEY[,KEY]", "keys to plot, comma separated (default w_m)"),
         key_words(false)));
-    t.push_back(text(tables, "--min-feature", "LENGTH",
-                     "warn of a strip width or gap below this length (default 50um; 0: no "
-                     "warning)"));
-    t.push_back(word(tables, loss_unit_choices(),
+    t.push_back(refused(text(tables, "--min-feature", "LENGTH",
+                             "warn of a strip width or gap below this length (default 50um; 0: no "
+                             "warning)")));
+    t.push_back(
+        refused(word(tables, loss_unit_choices(),
                      "the unit the table and plots show losses per length in: dB/m (default; "
-                     "dB/in with --units mil or in), dB/cm, dB/mm or dB/in"));
-    t.push_back(word(tables, delay_unit_choices(),
+                     "dB/in with --units mil or in), dB/cm, dB/mm or dB/in")));
+    t.push_back(
+        refused(word(tables, delay_unit_choices(),
                      "the unit the table and plots show delays per length in: ns/m (default; "
-                     "ps/in with --units mil or in), ps/mm, ps/cm or ps/in"));
+                     "ps/in with --units mil or in), ps/mm, ps/cm or ps/in")));
     t.push_back(with_words(
         text(tables, "--columns", "KEY[,KEY]|all",
              "the keys to write, comma separated, after the swept inputs, or all (default: "
@@ -305,6 +308,11 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(text(analyze, "--stackup", "FILE.toml",
                      "the field solver on the cross-section of a TOML file (see mline(1)): N x N "
                      "matrices and modes keyed by the conductors' names"));
+    option_row set = text(analyze, "--set", "NAME=VALUE",
+                          "--stackup: give the file's parameter NAME a value, a list or a range "
+                          "(a sweep, as of a numeric option); repeatable");
+    set.repeatable = true;
+    t.push_back(set);
 }
 
 // mline board FILE: the board's lines, each layer's as a synthesize or analyze run.
