@@ -3,8 +3,9 @@
 // each worker keeps the last one it used, and the workers of a field-solver run share what
 // they prepare through one solver_pool, so that a cross-section is solved once, by the
 // first worker that needs it, while the others wait for it. The field solver's solve does
-// not depend on the metal: cross-sections that differ only in resistivity or roughness
-// (--rho, --sigma, --rough) share one solve, each taking its losses again.
+// not depend on the metal, nor on the loss tangents' values: cross-sections that differ only
+// in resistivity, roughness or loss tangents (--rho, --sigma, --rough, --tand, --mask-tand,
+// --cover-tand) share one solve, each taking its losses again.
 #pragma once
 
 #include <array>
@@ -32,7 +33,7 @@ struct solver_key {
 // A prepared solver, or the model error that says why the model cannot hold the
 // cross-section.
 struct prepared_solver {
-    lines::line_section section; // as prepared
+    solver_key key; // as prepared
     std::unique_ptr<lines::line_solver> solver;
     std::exception_ptr error;
 };

@@ -69,6 +69,56 @@ Eigen::MatrixXd symmetric(const Eigen::MatrixXd& m) {
     return 0.5 * (m + m.transpose());
 }
 
+// Each lossy medium's er dC/der, symmetrised; empty where the medium has no loss tangent.
+std::vector<Eigen::MatrixXd> symmetric_each(const std::vector<Eigen::MatrixXd>& by_medium) {
+    std::vector<Eigen::MatrixXd> out(by_medium.size());
+    for (std::size_t k = 0; k < by_medium.size(); ++k) {
+        if (by_medium[k].size() > 0) out[k] = symmetric(by_medium[k]);
+    }
+    return out;
+}
+
+// The largest change of any lossy medium's share: the same measure whatever the loss
+// tangents' values, so that the meshes, and every result, depend only on which media are
+// lossy.
+double dielectric_loss_change(const std::vector<Eigen::MatrixXd>& a,
+                              const std::vector<Eigen::MatrixXd>& b) {
+    double e = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k].size() > 0) e = std::max(e, loss_matrix_change(a[k], b[k]));
+    }
+    return e;
+}
+
+// sum over the media of tand times er dC/der, in the order of the media.
+Eigen::MatrixXd loss_capacitance(const std::vector<Eigen::MatrixXd>& by_medium,
+                                 const std::vector<dielectric>& media, int signals) {
+    Eigen::MatrixXd c = Eigen::MatrixXd::Zero(signals, signals);
+    for (std::size_t k = 0; k < by_medium.size(); ++k) {
+        if (by_medium[k].size() > 0) c += media[k].tand * by_medium[k];
+    }
+    return c;
+}
+
+// Whether a cross-section's media, in the order the mesh numbers them, give the mesh of
+// `solved` and its sequence of refinements: the same permittivities, the same media lossy,
+// and the same pairs of media alike (an interface between like media has no panels).
+bool same_dielectric_meshes(const std::vector<dielectric>& solved,
+                            const std::vector<dielectric>& other) {
+    if (solved.size() != other.size()) return false;
+    auto alike = [](const dielectric& a, const dielectric& b) {
+        return a.er == b.er && a.tand == b.tand;
+    };
+    for (std::size_t i = 0; i < solved.size(); ++i) {
+        if (solved[i].er != other[i].er || (solved[i].tand > 0) != (other[i].tand > 0))
+            return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (alike(solved[i], solved[j]) != alike(other[i], other[j])) return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 accuracy_not_reached::accuracy_not_reached(double achieved, int unknowns)
@@ -87,7 +137,8 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
     // are asked for ten times the accuracy, 1 % at the default, with an estimate of their
     // own, formed from their changes by error_left as that of C and L is.
     double kappa = 0.6;
-    Eigen::MatrixXd c_prev, l_prev, r_prev, g_prev;
+    Eigen::MatrixXd c_prev, l_prev, r_prev;
+    std::vector<Eigen::MatrixXd> g_prev;
     double e_prev = 0, loss_prev = 0;
     const double loss_accuracy = 10 * opt.accuracy;
     std::shared_ptr<level_solution> best;
@@ -126,15 +177,15 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
         c_ = c;
         c0_ = c0;
         l_ = l;
-        c_loss_ = symmetric(s->c_loss_f_per_m);
+        c_loss_by_medium_ = symmetric_each(s->c_loss_by_medium);
         unknowns_ = s->unknowns;
         levels_ = level + 1;
         best = s;
         const Eigen::MatrixXd r = current_square_shape(cs, *s);
         if (level > 0) {
             const double e = std::max(relative_change(c, c_prev), relative_change(l, l_prev));
-            const double el =
-                std::max(loss_matrix_change(r, r_prev), loss_matrix_change(c_loss_, g_prev));
+            const double el = std::max(loss_matrix_change(r, r_prev),
+                                       dielectric_loss_change(c_loss_by_medium_, g_prev));
             error_ = error_left(e, level > 1 ? e_prev : 0);
             loss_error_ = error_left(el, level > 1 ? loss_prev : 0);
             if (error_ <= opt.accuracy && loss_error_ <= loss_accuracy) break;
@@ -144,16 +195,22 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
         c_prev = c;
         l_prev = l;
         r_prev = r;
-        g_prev = c_loss_;
+        g_prev = c_loss_by_medium_;
         kappa /= 1.5;
     }
     finest_ = best;
+    media_ = best->mesh.media;
+    c_loss_ = loss_capacitance(c_loss_by_medium_, media_, static_cast<int>(c_.rows()));
     losses_ = loss_surfaces(cs, *best);
     cs_ = cs;
 }
 
-field_solution field_solution::with_metal(const cross_section& cs) const {
+std::optional<field_solution> field_solution::with_losses(const cross_section& cs) const {
+    std::vector<dielectric> media = media_of(cs);
+    if (!same_dielectric_meshes(media_, media)) return std::nullopt;
     field_solution out = *this;
+    out.media_ = std::move(media);
+    out.c_loss_ = loss_capacitance(c_loss_by_medium_, out.media_, static_cast<int>(c_.rows()));
     out.losses_ = loss_surfaces(cs, *finest_);
     out.cs_ = cs;
     return out;

@@ -11,6 +11,7 @@
 #include "fields/solve.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,18 @@ class field_solution {
     const std::vector<std::string>& signal_names() const { return names_; }
     const level_solution& finest() const { return *finest_; }
     // The solution of a cross-section that differs from this one only in its conductors'
-    // metal (resistivity, roughness), which no mesh depends on: the losses are taken again
-    // on the finest mesh, without a new solve.
-    field_solution with_metal(const cross_section& cs) const;
+    // metal (resistivity, roughness) and its media's loss tangents: the losses are taken
+    // again on the finest mesh, without a new solve, and equal those of a solve of that
+    // cross-section bit for bit. No mesh depends on the metal; the meshes depend on the loss
+    // tangents only through which media are lossy and which are alike, so a cross-section
+    // that differs there (or in anything the caller should not have changed that the media
+    // show) gives nullopt: it needs a solve of its own.
+    std::optional<field_solution> with_losses(const cross_section& cs) const;
 
   private:
     Eigen::MatrixXd c_, c0_, l_, c_loss_;
+    std::vector<Eigen::MatrixXd> c_loss_by_medium_; // er dC/der of each lossy medium
+    std::vector<dielectric> media_;
     std::vector<loss_surface> losses_;
     cross_section cs_;
     std::vector<std::string> names_;

@@ -80,12 +80,15 @@ field_line_solver::field_line_solver(const line_geometry& geometry,
         fail("{dispersion}: with the field solver it applies to microstrip only");
 }
 
-std::unique_ptr<field_line_solver> field_line_solver::with_metal(const line_geometry& geometry,
-                                                                 const lines::line_section& section,
-                                                                 const field_options& opt) const {
+std::unique_ptr<field_line_solver>
+field_line_solver::with_losses(const line_geometry& geometry, const lines::line_section& section,
+                               const field_options& opt) const {
+    std::optional<field_solution> solved =
+        solution_.with_losses(line_cross_section(geometry, section, opt));
+    if (!solved) return nullptr;
     auto out = std::make_unique<field_line_solver>(*this);
     out->section_ = section;
-    out->solution_ = solution_.with_metal(line_cross_section(geometry, section, opt));
+    out->solution_ = std::move(*solved);
     return out;
 }
 

@@ -48,10 +48,11 @@ class field_line_solver : public lines::line_solver {
     std::vector<std::string> models() const override;
     const field_solution& solution() const { return solution_; }
     // The solver of a section that differs from this one only in its metal (resistivity,
-    // roughness): the same solve, its losses taken again.
-    std::unique_ptr<field_line_solver> with_metal(const line_geometry& geometry,
-                                                  const lines::line_section& section,
-                                                  const field_options& opt) const;
+    // roughness) and its loss tangents: the same solve, its losses taken again
+    // (field_solution::with_losses); nullptr where the loss tangents change the meshes.
+    std::unique_ptr<field_line_solver> with_losses(const line_geometry& geometry,
+                                                   const lines::line_section& section,
+                                                   const field_options& opt) const;
 
   private:
     lines::line_section section_;

@@ -306,6 +306,10 @@ std::vector<xy> coating_outline(const cross_section& cs, double top, double x_lo
 
 } // namespace
 
+std::vector<dielectric> media_of(const cross_section& cs) {
+    return geometry(cs).media();
+}
+
 discretisation discretise(const cross_section& given, double kappa, bool use_symmetry,
                           int max_panels) {
     const cross_section cs = snapped(given);

@@ -56,6 +56,9 @@ class panel_budget_exceeded : public std::exception {
     const char* what() const noexcept override { return "the mesh exceeds its panel budget"; }
 };
 
+// The media of a cross-section by the index its meshes give them (discretisation::media).
+std::vector<dielectric> media_of(const cross_section& cs);
+
 // Mesh fineness: kappa is the growth of the panel size with the distance from the nearest
 // singular point (smaller is finer).
 // A cross-section that is exactly mirror-symmetric is meshed on one half and mirrored

@@ -247,57 +247,84 @@ assembled_system assemble(const discretisation& m, bool floating, unsigned threa
 }
 
 // Free charge on each signal: er times the total charge next to a thick face; on a thin
-// strip the flux on both sides, (e+ + e-)/2 s + (e+ - e-) En. w weighs the charges by er,
-// dw by er tand (the loss direction).
-void free_charge_weights(const discretisation& m, const assembled_system& sys,
-                         const std::vector<int>& signals, Eigen::MatrixXd& w, Eigen::MatrixXd& dw) {
+// strip the flux on both sides, (e+ + e-)/2 s + (e+ - e-) En. weight(medium) is the media's
+// er, or for a medium's share of the derivative dC/der, its er alone with the others 0.
+template <class Weight>
+Eigen::MatrixXd free_charge_weights(const discretisation& m, const assembled_system& sys,
+                                    const std::vector<int>& signals, const Weight& weight) {
     const std::vector<panel>& p = m.panels;
     const int np = static_cast<int>(p.size());
     const int ns = static_cast<int>(signals.size());
-    auto er = [&](int medium) { return m.media[medium].er; };
-    auto tand_weight = [&](int medium) { return m.media[medium].er * m.media[medium].tand; };
-    w = Eigen::MatrixXd::Zero(ns, np);
-    dw = Eigen::MatrixXd::Zero(ns, np);
+    Eigen::MatrixXd w = Eigen::MatrixXd::Zero(ns, np);
     for (int i = 0; i < m.conductor_panel_count; ++i) {
         int s = 0;
         while (s < ns && signals[s] != p[i].conductor)
             ++s;
         if (s == ns) continue;
         if (!p[i].sheet) {
-            w(s, i) += p[i].length * er(p[i].medium_plus);
-            dw(s, i) += p[i].length * tand_weight(p[i].medium_plus);
+            w(s, i) += p[i].length * weight(p[i].medium_plus);
             continue;
         }
-        const double ep = er(p[i].medium_plus), em = er(p[i].medium_minus);
-        const double tp = tand_weight(p[i].medium_plus), tm = tand_weight(p[i].medium_minus);
+        const double ep = weight(p[i].medium_plus), em = weight(p[i].medium_minus);
         w(s, i) += p[i].length * 0.5 * (ep + em);
-        w.row(s) += p[i].length * (ep - em) * sys.fn.row(sys.field_row_of[i]);
-        dw(s, i) += p[i].length * 0.5 * (tp + tm);
-        dw.row(s) += p[i].length * (tp - tm) * sys.fn.row(sys.field_row_of[i]);
+        if (ep != em) w.row(s) += p[i].length * (ep - em) * sys.fn.row(sys.field_row_of[i]);
     }
+    return w;
 }
 
-// The loss direction: d(A)/d(er) of each medium weighted by er tand, acting on the
-// solution sigma; the change of the charges follows from one more back-substitution.
-Eigen::MatrixXd loss_direction(const discretisation& m, const assembled_system& sys,
-                               const Eigen::MatrixXd& sigma, int n) {
+// One medium's loss direction: d(A)/d(er) of that medium weighted by its er, acting on the
+// solution sigma (fs: the normal field of sigma at the interface panels); the change of the
+// charges follows from one more back-substitution.
+template <class Weight>
+void loss_direction(const discretisation& m, const assembled_system& sys,
+                    const Eigen::MatrixXd& sigma, const Eigen::MatrixXd& fs, const Weight& weight,
+                    Eigen::Ref<Eigen::MatrixXd> da) {
     const std::vector<panel>& p = m.panels;
     const int np = static_cast<int>(p.size());
     const int nc = m.conductor_panel_count;
     const int ns = static_cast<int>(sigma.cols());
-    auto tand_weight = [&](int medium) { return m.media[medium].er * m.media[medium].tand; };
-    Eigen::MatrixXd da = Eigen::MatrixXd::Zero(n, ns);
-    if (nc >= np) return da;
-    const Eigen::MatrixXd fs = sys.fn.bottomRows(np - nc) * sigma;
     const int first = static_cast<int>(sys.field_rows.size()) - (np - nc);
     for (int i = nc; i < np; ++i) {
-        const double t1 = tand_weight(p[i].medium_minus), t2 = tand_weight(p[i].medium_plus);
+        const double t1 = weight(p[i].medium_minus), t2 = weight(p[i].medium_plus);
+        if (t1 == 0 && t2 == 0) continue;
         for (int s = 0; s < ns; ++s) {
             const double en = fs(sys.field_row_of[i] - first, s);
             da(i, s) = t1 * (0.5 * sigma(i, s) - en) + t2 * (0.5 * sigma(i, s) + en);
         }
     }
-    return da;
+}
+
+// er dC/der of every medium with a loss tangent, from one back-substitution for them all.
+std::vector<Eigen::MatrixXd> loss_derivatives(const discretisation& m, const assembled_system& sys,
+                                              const system_solver& lu,
+                                              const std::vector<int>& signals,
+                                              const Eigen::MatrixXd& sigma,
+                                              const Eigen::MatrixXd& w, int n) {
+    const int np = static_cast<int>(m.panels.size());
+    const int nc = m.conductor_panel_count;
+    const int ns = static_cast<int>(signals.size());
+    std::vector<int> lossy;
+    for (int k = 0; k < static_cast<int>(m.media.size()); ++k) {
+        if (m.media[k].tand > 0) lossy.push_back(k);
+    }
+    std::vector<Eigen::MatrixXd> out(m.media.size());
+    if (lossy.empty()) return out;
+    auto only = [&](int k) {
+        return [&m, k](int medium) { return medium == k ? m.media[k].er : 0.0; };
+    };
+    const int nl = static_cast<int>(lossy.size());
+    Eigen::MatrixXd da = Eigen::MatrixXd::Zero(n, ns * nl);
+    if (nc < np) {
+        const Eigen::MatrixXd fs = sys.fn.bottomRows(np - nc) * sigma;
+        for (int l = 0; l < nl; ++l)
+            loss_direction(m, sys, sigma, fs, only(lossy[l]), da.middleCols(l * ns, ns));
+    }
+    const Eigen::MatrixXd dx = -lu.solve(da);
+    for (int l = 0; l < nl; ++l) {
+        const Eigen::MatrixXd dw = free_charge_weights(m, sys, signals, only(lossy[l]));
+        out[lossy[l]] = eps0_f_per_m * (dw * sigma + w * dx.middleCols(l * ns, ns).topRows(np));
+    }
+    return out;
 }
 
 // Vacuum: the conductor panels alone, with the same potential rows.
@@ -360,11 +387,10 @@ level_solution solve_level(const cross_section& cs, discretisation mesh, unsigne
     out.sigma = x.topRows(np);
     out.potential_offset = floating ? Eigen::RowVectorXd(x.row(np)) : Eigen::RowVectorXd::Zero(ns);
 
-    Eigen::MatrixXd w, dw;
-    free_charge_weights(m, sys, out.signals, w, dw);
+    const Eigen::MatrixXd w =
+        free_charge_weights(m, sys, out.signals, [&](int medium) { return m.media[medium].er; });
     out.c_f_per_m = eps0_f_per_m * (w * out.sigma);
-    const Eigen::MatrixXd dx = -lu.solve(loss_direction(m, sys, out.sigma, n));
-    out.c_loss_f_per_m = eps0_f_per_m * (dw * out.sigma + w * dx.topRows(np));
+    out.c_loss_by_medium = loss_derivatives(m, sys, lu, out.signals, out.sigma, w, n);
     solve_vacuum(m, sys, floating, rhs, out);
     return out;
 }

@@ -24,8 +24,10 @@ struct level_solution {
     int unknowns = 0;
     Eigen::MatrixXd c_f_per_m;  // Maxwell capacitance matrix with the dielectrics
     Eigen::MatrixXd c0_f_per_m; // in vacuum
-    // sum over media of er tand dC/der: G = omega times this (first order in tand).
-    Eigen::MatrixXd c_loss_f_per_m;
+    // Per medium (by index of mesh.media), er dC/der where the medium has a loss tangent,
+    // an empty matrix where it has none: G = omega sum over media of tand times this (first
+    // order in tand), so that the loss tangents' values can change without a new solve.
+    std::vector<Eigen::MatrixXd> c_loss_by_medium;
     // Total charge densities (epsilon0 = 1) per excitation: columns are signals.
     Eigen::MatrixXd sigma;  // every panel, with the dielectrics
     Eigen::MatrixXd sigma0; // conductor panels, in vacuum

@@ -148,6 +148,42 @@ TEST(Consistency, DielectricLossIsThePermittivityDerivative) {
     EXPECT_NEAR(s.at(f).g_s_per_m(0, 0) / (2 * M_PI * f * er * 0.02 * dc), 1, 1e-3);
 }
 
+// The loss tangents' values change no mesh: a solution taken again for other loss tangents
+// and metal is the solve of that cross-section, bit for bit, and the loss of each medium adds
+// (G is linear in the loss tangents). Where a medium turns lossless, or two media turn
+// alike (which removes the interface between them), the meshes change: a solve of its own.
+TEST(Consistency, OtherLossTangentsTakeTheSameSolve) {
+    const cross_section base = three_traces();
+    const field_solution solved(base);
+    auto with = [&](double core, double prepreg, double mask, double rho) {
+        cross_section cs = base;
+        cs.layers[0].material.tand = core;
+        cs.layers[1].material.tand = prepreg;
+        cs.mask->material.tand = mask;
+        for (conductor& c : cs.conductors)
+            c.rho_ohm_m = rho;
+        return cs;
+    };
+    const double f = 3e9;
+    const cross_section other = with(0.004, 0.03, 0.01, 1.7e-8);
+    const std::optional<field_solution> again = solved.with_losses(other);
+    ASSERT_TRUE(again);
+    const rlgc a = again->at(f), b = field_solution(other).at(f);
+    EXPECT_EQ(a.g_s_per_m, b.g_s_per_m);
+    EXPECT_EQ(a.r_ohm_per_m, b.r_ohm_per_m);
+    EXPECT_EQ(a.l_h_per_m, b.l_h_per_m);
+    EXPECT_EQ(a.c_f_per_m, b.c_f_per_m);
+    const Eigen::MatrixXd sum = solved.with_losses(with(0.004, 0.03, 1e-9, 0))->at(f).g_s_per_m +
+                                solved.with_losses(with(1e-9, 1e-9, 0.01, 0))->at(f).g_s_per_m;
+    EXPECT_LT((sum - a.g_s_per_m).norm(), 1e-6 * a.g_s_per_m.norm());
+    EXPECT_FALSE(solved.with_losses(with(0.004, 0, 0.01, 0)));
+    cross_section same_er = base;
+    same_er.layers[1].material.er = same_er.layers[0].material.er;
+    const field_solution unlike(same_er);
+    same_er.layers[1].material.tand = same_er.layers[0].material.tand;
+    EXPECT_FALSE(unlike.with_losses(same_er));
+}
+
 TEST(Consistency, BadCrossSectionsNameThePartAtFault) {
     struct bad {
         const char* what;

@@ -72,33 +72,51 @@ TEST(FieldSweep, FieldInputsSweepAndManyThreadsWriteWhatOneWrites) {
     EXPECT_GT(z0(lines[1]), z0(lines[10]));
 }
 
-// Rows that differ only in the metal (--rho, --rough) share one solve of the cross-section,
-// each taking its losses again; they are what a solve of each one alone gives, byte for byte,
-// on any number of threads.
-TEST(FieldSweep, MetalSweepWritesWhatEachSolveAloneWrites) {
+// Rows that differ only in the metal (--rho, --rough) or the loss tangents (--tand,
+// --mask-tand) share one solve of the cross-section, each taking its losses again; they are
+// what a solve of each one alone gives, byte for byte, on any number of threads. A loss
+// tangent of 0, or one equal to another medium's, changes the meshes: such rows get a
+// solve of their own, still the same bytes.
+TEST(FieldSweep, LossSweepsWriteWhatEachSolveAloneWrites) {
     const std::vector<std::string> base{
         "analyze",  "--solver", "field",     "--line", "coupled-microstrip",
         "--er",     "4.2",      "--h",       "0.2mm",  "--w",
         "0.15mm",   "--s",      "0.2mm",     "--t",    "35um",
         "--mask-t", "20um",     "--mask-er", "3.5",    "--format",
         "csv"};
-    const std::vector<std::string> rhos{"1.7e-8", "3e-8"}, roughs{"0.5um", "1um"};
-    std::string alone;
-    for (const std::string& rho : rhos)
-        for (const std::string& rough : roughs) {
+    struct sweep {
+        const char* option;
+        std::vector<std::string> values;
+    };
+    const std::vector<std::pair<sweep, sweep>> cases{
+        {{"--rho", {"1.7e-8", "3e-8"}}, {"--rough", {"0.5um", "1um"}}},
+        {{"--tand", {"0", "0.01", "0.02"}}, {"--mask-tand", {"0.01", "0.03"}}},
+    };
+    auto joined = [](const std::vector<std::string>& v) {
+        std::string out;
+        for (const std::string& x : v)
+            out += (out.empty() ? "" : ",") + x;
+        return out;
+    };
+    for (const auto& [first, second] : cases) {
+        std::string alone;
+        for (const std::string& a : first.values)
+            for (const std::string& b : second.values) {
+                std::vector<std::string> args = base;
+                args.insert(args.end(), {first.option, a, second.option, b, "--f", "1GHz,5GHz"});
+                const program_result r = run_mline(args);
+                ASSERT_EQ(r.exit_code(), 0) << r.err;
+                alone += alone.empty() ? r.out : r.out.substr(r.out.find('\n') + 1);
+            }
+        for (const char* threads : {"1", "4"}) {
             std::vector<std::string> args = base;
-            args.insert(args.end(), {"--rho", rho, "--rough", rough, "--f", "1GHz,5GHz"});
-            const program_result r = run_mline(args);
-            ASSERT_EQ(r.exit_code(), 0) << r.err;
-            alone += alone.empty() ? r.out : r.out.substr(r.out.find('\n') + 1);
+            args.insert(args.end(),
+                        {first.option, joined(first.values), second.option, joined(second.values),
+                         "--f", "1GHz,5GHz", "--threads", threads});
+            const program_result swept = run_mline(args);
+            ASSERT_EQ(swept.exit_code(), 0) << swept.err;
+            EXPECT_EQ(swept.out, alone) << first.option << ", " << threads << " threads";
         }
-    for (const char* threads : {"1", "4"}) {
-        std::vector<std::string> args = base;
-        args.insert(args.end(), {"--rho", "1.7e-8,3e-8", "--rough", "0.5um,1um", "--f", "1GHz,5GHz",
-                                 "--threads", threads});
-        const program_result swept = run_mline(args);
-        ASSERT_EQ(swept.exit_code(), 0) << swept.err;
-        EXPECT_EQ(swept.out, alone) << threads << " threads";
     }
 }
 
