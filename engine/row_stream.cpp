@@ -228,6 +228,42 @@ class parallel_blocks {
 
 } // namespace
 
+std::size_t field_solves_of_analysis(const run_inputs& in) {
+    const bool constant = in.dielectric == dielectric_model::constant;
+    std::size_t solves = 1;
+    for (input_id i : in.order) {
+        const std::vector<double>& v = in.values_of(i);
+        std::size_t k = v.size();
+        switch (i) {
+        case input_id::f:
+            if (constant) k = 1;
+            break;
+        case input_id::len:
+        case input_id::phase:
+        case input_id::zref:
+        case input_id::rho:
+        case input_id::sigma:
+        case input_id::rough:
+        case input_id::huray_radius:
+        case input_id::huray_ratio:
+            k = 1;
+            break;
+        case input_id::tand:
+        case input_id::mask_tand:
+        case input_id::cover_tand:
+            if (constant) {
+                const bool zero = std::find(v.begin(), v.end(), 0.0) != v.end();
+                k = std::min<std::size_t>(k, zero ? 2 : 1);
+            }
+            break;
+        default:
+            break;
+        }
+        solves *= std::max<std::size_t>(k, 1);
+    }
+    return solves;
+}
+
 void stream_rows(const row_run& run, row_consumer& out, run_warnings& warn) {
     const std::size_t total = run.points ? run.points->count() : run.in.combination_count();
     const bool field = run.s.solver == solver_kind::field;

@@ -83,6 +83,12 @@ class row_consumer {
 // thrown again here once every worker has stopped.
 void stream_rows(const row_run& run, row_consumer& out, run_warnings& warn);
 
+// How many cross-sections an analysis with the field solver solves: the product of the
+// counts of the inputs that change the solve (a frequency, a length or the metal do not; of
+// a loss tangent's values only whether some are zero and some not, with a constant
+// dielectric).
+std::size_t field_solves_of_analysis(const run_inputs& in);
+
 // Closed-form rows per block of a run on several threads (it has at least four blocks).
 inline constexpr std::size_t rows_per_block = 8192;
 

@@ -66,6 +66,9 @@ struct run_settings {
     signoff_plan signoff;
     // synthesize: called after each solve of a point's solver (a progress bar's step).
     std::function<void()> on_synthesis_solve;
+    // analyze: called, on the thread that solved it, after each field solve of a
+    // cross-section with the seconds it took (a progress bar's estimate up front).
+    std::function<void(double)> on_field_solve;
 };
 
 // A model's or the engine's text in the front end's words.

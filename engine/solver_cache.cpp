@@ -1,6 +1,7 @@
 #include "engine/solver_cache.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/classic.hpp"
 
@@ -41,6 +42,7 @@ namespace {
 prepared_solver prepare(const run_settings& s, const input_point& p, const solver_key& key) {
     prepared_solver made;
     made.key = key;
+    const auto start = std::chrono::steady_clock::now();
     try {
         made.solver =
             s.model == line_model::classic
@@ -49,6 +51,9 @@ prepared_solver prepare(const run_settings& s, const input_point& p, const solve
     } catch (const lines::model_error&) {
         made.error = std::current_exception();
     }
+    if (s.on_field_solve && s.solver == solver_kind::field && s.model != line_model::classic)
+        s.on_field_solve(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return made;
 }
 

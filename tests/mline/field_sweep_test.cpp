@@ -1,5 +1,11 @@
 // A field-solver sweep solves its points on several threads and writes what one thread
 // writes, byte for byte; the progress bar goes only to a terminal.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -118,6 +124,46 @@ TEST(FieldSweep, LossSweepsWriteWhatEachSolveAloneWrites) {
             EXPECT_EQ(swept.out, alone) << first.option << ", " << threads << " threads";
         }
     }
+}
+
+// On a terminal an analysis foresees its time from its first solve and the number of
+// cross-sections: the bar is drawn with the time left before the first row is done (it
+// used to wait for the rows).
+TEST(FieldSweep, ATerminalShowsTheTimeLeftBeforeTheFirstRow) {
+    if (under_emulator())
+        GTEST_SKIP() << "the program is started directly, not through the emulator";
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Standard error on the terminal, the rows to nowhere.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(MLINE_BIN, MLINE_BIN, "analyze", "--line", "stripline", "--er", "4", "--h", "0.2mm",
+              "--w", "0.1mm:0.3mm:200", "--t", "35um", "--f", "1GHz,2GHz", "--solver", "field",
+              "--threads", "1", "--format", "csv", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0)
+            shown.append(buf, static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break; // EIO once the program has ended
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    const std::size_t first = shown.find('\r'), next = shown.find('\r', first + 1);
+    ASSERT_NE(next, std::string::npos) << shown;
+    const std::string bar = shown.substr(first + 1, next - first - 1);
+    EXPECT_NE(bar.find("] 0/400 points, ~"), std::string::npos) << bar;
+    EXPECT_NE(bar.find(" left"), std::string::npos) << bar;
 }
 
 // Every row of a field run carries the solver's error estimate, within the accuracy asked;

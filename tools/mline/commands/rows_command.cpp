@@ -1,6 +1,9 @@
 // analyze and synthesize: a row for every combination of the inputs, from the row engine.
 #include "tools/mline/commands/commands.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/row_stream.hpp"
 #include "tools/mline/commands/row_output.hpp"
 #include "tools/mline/output/progress_bar.hpp"
@@ -32,6 +35,14 @@ std::optional<run_failure> run_rows(row_command command, const run_inputs& in,
     } else if (field) {
         bar.emplace(total);
         row_done = [&bar] { bar->advance(); };
+        // An analysis foresees its time from its first solve: its cross-sections are solved
+        // that many at once on the threads.
+        if (!synthesis) {
+            const double solves = static_cast<double>(field_solves_of_analysis(in));
+            const double at_once = std::clamp<double>(s.threads, 1, solves);
+            with_progress.on_field_solve = [&bar, rounds = std::ceil(solves / at_once)](
+                                               double seconds) { bar->foresee(seconds * rounds); };
+        }
     }
     row_output out(s.format, columns, sink, collect, plot != nullptr, std::move(row_done));
     row_writer(s.format, columns, sink).header();

@@ -1,6 +1,7 @@
 // A progress bar on standard error for runs whose points take long (field-solver sweeps):
 // drawn only when standard error is a terminal, so that nothing reaches a file or a pipe.
-// From the time the steps done have taken it foresees the time left, and shows it.
+// From the time the steps done have taken it foresees the time left, and shows it; before
+// the first percent of them is done, from an estimate given up front (foresee).
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,10 @@ class progress_bar {
 
     // One more point done; thread-safe. Redraws at most once per percent.
     void advance();
+    // The time the whole run will take, foreseen before its first percent is done (from its
+    // first solve); thread-safe. The first call draws the bar with the time left at once;
+    // later calls change nothing.
+    void foresee(double seconds);
 
   private:
     void draw(std::size_t done);
@@ -29,6 +34,8 @@ class progress_bar {
     std::chrono::steady_clock::time_point start_;
     std::atomic<std::size_t> done_{0};
     std::atomic<int> drawn_percent_{-1};
+    std::atomic<bool> once_{false}, foreseen_{false};
+    double foreseen_seconds_ = 0; // written once, before foreseen_ is set
 };
 
 } // namespace mline
