@@ -303,6 +303,8 @@ async function updateField(state, mine) {
     await inWorker(() => runSolver(state, 'field', mine));
   } catch (e) {
     if (mine !== generation) return;
+    results.field = { error: (e.message ?? String(e)).replace(/^mline: /, '') };
+    render(state);
     showError(e);
     setState(section, 'field', 'error');
     setState($('#picture'), 'state', 'idle');
