@@ -3,7 +3,8 @@
 // (never on this thread), the cross-section with its field, the sweep's plot and the
 // downloads, every one of them the engine's own bytes through ./mline.js.
 import * as mline from './mline.js';
-import { fields, settings, applies, isPair, solvableFor, fallbackLineTypes } from './fields.js';
+import { fields, settings, applies, isPair, solvableFor, solvedNames, pairTargets, targetOf,
+  fallbackLineTypes } from './fields.js';
 import { lengthChoices } from './units.js';
 import { renderMain, renderAll, renderSummary } from './results.js';
 
@@ -65,6 +66,7 @@ function buildForm(lineTypes, substrates) {
   const substrate = $('#in-substrate');
   for (const s of substrates)
     substrate.append(new Option(s.description ? `${s.name}: ${s.description}` : s.name, s.name));
+  $('#in-target').append(...pairTargets.map(([value, text]) => new Option(text, value)));
   const units = $('#in-units');
   for (const u of lengthChoices) units.append(new Option(u === 'um' ? 'µm' : u, u));
   // The solver select sits under the mode radios.
@@ -104,8 +106,7 @@ function readState() {
 function updateVisibility(state) {
   for (const f of fields) {
     const wrap = form.querySelector(`[data-field="${f.name}"]`);
-    const solved = state.mode === 'synthesize' && f.solvable && f.name === state.solve;
-    wrap.hidden = !applies(f, state) || solved;
+    wrap.hidden = !applies(f, state) || solvedNames(state).includes(f.name);
     if (f.preset) document.getElementById(`in-${f.name}`).disabled = state.substrate !== '';
   }
   form.querySelector('fieldset[data-group="synthesis"]').hidden = state.mode !== 'synthesize';
@@ -116,6 +117,9 @@ function updateVisibility(state) {
     solve.replaceChildren(...names.map((n) => new Option(byName[n].label, n)));
   }
   solve.value = state.solve;
+  const target = targetOf(state);
+  $('#in-target').closest('.field').hidden = target === 'single';
+  solve.closest('.field').hidden = target === 'modes' || target === 'coupling';
   $('#picture-note').hidden = state.solver === 'field';
 }
 
@@ -140,25 +144,25 @@ function restore(query) {
 // The CLI's inputs of the state for a solver: every field it takes, as typed.
 function inputsOf(state, solver, { solved } = {}) {
   const inputs = {};
+  if (solved) {
+    // The analysis of a synthesis' answer: its solved dimensions in metres.
+    for (const name of solvedNames(state))
+      if (solved[`${name}_m`] !== undefined) inputs[name] = `${solved[`${name}_m`]}m`;
+    state = { ...state, mode: 'analyze' };
+  }
   for (const f of fields) {
     if (f.name === 'solver' || !applies(f, { ...state, solver })) continue;
+    if (solved && f.commands) continue; // the analysis of an answer takes no target
     if (f.preset && state.substrate !== '') continue;
-    if (state.mode === 'synthesize' && f.solvable && f.name === state.solve && !solved) continue;
+    if (solvedNames(state).includes(f.name) || f.name in inputs) continue;
     if (state[f.name] !== '') inputs[f.name] = state[f.name];
   }
   inputs.solver = solver;
-  if (solved) {
-    // The analysis of a synthesis' answer: the solved dimension in metres, no target.
-    const key = `${state.solve}_m`;
-    if (solved[key] !== undefined) inputs[state.solve] = `${solved[key]}m`;
-    delete inputs.z0;
-    delete inputs.zdiff;
-  }
   return inputs;
 }
 
 function sweepInputs(state, solver, solved) {
-  const base = state.mode === 'synthesize' ? inputsOf({ ...state, mode: 'analyze' }, solver, { solved })
+  const base = state.mode === 'synthesize' ? inputsOf(state, solver, { solved })
     : inputsOf(state, solver);
   const pair = isPair(state.line);
   const y = {
@@ -321,7 +325,7 @@ async function updatePicture(state, mine) {
   const section = $('#picture');
   setState(section, 'state', 'pending');
   const inputs = state.mode === 'synthesize'
-    ? inputsOf({ ...state, mode: 'analyze' }, 'field', { solved: results.field })
+    ? inputsOf(state, 'field', { solved: results.field })
     : inputsOf(state, 'field');
   try {
     const svg = await inWorker(() => mline.picture(inputs));
@@ -377,7 +381,7 @@ function downloadRequest(kind, state) {
     case 'touchstone': return ['sparams', withoutY(sweep()), 'touchstone'];
     case 'plot': return ['analyze', sweep(), 'plot'];
     case 'picture': return ['analyze', state.mode === 'synthesize'
-      ? inputsOf({ ...state, mode: 'analyze' }, 'field', { solved: results.field })
+      ? inputsOf(state, 'field', { solved: results.field })
       : inputsOf(state, 'field'), 'picture'];
     default: throw new Error(`unknown download ${kind}`);
   }

@@ -66,9 +66,15 @@ export const fields = [
     hint: 'e.g. 10cm or 90deg' },
 
   { name: 'z0', label: 'Target Z0 (Ω)', group: 'synthesis', kind: 'number', value: '50',
-    commands: ['synthesize'], single: true },
+    commands: ['synthesize'], targets: ['single', 'coupling'] },
   { name: 'zdiff', label: 'Target Zdiff (Ω)', group: 'synthesis', kind: 'number', value: '100',
-    commands: ['synthesize'], types: pairTypes },
+    commands: ['synthesize'], targets: ['zdiff'] },
+  { name: 'z-even', label: 'Target Ze (Ω)', group: 'synthesis', kind: 'number', value: '60',
+    commands: ['synthesize'], targets: ['modes'] },
+  { name: 'z-odd', label: 'Target Zo (Ω)', group: 'synthesis', kind: 'number', value: '40',
+    commands: ['synthesize'], targets: ['modes'] },
+  { name: 'coupling', label: 'Target coupling (dB)', group: 'synthesis', kind: 'number',
+    value: '-20', commands: ['synthesize'], targets: ['coupling'] },
 
   { name: 'mask-t', label: 'Solder mask thickness', group: 'field', kind: 'length', value: '',
     types: overSubstrate, field: true, hint: 'e.g. 20um' },
@@ -87,6 +93,7 @@ export const fields = [
 // The page's own settings, kept in the link beside the inputs.
 export const settings = [
   { name: 'mode', value: 'analyze' },
+  { name: 'target', value: 'zdiff' },
   { name: 'solve', value: 'w' },
   { name: 'units', value: 'mm' },
   { name: 'per', value: 'm' },
@@ -100,10 +107,27 @@ export function isPair(line) {
   return pairTypes.includes(line);
 }
 
+// A pair's targets: Zdiff (with w or s given), Ze and Zo, or a coupler's coupling and Z0
+// (both of these solve w and s together).
+export const pairTargets = [['zdiff', 'Zdiff'], ['modes', 'Ze and Zo'], ['coupling', 'coupling and Z0']];
+
+export function targetOf(state) {
+  if (!isPair(state.line)) return 'single';
+  return pairTargets.some(([t]) => t === state.target) ? state.target : 'zdiff';
+}
+
+// The dimensions synthesize solves in this state.
+export function solvedNames(state) {
+  if (state.mode !== 'synthesize') return [];
+  const target = targetOf(state);
+  if (target === 'modes' || target === 'coupling') return ['w', 's'];
+  return [state.solve];
+}
+
 // Whether a field is asked in this state: its line type, command and solver.
 export function applies(field, state) {
   if (field.types && !field.types.includes(state.line)) return false;
-  if (field.single && isPair(state.line)) return false;
+  if (field.targets && !field.targets.includes(targetOf(state))) return false;
   if (field.commands && !field.commands.includes(state.mode)) return false;
   if (field.field && state.solver !== 'field') return false;
   return true;

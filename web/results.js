@@ -1,7 +1,7 @@
 // The results as tables: the main quantities of the line type in the chosen units, one column
 // per solver, and every key of the rows as the CLI's JSON has it. Each value's cell keeps the
 // row's number whole in data-value, so that what the page holds can be read to the last bit.
-import { isPair } from './fields.js';
+import { isPair, solvedNames } from './fields.js';
 import { shownValue } from './units.js';
 
 const singleKeys = [
@@ -105,7 +105,8 @@ export function renderAll(container, rowsBySolver) {
 
 // One line of the main values, for the bar that stays in sight on a phone: the field
 // solver's when it has answered, else the closed forms'.
-export function renderSummary(container, rowsBySolver, { line, mode, units, per, solve }) {
+export function renderSummary(container, rowsBySolver, state) {
+  const { line, units, per } = state;
   const solver = rowsBySolver.field && !rowsBySolver.field.error ? 'field' : 'closed';
   const row = rowsBySolver[solver];
   if (!row || row.error) {
@@ -114,7 +115,7 @@ export function renderSummary(container, rowsBySolver, { line, mode, units, per,
   }
   const keys = isPair(line) ? [['z_diff_ohm', 'Zdiff'], ['z_even_ohm', 'Ze'], ['z_odd_ohm', 'Zo'],
     ['eeff_odd', 'εeff odd']] : [['z0_ohm', 'Z0'], ['eeff', 'εeff'], ['loss_db_per_m', 'loss']];
-  if (mode === 'synthesize') keys.unshift([`${solve}_m`, solve]);
+  keys.unshift(...solvedNames(state).map((name) => [`${name}_m`, name]));
   const parts = keys.filter(([k]) => k in row).map(([k, label]) => {
     const shown = shownValue(k, row[k], { units, per });
     return `${label} ${shown.text}${shown.unit ? ' ' + shown.unit : ''}`;

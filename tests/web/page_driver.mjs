@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { relativeDifference } from './harness.mjs';
 
 // The page's own settings, set by choice; everything else is typed or chosen in its field.
-const pageSettings = new Set(['mode', 'solve', 'units', 'per', 'from', 'to', 'points', 'y']);
+const pageSettings = new Set(['mode', 'target', 'solve', 'units', 'per', 'from', 'to', 'points',
+  'y']);
 const settingDefaults = { units: 'mm', per: 'm', from: '0.1GHz', to: '20GHz', points: '50',
   y: 'impedance' };
 
@@ -17,9 +18,13 @@ export async function enterCase(page, inputs, given = {}) {
   await page.selectOption('#in-line', inputs.line ?? 'microstrip');
   await page.selectOption('#in-solver', inputs.solver ?? 'closed');
   await page.selectOption('#in-substrate', inputs.substrate ?? '');
-  if (mode === 'synthesize') await page.selectOption('#in-solve', settings.solve ?? 'w');
+  if (mode === 'synthesize') {
+    if (settings.target) await page.selectOption('#in-target', settings.target);
+    if (await page.isVisible('#in-solve')) await page.selectOption('#in-solve', settings.solve ?? 'w');
+  }
   for (const [name, value] of Object.entries(settings))
-    if (pageSettings.has(name) && !['mode', 'solve'].includes(name)) await setControl(page, name, value);
+    if (pageSettings.has(name) && !['mode', 'target', 'solve'].includes(name))
+      await setControl(page, name, value);
   // Every visible text field emptied, then the case typed.
   const visible = await page.$$eval('#inputs .field:not([hidden]) input[type="text"]:not(:disabled)',
     (list) => list.map((i) => i.name));
@@ -59,20 +64,20 @@ export async function pageRow(page, solver) {
 }
 
 // Every key of the CLI's row is on the page with the same value, and the page shows no key
-// the CLI does not write. The closed forms give the CLI's bits (compared to 1e-12 relative);
-// the field solver's LU rounds differently in WebAssembly, as between processors, so its
-// values compare at 1e-9 relative and its residuals (error estimates, a synthesis' distance
-// from its target) at 1e-9 absolute, of the target where there is one, as the golden files
-// compare them across processors.
+// the CLI does not write. The closed forms' values compare to 1e-12 relative; the field
+// solver's LU rounds differently in WebAssembly, as between processors, so its values compare
+// at 1e-9 relative, as the golden files compare them across processors. Residuals (error
+// estimates, a synthesis' distance from its target) compare absolutely, at the same 1e-12 or
+// 1e-9 of the target where there is one: a residual near zero has no relative digits.
 export function assertSameRow(shown, expected, what, { solver = 'closed' } = {}) {
   assert.deepEqual(Object.keys(shown).sort(), Object.keys(expected).sort(), `${what}: the keys`);
   for (const [key, want] of Object.entries(expected)) {
     if (typeof want === 'number') {
       const got = Number(shown[key]);
-      const close = solver === 'closed' ? relativeDifference(got, want) <= 1e-12
-        : key.includes('error')
-          ? Math.abs(got - want) <= 1e-9 * Math.max(1, Math.abs(expected[key.replace('_error', '_target')] ?? 0))
-          : relativeDifference(got, want) <= 1e-9;
+      const tolerance = solver === 'closed' ? 1e-12 : 1e-9;
+      const scale = Math.max(1, Math.abs(expected[key.replace('_error', '_target')] ?? 0));
+      const close = key.includes('error') ? Math.abs(got - want) <= tolerance * scale
+        : relativeDifference(got, want) <= tolerance;
       assert.ok(close, `${what}: ${key} is ${shown[key]} on the page, ${want} from the CLI`);
     } else {
       assert.equal(shown[key], String(want), `${what}: ${key}`);

@@ -44,6 +44,10 @@ const cases = [
     f: '5GHz', zdiff: '100' }, { mode: 'synthesize' }],
   [{ line: 'cpw', er: '9.8', h: '0.635mm', w: '0.3mm', t: '5um', f: '10GHz', z0: '50' },
     { mode: 'synthesize', solve: 'g' }],
+  [{ line: 'coupled-stripline', er: '3.5', h: '0.3mm', t: '17um', f: '2GHz', 'z-even': '60',
+    'z-odd': '40' }, { mode: 'synthesize', target: 'modes' }],
+  [{ line: 'coupled-microstrip', solver: 'field', er: '4.4', h: '0.2mm', t: '35um', f: '5GHz',
+    coupling: '-20', z0: '50' }, { mode: 'synthesize', target: 'coupling' }],
 ];
 
 // The inputs only the field solver takes: the closed forms' column is of the line without them.
@@ -57,7 +61,8 @@ function inputsFor(inputs, solver) {
 
 function title([inputs, settings = {}]) {
   return `${settings.mode ?? 'analyze'} ${inputs.line} ${inputs.solver ?? 'closed'}` +
-    (settings.solve ? ` solving ${settings.solve}` : '');
+    (settings.solve ? ` solving ${settings.solve}` : '') +
+    (settings.target ? ` for ${settings.target}` : '');
 }
 
 describe('the values typed into the page equal the CLI\'s JSON', () => {
