@@ -28,9 +28,11 @@ void unsolved(const run_settings& s, row& r) {
         r.section.w_m = NAN;
         return;
     }
-    if (has(s.synthesis.solves, input_id::w)) r.section.w_m = NAN;
-    if (has(s.synthesis.solves, input_id::s)) r.section.s_m = NAN;
-    if (has(s.synthesis.solves, input_id::g)) r.section.g_m = NAN;
+    for (input_id i : s.synthesis.unknowns)
+        r.p[static_cast<std::size_t>(i)] = NAN;
+    const lines::roughness_model roughness = r.section.roughness;
+    r.section = section_of(*s.line, r.p);
+    r.section.roughness = roughness;
 }
 
 // The phase constant that --phase is reckoned with: the mean of a pair's two modes.
@@ -144,8 +146,9 @@ row synthesize_row(const run_settings& s, const input_point& p, solver_cache& ca
     }
     const solved_point& point = std::get<solved_point>(solved);
     r.section = point.section;
-    if (!solve_row_section(s, p, cache, r, w, point.solver.get())) return r;
-    fill_residuals(s.synthesis.goal, p, r.result, r.residuals);
+    r.p = point.point;
+    if (!solve_row_section(s, r.p, cache, r, w, point.solver.get())) return r;
+    fill_residuals(s.synthesis, *s.line, r.p, r.result, r.residuals);
     return r;
 }
 

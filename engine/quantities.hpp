@@ -78,6 +78,9 @@ inline constexpr column_set cover_layer = 1u << 13;
 inline constexpr column_set top_width = 1u << 14;
 inline constexpr column_set etch_angle = 1u << 15;
 inline constexpr column_set enclosure = 1u << 16;
+inline constexpr column_set z_common_goal = 1u << 17; // the goal-seek's further targets
+inline constexpr column_set eeff_goal = 1u << 18;
+inline constexpr column_set delay_goal = 1u << 19;
 } // namespace columns
 
 struct quantity {

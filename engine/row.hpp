@@ -25,6 +25,9 @@ struct synthesis_residuals {
     double z_even_error_ohm = 0;
     double z_odd_error_ohm = 0;
     double coupling_error_db = 0;
+    double z_common_error_ohm = 0;
+    double eeff_error = 0;
+    double delay_error_s_per_m = 0;
     double z0_error_percent = 0; // the classic synthesis' relative error
 };
 

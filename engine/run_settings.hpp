@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/inputs/field_inputs.hpp"
 #include "engine/inputs/quantity.hpp"
 #include "engine/line_types.hpp"
 #include "engine/signoff/signoff_plan.hpp"
@@ -70,6 +71,11 @@ struct run_settings {
     // cross-section with the seconds it took (a progress bar's estimate up front).
     std::function<void(double)> on_field_solve;
 };
+
+// The field options of one point: what s.field adds, with the point's values.
+inline fields::field_options field_options_at(const run_settings& s, const input_point& p) {
+    return field_options_at(s.field, p);
+}
 
 // A model's or the engine's text in the front end's words.
 inline std::string spelled(const run_settings& s, std::string_view text) {

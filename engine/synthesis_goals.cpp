@@ -7,12 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "engine/goal_inputs.hpp"
 #include "engine/inputs/number_text.hpp"
 #include "lines/family_synthesis.hpp"
 
 namespace mline {
 
 namespace {
+
+// Today's four methods, each on the cross-section's own dimensions; any other plan is a
+// goal-seek (engine/goal_seek).
+enum class synthesis_goal { z0, z_diff, z_even_odd, coupling, general };
+struct method {
+    synthesis_goal goal;
+    input_set solves;
+};
 
 std::string option_name(input_id i) {
     return "{" + std::string(traits_of(i).name) + "}";
@@ -27,7 +36,8 @@ lines::solved_dimension dimension_of(input_id i) {
 // Where a dimension is searched: the type's bracket relative to --h, no wider than 100
 // times the spacing of the planes (no board line is wider, and the field solver's mesh grows
 // with the ratio), above every value a geometry rule keeps it above; a strip's width stays
-// above its top width (--w-top: the top of an etched strip is never the wider face).
+// above its top width (--w-top: the top of an etched strip is never the wider face). The
+// same interval as engine/goal_inputs' search_interval, from the cross-section.
 lines::dimension_bracket limits_of(const synthesis_context& c, const lines::line_section& start,
                                    input_id d, const input_point& p) {
     const double spacing = c.line->buried ? start.h_m + start.t_m + start.h_above_m : start.h_m;
@@ -55,7 +65,7 @@ struct goal_search {
     lines::search_settings settings;
 };
 
-lines::family_solution run_goal(const synthesis_plan& plan, const lines::line_evaluator& evaluate,
+lines::family_solution run_goal(const method& plan, const lines::line_evaluator& evaluate,
                                 const lines::line_section& start, const input_point& p,
                                 const goal_search& g) {
     const lines::solved_dimension d = dimension_of(g.dimension);
@@ -70,6 +80,7 @@ lines::family_solution run_goal(const synthesis_plan& plan, const lines::line_ev
         return lines::solve_even_odd(evaluate, start, g.w, g.s, value_of(p, input_id::z_even),
                                      value_of(p, input_id::z_odd), g.pair_from, g.settings);
     case synthesis_goal::coupling:
+    case synthesis_goal::general:
         break;
     }
     return lines::solve_coupler(evaluate, start, g.w, g.s, value_of(p, input_id::coupling),
@@ -83,7 +94,7 @@ double goal_value(synthesis_goal g, const lines::line_result& r) {
 
 // The field solver's search starts from the closed forms' answer, with their slope (or
 // Jacobian) there; where the closed forms have no answer, from the plain guess.
-void start_from_closed_forms(const synthesis_plan& plan, const synthesis_context& c,
+void start_from_closed_forms(const method& plan, const synthesis_context& c,
                              const lines::line_section& start, const input_point& p, double f_hz,
                              goal_search& g) {
     if (!c.line->closed) return;
@@ -117,54 +128,6 @@ void start_from_closed_forms(const synthesis_plan& plan, const synthesis_context
     }
     g.pair_from = lines::pair_start_at(closed, guess);
 }
-
-// The field solver's search: to a ten-thousandth of its accuracy (so that the six digits
-// shown of a width are the root's), accepting a tenth where the mesh steps at the root; the
-// end of the range where it holds found to 2 %.
-lines::search_settings field_settings(const synthesis_context& c) {
-    lines::search_settings s;
-    const double a = c.field.solver.accuracy;
-    s.value_tolerance = 1e-4 * a;
-    s.accept_tolerance = 0.1 * a;
-    s.x_tolerance = 1e-10;
-    s.edge_tolerance = 0.02;
-    s.max_evaluations = 40;
-    return s;
-}
-
-// The solver of each cross-section tried, counted; the last few kept, so that the solved
-// one need not be solved again.
-class solver_trials {
-  public:
-    solver_trials(const synthesis_context& c, double f_hz) : c_(c), f_hz_(f_hz) {}
-
-    lines::line_result operator()(const lines::line_section& s) {
-        std::shared_ptr<const lines::line_solver> solver;
-        try {
-            solver = make_solver(*c_.line, c_.solver, s, c_.options, c_.field);
-        } catch (const std::bad_alloc&) {
-            throw lines::model_error("not enough memory to solve this cross-section");
-        }
-        ++solves;
-        if (c_.on_solve) c_.on_solve();
-        if (recent_.size() == 4) recent_.erase(recent_.begin());
-        recent_.emplace_back(s, solver);
-        return solver->at(f_hz_);
-    }
-
-    std::shared_ptr<const lines::line_solver> solver_of(const lines::line_section& s) const {
-        for (const auto& [section, solver] : recent_)
-            if (section == s) return solver;
-        return nullptr;
-    }
-
-    int solves = 0;
-
-  private:
-    const synthesis_context& c_;
-    double f_hz_;
-    std::vector<std::pair<lines::line_section, std::shared_ptr<const lines::line_solver>>> recent_;
-};
 
 std::string bracket_text(const std::string& name, double lo_m, double hi_m, double h_m) {
     return " (" + name + "/h from " + six_digits(lo_m / h_m) + " to " + six_digits(hi_m / h_m) +
@@ -201,76 +164,167 @@ bool given(const run_inputs& in, input_id i) {
     return in.given(i);
 }
 
-} // namespace
+// The targets given, in the order written.
+std::vector<input_id> targets_given(const run_inputs& in) {
+    std::vector<input_id> out;
+    for (input_id i : in.order)
+        if (is_goal_target(i) && in.given(i)) out.push_back(i);
+    return out;
+}
 
-std::variant<synthesis_plan, std::string> plan_synthesis(const line_type_entry& e,
-                                                         const run_inputs& in) {
+bool among(const std::vector<input_id>& v, input_id i) {
+    return std::find(v.begin(), v.end(), i) != v.end();
+}
+
+std::string listed(const std::vector<input_id>& v, const char* last_word) {
+    std::string text;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        if (k > 0) text += k + 1 == v.size() ? std::string(" ") + last_word + " " : ", ";
+        text += option_name(v[k]);
+    }
+    return text;
+}
+
+// The targets a line type takes: a single line's Z0, εeff and delay; a pair's others, and
+// its Z0 as a coupler's with the coupling.
+std::optional<std::string> check_targets(const line_type_entry& e,
+                                         const std::vector<input_id>& targets) {
     const std::string line = "{line} " + std::string(e.name);
-    const bool coupled = e.coupled;
-    if (!coupled) {
-        for (input_id i : {input_id::zdiff, input_id::z_even, input_id::z_odd, input_id::coupling})
-            if (given(in, i)) return option_name(i) + ": only for a coupled line, not " + line;
-        if (!given(in, input_id::z0)) return "{z0} is required";
+    for (input_id i : targets) {
+        const bool pair_only = i != input_id::z0 && i != input_id::eeff && i != input_id::delay;
+        if (pair_only && !e.coupled)
+            return option_name(i) + ": only for a coupled line, not " + line;
+    }
+    if (e.coupled && among(targets, input_id::z0) && !among(targets, input_id::coupling)) {
+        if (targets.size() == 2 && among(targets, input_id::zdiff)) return "{z0}: not with {zdiff}";
+        if (among(targets, input_id::z_even) || among(targets, input_id::z_odd))
+            return "{z0}: not with {z-even} and {z-odd}";
+        // Alone, today's choice asks for a target.
+        if (targets.size() > 1) return "{z0}: a coupled line's is a coupler's, with {coupling}";
+    }
+    if (targets.size() > 2) return listed(targets, "and") + ": give at most two targets";
+    return std::nullopt;
+}
+
+// Today's choice of what to solve: the width, or the one of w and s (or w and g) not given.
+std::variant<synthesis_plan, std::string>
+default_plan(const line_type_entry& e, const run_inputs& in, const std::vector<input_id>& targets) {
+    const std::string line = "{line} " + std::string(e.name);
+    if (!e.coupled) {
+        if (targets.empty()) return "{z0} is required";
+        if (targets.size() == 2)
+            return listed(targets, "and") +
+                   ": two targets need two inputs to solve: {solve} NAME,NAME";
         if (has(e.takes, input_id::g)) {
             const bool w = given(in, input_id::w), g = given(in, input_id::g);
             if (w == g) return line + ": give one of {w} and {g}, and synthesize solves the other";
-            return synthesis_plan{synthesis_goal::z0, set_of(w ? input_id::g : input_id::w)};
+            return make_plan(targets, {w ? input_id::g : input_id::w});
         }
         if (given(in, input_id::w)) return "{w}: synthesize solves the width; leave {w} out";
-        return synthesis_plan{synthesis_goal::z0, set_of(input_id::w)};
+        return make_plan(targets, {input_id::w});
     }
-    const bool zdiff = given(in, input_id::zdiff);
-    const bool even_odd = given(in, input_id::z_even) || given(in, input_id::z_odd);
-    const bool coupling = given(in, input_id::coupling);
-    if (zdiff + even_odd + coupling != 1)
-        return line + ": give one target: {zdiff}, {z-even} with {z-odd}, or {coupling} with {z0}";
-    // A pair coupled across its layers, not across a gap (broadside): synthesize solves its
-    // width for a differential impedance.
+    const bool even_odd = among(targets, input_id::z_even) || among(targets, input_id::z_odd);
+    if (targets.empty() || (targets.size() == 1 && among(targets, input_id::z0)))
+        return line + ": give one target: {zdiff}, {zcommon}, {eeff}, {delay}, {z-even} with "
+                      "{z-odd}, or {coupling} with {z0}";
+    if (even_odd && !(among(targets, input_id::z_even) && among(targets, input_id::z_odd)))
+        return "{z-even} and {z-odd} go together";
+    if (among(targets, input_id::coupling) && !among(targets, input_id::z0))
+        return "{coupling} needs {z0}, the coupler's impedance";
+    // A pair coupled across its layers, not across a gap (broadside): its width.
     if (!has(e.takes, input_id::s)) {
-        if (!zdiff) return line + ": synthesize takes {zdiff}, and solves {w}";
-        if (given(in, input_id::z0)) return "{z0}: not with {zdiff}";
+        if (targets.size() == 2)
+            return line + ": synthesize solves {w} for one target; two need {solve} NAME,NAME";
         if (given(in, input_id::w)) return "{w}: synthesize solves the width; leave {w} out";
-        return synthesis_plan{synthesis_goal::z_diff, set_of(input_id::w)};
+        return make_plan(targets, {input_id::w});
     }
-    if (zdiff) {
-        if (given(in, input_id::z0)) return "{z0}: not with {zdiff}";
+    if (targets.size() == 1) {
         const bool w = given(in, input_id::w), s = given(in, input_id::s);
-        if (w == s) return "{zdiff}: give one of {w} and {s}, and synthesize solves the other";
-        return synthesis_plan{synthesis_goal::z_diff, set_of(w ? input_id::s : input_id::w)};
+        if (w == s)
+            return option_name(targets[0]) +
+                   ": give one of {w} and {s}, and synthesize solves the other";
+        return make_plan(targets, {w ? input_id::s : input_id::w});
     }
+    const std::string what = among(targets, input_id::coupling) ? "{coupling}"
+                             : even_odd                         ? "{z-even} and {z-odd}"
+                                                                : listed(targets, "and");
     for (input_id i : {input_id::w, input_id::s})
         if (given(in, i))
-            return option_name(i) + ": synthesize solves both {w} and {s} for " +
-                   (coupling ? "{coupling}" : "{z-even} and {z-odd}") + "; leave " +
-                   option_name(i) + " out";
-    if (even_odd) {
-        if (!given(in, input_id::z_even) || !given(in, input_id::z_odd))
-            return "{z-even} and {z-odd} go together";
-        if (given(in, input_id::z0)) return "{z0}: not with {z-even} and {z-odd}";
-        return synthesis_plan{synthesis_goal::z_even_odd, set_of(input_id::w, input_id::s)};
-    }
-    if (!given(in, input_id::z0)) return "{coupling} needs {z0}, the coupler's impedance";
-    return synthesis_plan{synthesis_goal::coupling, set_of(input_id::w, input_id::s)};
+            return option_name(i) + ": synthesize solves both {w} and {s} for " + what +
+                   "; leave " + option_name(i) + " out";
+    // The targets in the order of today's methods: Ze before Zo, the coupling before Z0.
+    std::vector<input_id> ordered = targets;
+    if (even_odd) ordered = {input_id::z_even, input_id::z_odd};
+    if (among(targets, input_id::coupling)) ordered = {input_id::coupling, input_id::z0};
+    return make_plan(ordered, {input_id::w, input_id::s});
 }
 
-column_set goal_columns(synthesis_goal g) {
-    switch (g) {
-    case synthesis_goal::z0:
-        return columns::z0_goal;
-    case synthesis_goal::z_diff:
-        return columns::z_diff_goal;
-    case synthesis_goal::z_even_odd:
-        return columns::z_even_odd_goal;
-    case synthesis_goal::coupling:
-        break;
+// --solve's names: each an input of the line with this solver, as many as the targets.
+std::variant<synthesis_plan, std::string> named_plan(const line_type_entry& e, const run_inputs& in,
+                                                     const std::vector<input_id>& targets,
+                                                     std::string_view solve, solver_kind solver) {
+    const std::vector<input_id> inputs = solvable_inputs(e, solver);
+    std::string names;
+    for (input_id i : inputs)
+        names += (names.empty() ? "" : ", ") + std::string(traits_of(i).name);
+    std::vector<input_id> unknowns;
+    for (const std::string& name : solve_names(solve)) {
+        const std::optional<input_id> i = input_named(name);
+        if (!i || !among(inputs, *i)) {
+            std::string text = "{solve} " + name + ": not an input of {line} " +
+                               std::string(e.name) + "; it may be " + names;
+            if (i && solver != solver_kind::field && find_goal_input(*i) &&
+                find_goal_input(*i)->field_only)
+                text = "{solve} " + name + ": needs {solver} field";
+            return text;
+        }
+        if (among(unknowns, *i)) return "{solve} " + std::string(solve) + ": " + name + " twice";
+        if (given(in, *i))
+            return option_name(*i) + ": synthesize solves it ({solve}); leave " + option_name(*i) +
+                   " out";
+        unknowns.push_back(*i);
     }
-    return columns::coupling_goal;
+    if (e.coupled && among(targets, input_id::z0) && !among(targets, input_id::coupling))
+        return "{z0}: a coupled line's is a coupler's, with {coupling}";
+    if (unknowns.empty() || unknowns.size() > 2)
+        return "{solve} " + std::string(solve) + ": name one or two inputs";
+    if (targets.size() != unknowns.size()) {
+        const std::string have = targets.empty() ? "no target" : listed(targets, "and");
+        return "{solve} " + std::string(solve) + ": " + std::to_string(unknowns.size()) +
+               (unknowns.size() == 1 ? " input needs one target" : " inputs need two targets") +
+               ", not " + have;
+    }
+    // Their needs: er with a wideband dielectric is the fit's, not a point's.
+    if (among(unknowns, input_id::er) && in.dielectric != dielectric_model::constant)
+        return "{solve} er: not with {dielectric} ds (the model holds {er} at {f-ref})";
+    if (!given(in, input_id::h) && !among(unknowns, input_id::h))
+        return "synthesize needs {h} (the substrate height)";
+    return make_plan(targets, unknowns);
 }
 
-std::variant<solved_point, std::string> solve_point(const synthesis_plan& plan,
-                                                    const synthesis_context& c,
-                                                    lines::line_section start, const input_point& p,
-                                                    double f_hz) {
+method method_of(const synthesis_plan& plan, const line_type_entry& e) {
+    const auto& u = plan.unknowns;
+    const auto& t = plan.targets;
+    if (u.size() == 1 && t.size() == 1) {
+        if (!e.coupled && t[0] == input_id::z0 && (u[0] == input_id::w || u[0] == input_id::g))
+            return {synthesis_goal::z0, plan.solves};
+        if (e.coupled && t[0] == input_id::zdiff && (u[0] == input_id::w || u[0] == input_id::s))
+            return {synthesis_goal::z_diff, plan.solves};
+    }
+    if (u.size() == 2 && plan.solves == set_of(input_id::w, input_id::s)) {
+        if (among(t, input_id::z_even) && among(t, input_id::z_odd))
+            return {synthesis_goal::z_even_odd, plan.solves};
+        if (among(t, input_id::coupling) && among(t, input_id::z0))
+            return {synthesis_goal::coupling, plan.solves};
+    }
+    return {synthesis_goal::general, plan.solves};
+}
+
+// Today's methods on the cross-section's dimensions.
+std::variant<solved_point, std::string> solve_dimensions(const method& plan,
+                                                         const synthesis_context& c,
+                                                         const lines::line_section& start,
+                                                         const input_point& p, double f_hz) {
     solver_trials trials(c, f_hz);
     const lines::line_evaluator evaluate = [&](const lines::line_section& s) { return trials(s); };
     goal_search g;
@@ -293,6 +347,7 @@ std::variant<solved_point, std::string> solve_point(const synthesis_plan& plan,
         break;
     }
     case synthesis_goal::coupling:
+    case synthesis_goal::general:
         targets = "{coupling} " + shortest(value_of(p, input_id::coupling)) + " dB with {z0} " +
                   shortest(value_of(p, input_id::z0)) + " ohm";
         break;
@@ -304,7 +359,7 @@ std::variant<solved_point, std::string> solve_point(const synthesis_plan& plan,
     g.pair_from.w_m = std::clamp(guess, g.w.lo_m, g.w.hi_m);
     g.pair_from.s_m = std::clamp(guess, g.s.lo_m, g.s.hi_m);
     if (c.solver == solver_kind::field) {
-        g.settings = field_settings(c);
+        g.settings = field_search_settings(c);
         start_from_closed_forms(plan, c, start, p, f_hz, g);
     }
     try {
@@ -314,12 +369,17 @@ std::variant<solved_point, std::string> solve_point(const synthesis_plan& plan,
                                 c.solver == solver_kind::field && start.t_m > 0
                                     ? c.field.top_width_m
                                     : std::nullopt);
-        solved_point out{r.section, trials.solver_of(r.section), 0};
+        solved_point out{r.section, trials.solver_of(r.section), 0, p};
         if (!out.solver) {
             out.solver = make_solver(*c.line, c.solver, r.section, c.options, c.field);
             ++trials.solves;
         }
         out.solves = trials.solves;
+        // The solved dimensions in the point too.
+        for (input_id i : {input_id::w, input_id::s, input_id::g})
+            if (has(plan.solves, i))
+                out.point[static_cast<std::size_t>(i)] =
+                    lines::dimension_of(out.section, dimension_of(i));
         return out;
     } catch (const lines::model_error& e) {
         return std::string(e.what());
@@ -328,27 +388,62 @@ std::variant<solved_point, std::string> solve_point(const synthesis_plan& plan,
     }
 }
 
-void fill_residuals(synthesis_goal g, const input_point& p, const lines::line_result& r,
-                    synthesis_residuals& out) {
-    switch (g) {
-    case synthesis_goal::z0:
-        out.z0_error_ohm = r.modes[0].z0_ohm - value_of(p, input_id::z0);
-        break;
-    case synthesis_goal::z_diff:
-        out.z_diff_error_ohm = 2 * r.modes[1].z0_ohm - value_of(p, input_id::zdiff);
-        break;
-    case synthesis_goal::z_even_odd:
-        out.z_even_error_ohm = r.modes[0].z0_ohm - value_of(p, input_id::z_even);
-        out.z_odd_error_ohm = r.modes[1].z0_ohm - value_of(p, input_id::z_odd);
-        break;
-    case synthesis_goal::coupling: {
-        const double ze = r.modes[0].z0_ohm, zo = r.modes[1].z0_ohm;
-        out.z0_error_ohm = std::sqrt(ze * zo) - value_of(p, input_id::z0);
-        out.coupling_error_db = 20 * std::log10(std::fabs((ze - zo) / (ze + zo))) +
-                                std::fabs(value_of(p, input_id::coupling));
-        break;
+} // namespace
+
+synthesis_plan make_plan(std::vector<input_id> targets, std::vector<input_id> unknowns) {
+    synthesis_plan p{std::move(unknowns), std::move(targets), 0};
+    for (input_id i : p.unknowns)
+        p.solves |= bit(i);
+    return p;
+}
+
+std::vector<std::string> solve_names(std::string_view solve) {
+    std::vector<std::string> names;
+    if (solve.empty()) return names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = solve.find(',', start);
+        names.emplace_back(solve.substr(start, comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
     }
-    }
+    return names;
+}
+
+std::variant<synthesis_plan, std::string> plan_synthesis(const line_type_entry& e,
+                                                         const run_inputs& in,
+                                                         std::string_view solve,
+                                                         solver_kind solver) {
+    const std::vector<input_id> targets = targets_given(in);
+    if (auto why = check_targets(e, targets)) return *why;
+    if (solve.empty()) return default_plan(e, in, targets);
+    return named_plan(e, in, targets, solve, solver);
+}
+
+column_set goal_columns(const synthesis_plan& plan) {
+    column_set sets = 0;
+    for (input_id t : plan.targets)
+        sets |= goal_columns_of(t);
+    return sets;
+}
+
+std::variant<solved_point, std::string> solve_point(const synthesis_plan& plan,
+                                                    const synthesis_context& c,
+                                                    lines::line_section start, const input_point& p,
+                                                    double f_hz) {
+    const method m = method_of(plan, *c.line);
+    if (m.goal != synthesis_goal::general) return solve_dimensions(m, c, start, p, f_hz);
+    if (among(plan.targets, input_id::z_even) && among(plan.targets, input_id::z_odd) &&
+        !(value_of(p, input_id::z_even) > value_of(p, input_id::z_odd)))
+        return target_text(input_id::z_even, p) + " with " + target_text(input_id::z_odd, p) +
+               ": the even-mode impedance must be the higher";
+    return seek_goal(plan.unknowns, plan.targets, c, start, p, f_hz);
+}
+
+void fill_residuals(const synthesis_plan& plan, const line_type_entry& e, const input_point& p,
+                    const lines::line_result& r, synthesis_residuals& out) {
+    for (input_id t : plan.targets)
+        fill_residual(t, e, p, r, out);
 }
 
 } // namespace mline

@@ -47,16 +47,16 @@ std::string with_unit(const std::string& quantity, double v) {
     return number(v) + (quantity == "Ze/Zo" ? "" : " ohm");
 }
 
-void describe_failure(family_solution& r, solved_dimension d) {
-    const std::string over = " over " + std::string(name_of(d)) + " from " + number(r.reach_lo_m) +
-                             " m to " + number(r.reach_hi_m) + " m";
+void describe_failure(family_solution& r, const std::string& name) {
+    const std::string over =
+        " over " + name + " from " + number(r.reach_lo_m) + " m to " + number(r.reach_hi_m) + " m";
     if (r.status == family_status::out_of_reach) {
         r.message = r.quantity + " " + with_unit(r.quantity, r.target) +
                     " cannot be reached: the line reaches " +
                     with_unit(r.quantity, std::min(r.value_at_lo, r.value_at_hi)) + " to " +
                     with_unit(r.quantity, std::max(r.value_at_lo, r.value_at_hi)) + over;
     } else if (r.status == family_status::not_converged) {
-        r.message = r.quantity + " " + with_unit(r.quantity, r.target) + ": " + name_of(d) +
+        r.message = r.quantity + " " + with_unit(r.quantity, r.target) + ": " + name +
                     " did not converge (the search stopped after " + std::to_string(r.iterations) +
                     " evaluations without meeting its tolerance)";
     }
@@ -67,15 +67,14 @@ void describe_failure(family_solution& r, solved_dimension d) {
 // is kept).
 class log_residual {
   public:
-    log_residual(const line_evaluator& evaluate, const line_section& start, solved_dimension d,
+    log_residual(const scalar_evaluator& evaluate,
                  const std::function<double(const line_result&)>& value, double target)
-        : evaluate_(evaluate), trial_(start), d_(d), value_(value), ln_target_(std::log(target)) {}
+        : evaluate_(evaluate), value_(value), ln_target_(std::log(target)) {}
 
     std::optional<double> operator()(double ln_x) {
         ++evaluations;
-        dimension_of(trial_, d_) = std::exp(ln_x);
         try {
-            const double v = value_(evaluate_(trial_));
+            const double v = value_(evaluate_(std::exp(ln_x)));
             if (std::isfinite(v) && v > 0) return std::log(v) - ln_target_;
             failure = "the model gives no finite value";
         } catch (const model_error& e) {
@@ -88,9 +87,7 @@ class log_residual {
     std::string failure;
 
   private:
-    const line_evaluator& evaluate_;
-    line_section trial_;
-    solved_dimension d_;
+    const scalar_evaluator& evaluate_;
     const std::function<double(const line_result&)>& value_;
     double ln_target_;
 };
@@ -135,24 +132,24 @@ point far_end(log_residual& f, point far, double limit, const search_settings& s
 
 } // namespace
 
-family_solution solve_dimension(const line_evaluator& evaluate, const line_section& start,
-                                solved_dimension d, dimension_bracket bracket,
-                                const std::function<double(const line_result&)>& value,
-                                const std::string& quantity, double target,
-                                const dimension_start& from, const search_settings& s) {
+family_solution solve_scalar(const scalar_evaluator& evaluate, dimension_bracket bracket,
+                             const goal_value& goal, const std::string& name,
+                             const dimension_start& from, const search_settings& s) {
     family_solution r;
-    r.section = start;
-    r.quantity = quantity;
-    r.target = target;
-    log_residual f(evaluate, start, d, value, target);
+    r.quantity = goal.quantity;
+    r.target = goal.target;
+    const double target = goal.target;
+    log_residual f(evaluate, goal.of, target);
     double lo = std::log(bracket.lo_m), hi = std::log(bracket.hi_m);
     const double middle = 0.5 * (lo + hi);
     const double tol = std::log1p(s.value_tolerance);
+    double slope = from.log_slope != 0 ? from.log_slope : -0.7;
     auto finish = [&](family_status status, double x) {
         r.status = status;
         r.iterations = f.evaluations;
-        if (status == family_status::solved) dimension_of(r.section, d) = std::exp(x);
-        describe_failure(r, d);
+        if (status == family_status::solved) r.x[0] = std::exp(x);
+        r.log_slope = slope;
+        describe_failure(r, name);
         return r;
     };
     double x0 = from.guess_m > 0 ? std::clamp(std::log(from.guess_m), lo, hi) : middle;
@@ -163,8 +160,15 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_secti
     // bracket it or meet it.
     point near{x0, *y0}, best = near;
     const point start_point = near;
-    // The slope of ln(value) in ln(dimension): the start's, then the secant's.
-    double slope = from.log_slope != 0 ? from.log_slope : -0.7;
+    // The slope of ln(value) in ln(dimension): the start's (or the probe's), then the
+    // secant's.
+    if (from.log_slope == 0 && from.probe_step > 0) {
+        const double xp = x0 + (x0 + from.probe_step <= hi ? from.probe_step : -from.probe_step);
+        if (const std::optional<double> yp = f(xp)) {
+            const double probed = (*yp - *y0) / (xp - x0);
+            if (std::isfinite(probed) && probed != 0) slope = probed;
+        }
+    }
     double step_limit = std::log(4.0), stretch = 1;
     bool lo_failed = false, hi_failed = false;
     std::string lo_reason, hi_reason;
@@ -217,6 +221,22 @@ family_solution solve_dimension(const line_evaluator& evaluate, const line_secti
     return finish(family_status::solved, near.x);
 }
 
+family_solution solve_dimension(const line_evaluator& evaluate, const line_section& start,
+                                solved_dimension d, dimension_bracket bracket,
+                                const std::function<double(const line_result&)>& value,
+                                const std::string& quantity, double target,
+                                const dimension_start& from, const search_settings& s) {
+    line_section trial = start;
+    const scalar_evaluator at = [&](double x) {
+        dimension_of(trial, d) = x;
+        return evaluate(trial);
+    };
+    family_solution r = solve_scalar(at, bracket, {quantity, value, target}, name_of(d), from, s);
+    r.section = start;
+    if (r.status == family_status::solved) dimension_of(r.section, d) = r.x[0];
+    return r;
+}
+
 family_solution solve_single_z0(const line_evaluator& evaluate, const line_section& start,
                                 solved_dimension d, dimension_bracket bracket, double z0_ohm,
                                 const dimension_start& from, const search_settings& settings) {
@@ -253,26 +273,33 @@ double ratio_of(const line_result& r) {
     return r.modes[0].z0_ohm / r.modes[1].z0_ohm;
 }
 
-// The pair at (ln w, ln s) as (ln Ze/Ze*, ln Zo/Zo*); empty where the model cannot hold it.
+// The two values at (ln x0, ln x1) as the logarithms of value over target (a pair's
+// (ln Ze/Ze*, ln Zo/Zo*) at (ln w, ln s)); empty where the model cannot hold it.
 struct pair_residual {
-    const line_evaluator& evaluate;
-    line_section trial;
-    double ln_ze, ln_zo;
+    const pair_evaluator& evaluate;
+    const goal_value& g0;
+    const goal_value& g1;
+    double ln_t0, ln_t1;
     int evaluations = 0;
 
     std::optional<std::array<double, 2>> operator()(const std::array<double, 2>& x) {
         ++evaluations;
-        trial.w_m = std::exp(x[0]);
-        trial.s_m = std::exp(x[1]);
         try {
-            const line_result r = evaluate(trial);
-            const double ze = r.modes[0].z0_ohm, zo = r.modes[1].z0_ohm;
-            if (std::isfinite(ze) && std::isfinite(zo) && ze > 0 && zo > 0)
-                return std::array<double, 2>{std::log(ze) - ln_ze, std::log(zo) - ln_zo};
+            const line_result r = evaluate(std::exp(x[0]), std::exp(x[1]));
+            const double v0 = g0.of(r), v1 = g1.of(r);
+            if (std::isfinite(v0) && std::isfinite(v1) && v0 > 0 && v1 > 0)
+                return std::array<double, 2>{std::log(v0) - ln_t0, std::log(v1) - ln_t1};
         } catch (const model_error&) {}
         return std::nullopt;
     }
 };
+
+double even_z0(const line_result& r) {
+    return r.modes[0].z0_ohm;
+}
+double odd_z0(const line_result& r) {
+    return r.modes[1].z0_ohm;
+}
 
 double size_of(const std::array<double, 2>& y) {
     return std::max(std::fabs(y[0]), std::fabs(y[1]));
@@ -280,8 +307,7 @@ double size_of(const std::array<double, 2>& y) {
 
 // The Jacobian of f at x (where f is y) by forward differences: two evaluations.
 bool forward_jacobian(pair_residual& f, const std::array<double, 2>& x,
-                      const std::array<double, 2>& y, double (&j)[2][2]) {
-    constexpr double step = 1e-4;
+                      const std::array<double, 2>& y, double (&j)[2][2], double step = 1e-4) {
     for (int k = 0; k < 2; ++k) {
         std::array<double, 2> xs = x;
         xs[static_cast<std::size_t>(k)] += step;
@@ -412,7 +438,14 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_sectio
     if (!(first.s_m > 0)) first.s_m = std::sqrt(s_bracket.lo_m * s_bracket.hi_m);
     int spent = 0;
     if (z_even_ohm > z_odd_ohm) {
-        pair_residual f{evaluate, start, std::log(z_even_ohm), std::log(z_odd_ohm)};
+        line_section trial = start;
+        const pair_evaluator at = [&](double w, double s) {
+            trial.w_m = w;
+            trial.s_m = s;
+            return evaluate(trial);
+        };
+        const goal_value ze{"Ze", even_z0, z_even_ohm}, zo{"Zo", odd_z0, z_odd_ohm};
+        pair_residual f{at, ze, zo, std::log(z_even_ohm), std::log(z_odd_ohm)};
         const std::array<double, 4> limits{std::log(w_bracket.lo_m), std::log(w_bracket.hi_m),
                                            std::log(s_bracket.lo_m), std::log(s_bracket.hi_m)};
         const std::array<double, 2> x0{std::clamp(std::log(first.w_m), limits[0], limits[1]),
@@ -488,6 +521,120 @@ pair_start pair_start_at(const line_evaluator& evaluate, const line_section& sec
             const line_result a = evaluate(lo), b = evaluate(hi);
             p.jacobian[0][k] = (std::log(ze(b)) - std::log(ze(a))) / (2 * step);
             p.jacobian[1][k] = (std::log(zo(b)) - std::log(zo(a))) / (2 * step);
+        }
+    } catch (const model_error&) {
+        return p;
+    }
+    p.has_jacobian = true;
+    for (const auto& row : p.jacobian)
+        for (double v : row)
+            if (!std::isfinite(v)) p.has_jacobian = false;
+    return p;
+}
+
+} // namespace lines
+
+namespace lines {
+
+namespace {
+
+// The nested roots of solve_pair: for each x1 the x0 that meets g0, each search starting
+// from the last one's answer and slope; then the x1 whose matched x0 meets g1.
+family_solution nested_pair(const pair_evaluator& evaluate, dimension_bracket b0,
+                            dimension_bracket b1, const goal_value& g0, const goal_value& g1,
+                            const std::string& name0, const std::string& name1,
+                            const pair_start& from, const search_settings& settings, double step,
+                            int spent) {
+    std::optional<family_solution> inner_failure;
+    int evaluations = spent;
+    dimension_start inner_start{from.w_m, 0, step};
+    auto inner = [&](double x1) {
+        const scalar_evaluator at = [&](double x0) { return evaluate(x0, x1); };
+        family_solution r = solve_scalar(at, b0, g0, name0, inner_start, settings);
+        evaluations += r.iterations;
+        if (r.status == family_status::solved) {
+            inner_start.guess_m = r.x[0];
+            inner_start.log_slope = r.log_slope;
+        } else if (!inner_failure) {
+            inner_failure = r;
+        }
+        return r;
+    };
+    const scalar_evaluator matched = [&](double x1) -> line_result {
+        const family_solution r = inner(x1);
+        if (r.status != family_status::solved)
+            throw model_error(name0 + " cannot meet " + g0.quantity + " there");
+        return evaluate(r.x[0], x1);
+    };
+    family_solution outer;
+    try {
+        outer = solve_scalar(matched, b1, g1, name1, {from.s_m, 0, step}, settings);
+    } catch (const model_error&) {
+        if (!inner_failure) throw;
+        outer.status = family_status::not_converged;
+    }
+    outer.iterations = evaluations;
+    if (outer.status != family_status::solved) {
+        if (inner_failure && outer.status != family_status::out_of_reach) {
+            inner_failure->iterations = evaluations;
+            return *inner_failure;
+        }
+        return outer;
+    }
+    const family_solution last = inner(outer.x[0]);
+    if (last.status != family_status::solved) return last;
+    outer.x[1] = outer.x[0];
+    outer.x[0] = last.x[0];
+    outer.iterations = evaluations;
+    return outer;
+}
+
+} // namespace
+
+family_solution solve_pair(const pair_evaluator& evaluate, dimension_bracket b0,
+                           dimension_bracket b1, const goal_value& g0, const goal_value& g1,
+                           const std::string& name0, const std::string& name1,
+                           const pair_start& from, const search_settings& settings,
+                           double jacobian_step) {
+    pair_start first = from;
+    if (!(first.w_m > 0)) first.w_m = std::sqrt(b0.lo_m * b0.hi_m);
+    if (!(first.s_m > 0)) first.s_m = std::sqrt(b1.lo_m * b1.hi_m);
+    pair_residual f{evaluate, g0, g1, std::log(g0.target), std::log(g1.target)};
+    const std::array<double, 4> limits{std::log(b0.lo_m), std::log(b0.hi_m), std::log(b1.lo_m),
+                                       std::log(b1.hi_m)};
+    const std::array<double, 2> x0{std::clamp(std::log(first.w_m), limits[0], limits[1]),
+                                   std::clamp(std::log(first.s_m), limits[2], limits[3])};
+    double j[2][2] = {{first.jacobian[0][0], first.jacobian[0][1]},
+                      {first.jacobian[1][0], first.jacobian[1][1]}};
+    std::optional<std::array<double, 2>> x;
+    if (const std::optional<std::array<double, 2>> y0 = f(x0))
+        if (first.has_jacobian || forward_jacobian(f, x0, *y0, j, jacobian_step))
+            x = broyden_pair(f, x0, *y0, j, limits, settings, settings.max_evaluations);
+    if (x) {
+        family_solution r;
+        r.status = family_status::solved;
+        r.x[0] = std::exp((*x)[0]);
+        r.x[1] = std::exp((*x)[1]);
+        r.quantity = g1.quantity;
+        r.target = g1.target;
+        r.iterations = f.evaluations;
+        return r;
+    }
+    return nested_pair(evaluate, b0, b1, g0, g1, name0, name1, first, settings, jacobian_step,
+                       f.evaluations);
+}
+
+pair_start pair_start_of(const pair_evaluator& evaluate, const goal_value& g0, const goal_value& g1,
+                         double x0, double x1) {
+    pair_start p{x0, x1};
+    constexpr double step = 1e-3;
+    try {
+        for (int k = 0; k < 2; ++k) {
+            const double up = std::exp(step), down = std::exp(-step);
+            const line_result a = k == 0 ? evaluate(x0 * down, x1) : evaluate(x0, x1 * down);
+            const line_result b = k == 0 ? evaluate(x0 * up, x1) : evaluate(x0, x1 * up);
+            p.jacobian[0][k] = (std::log(g0.of(b)) - std::log(g0.of(a))) / (2 * step);
+            p.jacobian[1][k] = (std::log(g1.of(b)) - std::log(g1.of(a))) / (2 * step);
         }
     } catch (const model_error&) {
         return p;

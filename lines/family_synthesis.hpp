@@ -9,6 +9,10 @@
 // of methods for solving nonlinear simultaneous equations", Math. Comp. 19, pp. 577-593,
 // 1965) from the guess, with the nested one-dimensional roots as the fallback.
 //
+// Any one or two positive scalars that map to the cross-section (an input, a stackup's
+// parameter) are solved the same way (solve_scalar, solve_pair), for any positive value of
+// the result; a slope whose sign is not known beforehand is probed.
+//
 // A result is either a dimension that meets the target to the tolerance asked for, or a
 // status that says why there is none: the target outside the values the line reaches (which
 // it gives, the reachable range, over the bracket where the model holds), or the method
@@ -53,10 +57,13 @@ struct search_settings {
 };
 
 // Where a one-dimensional search starts: the guess (0: the geometric middle of the bracket)
-// and d ln(value) / d ln(dimension) there (0: the solve's usual slope).
+// and d ln(value) / d ln(dimension) there (0: the solve's usual slope). With probe_step
+// above zero and no slope, the slope is taken from a second point that far (on the
+// logarithm) from the guess: a quantity whose slope has no usual sign.
 struct dimension_start {
     double guess_m = 0;
     double log_slope = 0;
+    double probe_step = 0;
 };
 
 // Where a search of w and s together starts: the guess (0: the middles of the brackets) and,
@@ -84,10 +91,49 @@ struct family_solution {
     // the bracket's own end).
     std::string lo_reason, hi_reason;
     int iterations = 0; // evaluations of the model
+    // The solved scalars of solve_scalar and solve_pair (x[1] the pair's second), and the
+    // slope d ln(value) / d ln(x) last taken by a one-dimensional search (a next search's
+    // start).
+    double x[2] = {0, 0};
+    double log_slope = 0;
     // One line that says all of the above ("Z0 200 ohm cannot be reached: the line reaches
     // 12.3 ohm to 150 ohm over w from 1e-06 m to 0.01 m"); empty when solved.
     std::string message;
 };
+
+// The line's results as a function of one or two scalars of any kind (an input of the run, a
+// parameter of a stackup), each positive; may throw model_error.
+using scalar_evaluator = std::function<line_result(double)>;
+using pair_evaluator = std::function<line_result(double, double)>;
+
+// A target of a goal-seek: a positive value of the result ("Z0", "eeff") and its target.
+struct goal_value {
+    std::string quantity;
+    std::function<double(const line_result&)> of;
+    double target = 0;
+};
+
+// The scalar (named `name` in the messages) in the bracket for which goal.of(result) is
+// goal.target; the value must be positive and monotonic in the scalar. x[0] is the answer.
+family_solution solve_scalar(const scalar_evaluator& evaluate, dimension_bracket bracket,
+                             const goal_value& goal, const std::string& name,
+                             const dimension_start& from = {},
+                             const search_settings& settings = {});
+
+// Two scalars for two targets together: Broyden's method on (ln x0, ln x1) from the start
+// (its Jacobian of the logarithms of the two values when it has one, else forward
+// differences of jacobian_step on the logarithms); when that stalls, nested roots: for each
+// x1 the x0 that meets the first target, then the x1 that meets the second.
+family_solution solve_pair(const pair_evaluator& evaluate, dimension_bracket b0,
+                           dimension_bracket b1, const goal_value& g0, const goal_value& g1,
+                           const std::string& name0, const std::string& name1,
+                           const pair_start& from = {}, const search_settings& settings = {},
+                           double jacobian_step = 1e-4);
+
+// The Jacobian of the logarithms of the two values in (ln x0, ln x1) at the start's point by
+// central differences (four evaluations); without it when the model cannot give it there.
+pair_start pair_start_of(const pair_evaluator& evaluate, const goal_value& g0, const goal_value& g1,
+                         double x0, double x1);
 
 // The dimension d of start for which value(result) = target; value must be positive and
 // monotonic in d.

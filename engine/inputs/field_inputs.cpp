@@ -1,11 +1,9 @@
 #include "engine/inputs/field_inputs.hpp"
 
-#include "engine/run_settings.hpp"
-
 namespace mline {
 
-fields::field_options field_options_at(const run_settings& s, const input_point& p) {
-    fields::field_options f = s.field;
+fields::field_options field_options_at(const fields::field_options& run, const input_point& p) {
+    fields::field_options f = run;
     if (f.mask)
         f.mask =
             fields::coating{value_of(p, input_id::mask_t),

@@ -8,15 +8,14 @@
 
 namespace mline {
 
-struct run_settings;
-
 // The field inputs that add to the cross-section.
 inline constexpr input_id field_inputs[] = {
     input_id::mask_t,     input_id::mask_t_trace, input_id::mask_er,    input_id::mask_tand,
     input_id::cover_h,    input_id::cover_er,     input_id::cover_tand, input_id::w_top,
     input_id::etch_angle, input_id::enclosure};
 
-// The field options of one point: what s.field adds, with the point's values.
-fields::field_options field_options_at(const run_settings& s, const input_point& p);
+// The field options of one point: what the run adds (run_settings::field), with the point's
+// values (engine/run_settings has the same from a run's settings).
+fields::field_options field_options_at(const fields::field_options& run, const input_point& p);
 
 } // namespace mline

@@ -67,9 +67,14 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
                                        : lines::conductor_loss_model::hammerstad;
     }
     if (command == command_kind::synthesize) {
-        auto plan = plan_synthesis(*e, in);
+        auto plan = plan_synthesis(*e, in, w.solve, s.solver);
         if (auto* why = std::get_if<std::string>(&plan)) return bad_input(*why);
         s.synthesis = std::get<synthesis_plan>(plan);
+        // The dialog's closed form solves the width for a Z0 and nothing else.
+        if (s.model == line_model::classic &&
+            (s.synthesis.unknowns != std::vector<input_id>{input_id::w} ||
+             s.synthesis.targets != std::vector<input_id>{input_id::z0}))
+            return bad_input("{model} classic: synthesize solves only {w} for {z0}");
     }
     for (input_id i : type_geometry_options) {
         const input_traits& o = traits_of(i);
@@ -85,7 +90,10 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
                              o.what + ")");
     }
     for (const geometry_rule& r : e->rules) {
-        if (command == command_kind::synthesize && has(s.synthesis.solves, r.larger)) continue;
+        // What synthesis solves meets the rule by its search (--h-above follows a solved --h).
+        const bool follows = r.larger == input_id::h_above && !in.given(input_id::h_above);
+        const input_id larger = follows ? input_id::h : r.larger;
+        if (command == command_kind::synthesize && has(s.synthesis.solves, larger)) continue;
         if (auto f = check_rule(*e, r, in)) return f;
     }
     if (s.solver == solver_kind::field && !e->field)

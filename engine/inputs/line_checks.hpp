@@ -15,6 +15,7 @@ struct line_words {
     std::string line = "microstrip";
     std::string solver = "closed";
     std::string conductor_loss; // empty: not given
+    std::string solve;          // synthesize: the inputs to solve, "h" or "w,s"; empty: today's
 };
 
 enum class command_kind { analyze, synthesize, sparams };

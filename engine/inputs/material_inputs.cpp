@@ -87,7 +87,7 @@ std::optional<std::string> apply_materials(const material_words& words, run_inpu
                 apply_substrate(words.substrate, words.presets ? *words.presets : none, in, chosen))
             return e;
     }
-    if (!in.given(input_id::er) && !chosen.preset)
+    if (!in.given(input_id::er) && !chosen.preset && !words.er_solved)
         return "needs {er} (the relative permittivity of the substrate) or {substrate} NAME";
     if (!words.metal.empty()) {
         const auto m = find_metal(words.metal);

@@ -17,6 +17,7 @@ struct material_words {
     dielectric_model dielectric = dielectric_model::constant;
     // The presets that substrate is looked up in (the front end loads them when it is given).
     const std::vector<mline::substrate>* presets = nullptr;
+    bool er_solved = false; // a synthesis solves the permittivity: none need be given
 };
 
 struct material_choice {

@@ -12,12 +12,14 @@ namespace mline {
 
 namespace {
 
-// A unit suffix: the value is mantissa × multiplier × 10^exp10 × factor, where the integer
-// multiplier keeps a decimal exact (10mil = 10 × 254 × 10^-7 m) and factor does not (rad).
+// A unit suffix: the value is mantissa × multiplier × 10^exp10 × factor / divisor, where the
+// integer multiplier keeps a decimal exact (10mil = 10 × 254 × 10^-7 m) and factor does not
+// (rad); a divisor (a delay per inch) is divided by once, the quotient correctly rounded.
 struct unit_scale {
     long exp10;
     int multiplier = 1;
     double factor = 1;
+    int divisor = 1;
 };
 
 std::optional<long> si_prefix_exponent(std::string_view p) {
@@ -56,6 +58,19 @@ std::optional<unit_scale> length_scale(std::string_view unit) {
     return std::nullopt;
 }
 
+// A delay per length: [prefix]s over a length unit ("6.5ns/m", "165ps/in"); the second's
+// prefix from f to m, and a length a board's line is measured in.
+std::optional<unit_scale> delay_scale(std::string_view unit) {
+    const std::size_t slash = unit.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::optional<long> time = prefixed(unit.substr(0, slash), {"s"}, false);
+    if (!time || *time > 0) return std::nullopt;
+    const std::optional<unit_scale> length = length_scale(unit.substr(slash + 1));
+    if (!length) return std::nullopt;
+    // Over 1in = 254 × 10^-4 m: the length's multiplier divides.
+    return unit_scale{*time - length->exp10, 1, 1, length->multiplier};
+}
+
 std::optional<unit_scale> unit_for(std::string_view unit, quantity_kind kind) {
     switch (kind) {
     case quantity_kind::plain:
@@ -85,6 +100,8 @@ std::optional<unit_scale> unit_for(std::string_view unit, quantity_kind kind) {
     case quantity_kind::decibel:
         if (unit == "dB") return unit_scale{0};
         return std::nullopt;
+    case quantity_kind::delay:
+        return delay_scale(unit);
     }
     return std::nullopt;
 }
@@ -114,6 +131,8 @@ std::vector<std::string> unit_names(quantity_kind kind) {
         return {"S/m", "MS/m", "kS/m"};
     case quantity_kind::decibel:
         return {"dB"};
+    case quantity_kind::delay:
+        return {"ns/m", "ps/mm", "ps/cm", "ps/in", "ns/in", "ps/mil"};
     }
     return {};
 }
@@ -146,13 +165,15 @@ const char* base_unit_name(quantity_kind kind) {
         return "S/m";
     case quantity_kind::decibel:
         return "dB";
+    case quantity_kind::delay:
+        return "s/m";
     }
     return "";
 }
 
 bool unit_required(quantity_kind kind) {
     return kind == quantity_kind::length || kind == quantity_kind::thickness ||
-           kind == quantity_kind::frequency;
+           kind == quantity_kind::frequency || kind == quantity_kind::delay;
 }
 
 std::span<const length_unit> length_units() {
@@ -279,9 +300,9 @@ std::variant<quantity_value, parse_error> read_quantity(std::string_view text, q
     d.exp10 = exponent + point_shift + scale->exp10;
     const std::optional<double> v = nearest_double(d);
     if (!v) return out_of_range();
-    q.value = *v * scale->factor;
+    q.value = *v * scale->factor / scale->divisor;
     if (!std::isfinite(q.value)) return out_of_range();
-    if (scale->factor == 1) q.exact = d;
+    if (scale->factor == 1 && scale->divisor == 1) q.exact = d;
     return q;
 }
 

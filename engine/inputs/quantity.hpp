@@ -20,6 +20,7 @@ enum class quantity_kind {
     resistivity,  // ohm metres; ohm*m, ohm.m, ohmm with a prefix on the ohm, or a prefix alone
     conductivity, // siemens per metre; S/m with a prefix on the S
     decibel,      // dB: a coupling
+    delay,        // seconds per metre; s, ms, us, ns, ps or fs over m, mm, cm, in or mil
 };
 
 // The base unit named in the help text of an option of this kind.

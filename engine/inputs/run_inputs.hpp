@@ -33,6 +33,9 @@ enum class input_id : std::size_t {
     z_even,
     z_odd,
     coupling,
+    z_common, // the targets of a goal-seek: common-mode impedance, εeff, delay per length
+    eeff,
+    delay,
     phase,
     zref,
     sigma,        // the metal's conductivity; becomes rho

@@ -22,6 +22,8 @@ constexpr unit_guess thickness[] = {{"mm", 0, 0.3}, {"oz", 0.3, 3}, {"mil", 3, 5
 constexpr unit_guess surface[] = {{"um", 0, 1e4}};
 constexpr unit_guess line_length[] = {{"mm", 0, 1e4}};
 constexpr unit_guess frequency[] = {{"GHz", 0, 300}, {"MHz", 300, 1e6}, {"Hz", 1e6, 1e300}};
+// A board line's delay: some ns/m, or some hundred ps/in.
+constexpr unit_guess delay[] = {{"ns/m", 0, 50}, {"ps/in", 50, 1e4}};
 
 struct guess_table {
     std::string_view option;
@@ -39,6 +41,7 @@ const guess_table tables[] = {
 std::string likely_unit(std::string_view option, quantity_kind kind, double value) {
     std::span<const unit_guess> guesses = board_length;
     if (kind == quantity_kind::frequency) guesses = frequency;
+    if (kind == quantity_kind::delay) guesses = delay;
     for (const guess_table& t : tables)
         if (t.option == option) guesses = t.guesses;
     if (kind == quantity_kind::length && guesses.data() == thickness) guesses = board_length;

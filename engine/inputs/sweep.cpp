@@ -25,12 +25,13 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 }
 
 const char* kind_noun(quantity_kind kind) {
+    if (kind == quantity_kind::delay) return "a delay per length";
     return kind == quantity_kind::frequency ? "a frequency" : "a length";
 }
 
 bool bare_allowed(quantity_kind kind, const sweep_rules& rules) {
     if (!unit_required(kind)) return true;
-    return rules.bare_length && kind != quantity_kind::frequency;
+    return rules.bare_length && kind != quantity_kind::frequency && kind != quantity_kind::delay;
 }
 
 // One value of a list or an end of a range, with the unit rule applied.

@@ -56,6 +56,7 @@ _WORDS = {
     "substrate": "a substrate preset by name (gives er, tand, f_ref)",
     "metal": "a metal by name (gives rho)",
     "accuracy": "the field solver's relative accuracy, a number from 1e-6 to 0.1",
+    "solve": "synthesize: the inputs to solve, one per target ('h', 'w,s')",
 }
 _SPARAMS_WORDS = {
     "touchstone": "the Touchstone number format: 'ri', 'ma' or 'db'",

@@ -1,5 +1,6 @@
 #include "run_request.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/classic.hpp"
@@ -9,6 +10,7 @@
 #include "engine/inputs/material_inputs.hpp"
 #include "engine/inputs/number_text.hpp"
 #include "engine/inputs/sweep.hpp"
+#include "engine/synthesis_goals.hpp"
 #include "lines/line_family.hpp"
 #include "tools/mline/cli/choices.hpp"
 #include "tools/mline/cli/field_solver_options.hpp"
@@ -86,7 +88,10 @@ void apply_material_words(const py_request& r, py_run& run) {
     const dielectric_model dielectric =
         classic ? dielectric_model::constant : chosen(r, "dielectric", dielectric_choices());
     material_choice material;
-    refuse_if(apply_materials({preset, word(r, "metal"), dielectric, &presets}, run.in, material));
+    const std::vector<std::string> solved = solve_names(word(r, "solve"));
+    const bool er_solved = std::find(solved.begin(), solved.end(), "er") != solved.end();
+    refuse_if(apply_materials({preset, word(r, "metal"), dielectric, &presets, er_solved}, run.in,
+                              material));
     run.settings.metal = material.metal;
     if (material.preset) run.settings.substrate = material.preset->name;
 }
@@ -198,8 +203,9 @@ void make_run(const py_request& r, py_run& run) {
     if (run.settings.model != line_model::classic)
         refuse_if(check_roughness(chosen(r, "roughness", roughness_choices()), run.in, run.notes));
     read_settings(r, run.settings);
+    if (!synthesis && r.words.count("solve")) refuse("solve: only for synthesize");
     const line_words words{word(r, "line", "microstrip"), word(r, "solver", "closed"),
-                           word(r, "conductor_loss")};
+                           word(r, "conductor_loss"), word(r, "solve")};
     const command_kind kind = synthesis ? command_kind::synthesize
                               : sparams ? command_kind::sparams
                                         : command_kind::analyze;

@@ -47,6 +47,8 @@ RUNS = [
     ("analyze", dict(line="cpw", solver="field", er=9.8, h="0.635mm", w="0.3mm",
                      g="0.15mm", t="5um", f="20GHz")),
     ("synthesize", dict(line="microstrip", er=4.4, h="1.6mm", t="35um", f="1GHz", z0=50)),
+    ("synthesize", dict(line="microstrip", er=4.4, w="0.3mm", t="35um", f="1GHz", z0=50,
+                        solve="h")),
     ("synthesize", dict(line="coupled-microstrip", er=4.4, h="0.2mm", t="35um", f="5GHz",
                         s="0.2mm", zdiff=100)),
     ("synthesize", dict(line="coupled-microstrip", solver="field", er=4.4, h="0.2mm",

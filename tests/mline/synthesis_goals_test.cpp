@@ -100,38 +100,14 @@ double achieved(input_id target, const lines::line_result& r) {
 TEST(SynthesisGoals, EachGoalMeetsItsTargetsOnAnExactPair) {
     const synthesis_context c{&cohn_entry, solver_kind::closed, {}};
     const pair_case cases[] = {
-        {"zdiff, width solved",
-         {synthesis_goal::z_diff, set_of(input_id::w)},
-         0,
-         0.2e-3,
-         input_id::zdiff,
-         100,
-         input_id::count,
-         0},
-        {"zdiff, gap solved",
-         {synthesis_goal::z_diff, set_of(input_id::s)},
-         0.15e-3,
-         0,
-         input_id::zdiff,
-         90,
-         input_id::count,
-         0},
-        {"even and odd",
-         {synthesis_goal::z_even_odd, set_of(input_id::w, input_id::s)},
-         0,
-         0,
-         input_id::z_even,
-         65,
-         input_id::z_odd,
-         38},
-        {"10 dB coupler",
-         {synthesis_goal::coupling, set_of(input_id::w, input_id::s)},
-         0,
-         0,
-         input_id::z0,
-         50,
-         input_id::coupling,
-         10},
+        {"zdiff, width solved", make_plan({input_id::zdiff}, {input_id::w}), 0, 0.2e-3,
+         input_id::zdiff, 100, input_id::count, 0},
+        {"zdiff, gap solved", make_plan({input_id::zdiff}, {input_id::s}), 0.15e-3, 0,
+         input_id::zdiff, 90, input_id::count, 0},
+        {"even and odd", make_plan({input_id::z_even, input_id::z_odd}, {input_id::w, input_id::s}),
+         0, 0, input_id::z_even, 65, input_id::z_odd, 38},
+        {"10 dB coupler", make_plan({input_id::coupling, input_id::z0}, {input_id::w, input_id::s}),
+         0, 0, input_id::z0, 50, input_id::coupling, 10},
     };
     for (const pair_case& k : cases) {
         input_point p{};
@@ -159,7 +135,7 @@ TEST(SynthesisGoals, EachGoalMeetsItsTargetsOnAnExactPair) {
             EXPECT_NEAR(achieved(k.target2, r), k.value2, 1e-9 * k.value2) << k.what;
         }
         synthesis_residuals res;
-        fill_residuals(k.plan.goal, p, r, res);
+        fill_residuals(k.plan, cohn_entry, p, r, res);
         for (double e : {res.z0_error_ohm, res.z_diff_error_ohm, res.z_even_error_ohm,
                          res.z_odd_error_ohm, res.coupling_error_db})
             EXPECT_LT(std::fabs(e), 1e-7) << k.what;
@@ -175,7 +151,7 @@ TEST(SynthesisGoals, TargetsOutOfReachNameTheReachableRange) {
     start.s_m = 0.2e-3;
     input_point p{};
     p[static_cast<std::size_t>(input_id::zdiff)] = 1000;
-    auto r = solve_point({synthesis_goal::z_diff, set_of(input_id::w)}, c, start, p, 1e9);
+    auto r = solve_point(make_plan({input_id::zdiff}, {input_id::w}), c, start, p, 1e9);
     ASSERT_TRUE(std::holds_alternative<std::string>(r));
     EXPECT_NE(std::get<std::string>(r).find("{zdiff} 1000 ohm cannot be reached"),
               std::string::npos)
@@ -183,8 +159,8 @@ TEST(SynthesisGoals, TargetsOutOfReachNameTheReachableRange) {
     // Ze below Zo is no pair of coupled strips.
     p[static_cast<std::size_t>(input_id::z_even)] = 40;
     p[static_cast<std::size_t>(input_id::z_odd)] = 60;
-    r = solve_point({synthesis_goal::z_even_odd, set_of(input_id::w, input_id::s)}, c, start, p,
-                    1e9);
+    r = solve_point(make_plan({input_id::z_even, input_id::z_odd}, {input_id::w, input_id::s}), c,
+                    start, p, 1e9);
     ASSERT_TRUE(std::holds_alternative<std::string>(r));
     EXPECT_NE(std::get<std::string>(r).find("must be the higher"), std::string::npos);
 }
@@ -194,52 +170,67 @@ TEST(SynthesisGoals, PlansFollowTheTargetsAndDimensionsGiven) {
         lines::line_type type;
         std::vector<input_id> given;
         const char* error; // empty: the plan below
-        synthesis_goal goal;
-        input_set solves;
+        std::vector<input_id> unknowns;
+        std::vector<input_id> targets;
+        const char* solve = "";
     };
     using lt = lines::line_type;
+    using i = input_id;
     const plan_case cases[] = {
-        {lt::microstrip, {input_id::z0}, "", synthesis_goal::z0, set_of(input_id::w)},
-        {lt::microstrip, {input_id::z0, input_id::w}, "{w}: synthesize solves the width"},
-        {lt::microstrip, {input_id::zdiff}, "{zdiff}: only for a coupled line"},
+        {lt::microstrip, {i::z0}, "", {i::w}, {i::z0}},
+        {lt::microstrip, {i::z0, i::w}, "{w}: synthesize solves the width"},
+        {lt::microstrip, {i::zdiff}, "{zdiff}: only for a coupled line"},
+        {lt::microstrip, {i::z_common}, "{zcommon}: only for a coupled line"},
         {lt::microstrip, {}, "{z0} is required"},
-        {lt::cpw, {input_id::z0, input_id::g}, "", synthesis_goal::z0, set_of(input_id::w)},
-        {lt::cpw, {input_id::z0, input_id::w}, "", synthesis_goal::z0, set_of(input_id::g)},
-        {lt::cpw, {input_id::z0, input_id::w, input_id::g}, "give one of {w} and {g}"},
+        {lt::microstrip, {i::delay}, "", {i::w}, {i::delay}},
+        {lt::microstrip, {i::z0, i::eeff}, "two targets need two inputs to solve"},
+        {lt::cpw, {i::z0, i::g}, "", {i::w}, {i::z0}},
+        {lt::cpw, {i::z0, i::w}, "", {i::g}, {i::z0}},
+        {lt::cpw, {i::z0, i::w, i::g}, "give one of {w} and {g}"},
+        {lt::coupled_microstrip, {i::zdiff, i::s}, "", {i::w}, {i::zdiff}},
+        {lt::coupled_microstrip, {i::zdiff, i::w}, "", {i::s}, {i::zdiff}},
+        {lt::coupled_microstrip, {i::z_common, i::w}, "", {i::s}, {i::z_common}},
+        {lt::coupled_microstrip, {i::zdiff}, "give one of {w} and {s}"},
+        {lt::coupled_microstrip, {i::z_even, i::z_odd}, "", {i::w, i::s}, {i::z_even, i::z_odd}},
         {lt::coupled_microstrip,
-         {input_id::zdiff, input_id::s},
+         {i::zdiff, i::z_common},
          "",
-         synthesis_goal::z_diff,
-         set_of(input_id::w)},
-        {lt::coupled_microstrip,
-         {input_id::zdiff, input_id::w},
-         "",
-         synthesis_goal::z_diff,
-         set_of(input_id::s)},
-        {lt::coupled_microstrip, {input_id::zdiff}, "give one of {w} and {s}"},
-        {lt::coupled_microstrip,
-         {input_id::z_even, input_id::z_odd},
-         "",
-         synthesis_goal::z_even_odd,
-         set_of(input_id::w, input_id::s)},
-        {lt::coupled_microstrip, {input_id::z_even}, "go together"},
-        {lt::coupled_stripline,
-         {input_id::coupling, input_id::z0},
-         "",
-         synthesis_goal::coupling,
-         set_of(input_id::w, input_id::s)},
-        {lt::coupled_stripline, {input_id::coupling}, "{coupling} needs {z0}"},
-        {lt::coupled_stripline, {input_id::coupling, input_id::z0, input_id::s}, "leave {s} out"},
-        {lt::coupled_stripline, {input_id::z0}, "give one target"},
-        {lt::coupled_stripline,
-         {input_id::zdiff, input_id::coupling, input_id::z0},
-         "give one target"},
+         {i::w, i::s},
+         {i::zdiff, i::z_common}},
+        {lt::coupled_microstrip, {i::z_even}, "go together"},
+        {lt::coupled_stripline, {i::coupling, i::z0}, "", {i::w, i::s}, {i::coupling, i::z0}},
+        {lt::coupled_stripline, {i::coupling}, "{coupling} needs {z0}"},
+        {lt::coupled_stripline, {i::coupling, i::z0, i::s}, "leave {s} out"},
+        {lt::coupled_stripline, {i::z0}, "give one target"},
+        {lt::coupled_stripline, {i::zdiff, i::coupling, i::z0}, "give at most two targets"},
+        // --solve names the inputs, one for each target.
+        {lt::microstrip, {i::z0}, "", {i::h}, {i::z0}, "h"},
+        {lt::microstrip, {i::z0, i::eeff, i::h}, "", {i::w, i::er}, {i::z0, i::eeff}, "w,er"},
+        {lt::coupled_microstrip, {i::zdiff, i::w, i::h}, "", {i::s}, {i::zdiff}, "s"},
+        {lt::microstrip,
+         {i::z0, i::h},
+         "not an input of {line} microstrip; it may be w, h, t, er",
+         {},
+         {},
+         "s"},
+        {lt::microstrip, {i::z0, i::h}, "{solve} mask-t: needs {solver} field", {}, {}, "mask-t"},
+        {lt::microstrip,
+         {i::z0, i::eeff, i::h},
+         "1 input needs one target, not {z0} and {eeff}",
+         {},
+         {},
+         "w"},
+        {lt::microstrip, {i::z0, i::h}, "2 inputs need two targets, not {z0}", {}, {}, "w,t"},
+        {lt::microstrip, {i::z0, i::h}, "{h}: synthesize solves it", {}, {}, "h"},
+        {lt::microstrip, {i::z0}, "synthesize needs {h}", {}, {}, "t"},
+        {lt::microstrip, {i::z0, i::h}, "w twice", {}, {}, "w,w"},
     };
     for (const plan_case& k : cases) {
         run_inputs in;
         for (input_id i : k.given)
             in.texts[static_cast<std::size_t>(i)] = "1";
-        const auto plan = plan_synthesis(line_type_of(k.type), in);
+        in.order = k.given;
+        const auto plan = plan_synthesis(line_type_of(k.type), in, k.solve);
         if (*k.error) {
             ASSERT_TRUE(std::holds_alternative<std::string>(plan)) << k.error;
             EXPECT_NE(std::get<std::string>(plan).find(k.error), std::string::npos)
@@ -247,8 +238,8 @@ TEST(SynthesisGoals, PlansFollowTheTargetsAndDimensionsGiven) {
             continue;
         }
         ASSERT_TRUE(std::holds_alternative<synthesis_plan>(plan)) << std::get<std::string>(plan);
-        EXPECT_EQ(std::get<synthesis_plan>(plan).goal, k.goal);
-        EXPECT_EQ(std::get<synthesis_plan>(plan).solves, k.solves);
+        EXPECT_EQ(std::get<synthesis_plan>(plan).unknowns, k.unknowns) << k.solve;
+        EXPECT_EQ(std::get<synthesis_plan>(plan).targets, k.targets) << k.solve;
     }
 }
 
@@ -296,12 +287,12 @@ TEST(SynthesisGoals, TheSearchNarrowsToWhereTheModelHolds) {
     start.h_m = 1e-3;
     input_point p{};
     p[static_cast<std::size_t>(input_id::z0)] = 50;
-    const auto solved = solve_point({synthesis_goal::z0, set_of(input_id::w)}, c, start, p, 0);
+    const auto solved = solve_point(make_plan({input_id::z0}, {input_id::w}), c, start, p, 0);
     ASSERT_TRUE(std::holds_alternative<solved_point>(solved)) << std::get<std::string>(solved);
     EXPECT_NEAR(std::get<solved_point>(solved).section.w_m, 1e-3, 1e-15);
     // Beyond the ends where the model holds: out of reach, over the narrowed bracket.
     p[static_cast<std::size_t>(input_id::z0)] = 99.5;
-    const auto beyond = solve_point({synthesis_goal::z0, set_of(input_id::w)}, c, start, p, 0);
+    const auto beyond = solve_point(make_plan({input_id::z0}, {input_id::w}), c, start, p, 0);
     ASSERT_TRUE(std::holds_alternative<std::string>(beyond));
     const std::string& why = std::get<std::string>(beyond);
     EXPECT_NE(why.find("{z0} 99.5 ohm cannot be reached"), std::string::npos) << why;

@@ -18,6 +18,9 @@ using namespace mline;
 
 namespace {
 
+// The four synthesis methods of before the goal-seek, each a plan (plan_of).
+enum class synthesis_goal { z0, z_diff, z_even_odd, coupling };
+
 std::array<int, 8> closed_count{}, field_count{};
 
 template <lines::line_type T>
@@ -116,6 +119,20 @@ input_point point_of(const count_case& k) {
     return p;
 }
 
+synthesis_plan plan_of(const count_case& k) {
+    switch (k.goal) {
+    case synthesis_goal::z0:
+        return make_plan({input_id::z0}, {k.solved});
+    case synthesis_goal::z_diff:
+        return make_plan({input_id::zdiff}, {k.solved});
+    case synthesis_goal::z_even_odd:
+        return make_plan({input_id::z_even, input_id::z_odd}, {input_id::w, input_id::s});
+    case synthesis_goal::coupling:
+        break;
+    }
+    return make_plan({input_id::coupling, input_id::z0}, {input_id::w, input_id::s});
+}
+
 // The goal's values of a result, and the targets, as pairs of (achieved, target).
 std::array<std::array<double, 2>, 2> met(const count_case& k, const lines::line_result& r) {
     const double ze = r.modes[0].z0_ohm, zo = r.modes[1].z0_ohm;
@@ -167,10 +184,7 @@ TEST(SynthesisSolveCount, EveryLineTargetAndSolverTakesAtMostTwelveSolves) {
             synthesis_context c{&e, solver, {}, {}};
             c.options.dispersion = lines::dispersion_model::none;
             if (k.masked) c.field.mask = fields::coating{20e-6, 0, {3.5, 0}};
-            const synthesis_plan plan{k.goal, k.goal == synthesis_goal::z0 ||
-                                                      k.goal == synthesis_goal::z_diff
-                                                  ? set_of(k.solved)
-                                                  : set_of(input_id::w, input_id::s)};
+            const synthesis_plan plan = plan_of(k);
             const std::string what =
                 std::string(k.what) + (solver == solver_kind::field ? ", field" : ", closed");
             closed_count.fill(0);

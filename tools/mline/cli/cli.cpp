@@ -84,6 +84,18 @@ void relax_for_stackup(const command_options& options, const std::vector<std::st
     }
 }
 
+// synthesize --solve: the height may be solved, so the parser does not require it (the plan
+// does, when it is not solved).
+void relax_for_solve(const command_options& options, const std::vector<std::string>& args) {
+    bool solve = false;
+    for (const std::string& a : args)
+        solve = solve || a == "--solve" || a.starts_with("--solve=");
+    if (!solve) return;
+    if (CLI::Option* o =
+            options.command(command_id::synthesize).get_option_no_throw(option_name(input_id::h)))
+        o->required(false);
+}
+
 // The words checked, then parsed; a status when that ends the run (help, version, an error).
 std::optional<int> parse(CLI::App& app, const std::vector<std::string>& args) {
     // The words are checked first, so that every mistake is told in the tool's words.
@@ -297,6 +309,7 @@ int run_command_line(int argc, char** argv) {
     const command_options options(app);
     const std::vector<std::string> args(argv + 1, argv + argc);
     relax_for_stackup(options, args);
+    relax_for_solve(options, args);
     if (auto status = parse(app, args)) return *status;
     switch (options.parsed()) {
     case command_id::completion:

@@ -36,7 +36,8 @@ std::optional<run_failure> field_solver_settings(const field_solver_words& w, co
         if (auto* f = std::get_if<run_failure>(&a)) return *f;
         accuracy = std::get<double>(a);
     }
-    auto given = [&](input_id i) { return in.given(i); };
+    // An input that a synthesis solves is the run's, as if given.
+    auto given = [&](input_id i) { return in.given(i) || has(s.synthesis.solves, i); };
     fields::field_options& f = s.field;
     const bool buried = s.line->buried;
     if (buried && given(input_id::mask_t))

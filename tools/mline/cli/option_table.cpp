@@ -203,6 +203,20 @@ void add_command_rows(std::vector<option_row>& t) {
                                                   "target odd-mode impedance", "with --z-even")));
     t.push_back(for_types("coupled lines", number(synthesize, input_id::coupling,
                                                   "target coupling in dB", "with --z0")));
+    t.push_back(for_types("coupled lines",
+                          number(synthesize, input_id::z_common,
+                                 "target common-mode impedance Ze/2", "with one of --w and --s")));
+    t.push_back(
+        number(synthesize, input_id::eeff, "target effective permittivity", "a pair's odd mode's"));
+    t.push_back(number(synthesize, input_id::delay, "target delay per length",
+                       "6.5ns/m, 165ps/in; a pair's odd mode's"));
+    t.push_back(refused(with_words(
+        text(synthesize, "--solve", "NAME[,NAME]",
+             "the inputs to solve for the targets, one each: w, s, g, h, h-above, t, er, "
+             "mask-t, cover-h, w-top, etch-angle... (default the width, or the one of --w and "
+             "--s not given)"),
+        {"w", "s", "g", "h", "h-above", "t", "er", "ground-w", "layer-gap", "offset", "mask-t",
+         "mask-t-trace", "mask-er", "cover-h", "cover-er", "w-top", "etch-angle", "enclosure"})));
     t.push_back(number(analyze, input_id::f, "frequency", "default 0: the quasi-static values"));
     t.push_back(
         number(synthesize, input_id::f, "frequency of the target", "default 0: quasi-static"));

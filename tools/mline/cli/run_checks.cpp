@@ -121,7 +121,8 @@ std::optional<run_failure> check_line_step(line_run& r) {
     const line_words words{o.text("--line"), std::string(o.chosen(solver_choices()).name),
                            o.given("--conductor-loss")
                                ? std::string(o.chosen(conductor_loss_choices()).name)
-                               : std::string()};
+                               : std::string(),
+                           r.synthesis() ? o.text("--solve") : std::string()};
     const command_kind kind = r.synthesis() ? command_kind::synthesize
                               : r.sparams() ? command_kind::sparams
                                             : command_kind::analyze;
@@ -256,8 +257,11 @@ std::optional<run_failure> apply_material_options(line_run& r) {
     const dielectric_model dielectric =
         r.classic() ? dielectric_model::constant : r.options.chosen(dielectric_choices()).value;
     material_choice material;
+    const std::vector<std::string> solved =
+        solve_names(r.synthesis() ? r.options.text("--solve") : std::string());
+    const bool er_solved = std::find(solved.begin(), solved.end(), "er") != solved.end();
     if (auto e = apply_materials({preset, r.options.text("--metal"), dielectric,
-                                  &std::get<std::vector<substrate>>(presets)},
+                                  &std::get<std::vector<substrate>>(presets), er_solved},
                                  r.in, material))
         return bad_input(in_option_words(*e));
     r.settings.metal = material.metal;

@@ -129,7 +129,7 @@ void vertical_rows(column_builder& b, const run_inputs& in) {
 
 std::vector<const quantity*> run_keys(const run_settings& s, bool synthesis) {
     column_set sets = columns::inputs | columns::results | columns::length_loss | columns::extra;
-    if (synthesis) sets |= goal_columns(s.synthesis.goal);
+    if (synthesis) sets |= goal_columns(s.synthesis);
     if (synthesis && s.model == line_model::classic) sets |= columns::classic_error;
     if (s.solver == solver_kind::field) sets |= columns::field_solver;
     if (s.field.mask) sets |= columns::mask_layer;
