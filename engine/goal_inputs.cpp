@@ -110,12 +110,6 @@ std::vector<input_id> solvable_inputs(const line_type_entry& e, solver_kind solv
     return out;
 }
 
-std::optional<input_id> input_named(std::string_view name) {
-    for (std::size_t k = 0; k < input_count; ++k)
-        if (traits_of(static_cast<input_id>(k)).name == name) return static_cast<input_id>(k);
-    return std::nullopt;
-}
-
 std::span<const input_id> goal_targets() {
     return targets;
 }

@@ -46,9 +46,6 @@ const goal_input* find_goal_input(input_id i);
 // with the field solver also those it adds.
 std::vector<input_id> solvable_inputs(const line_type_entry& e, solver_kind solver);
 
-// The input of a name as the models write it ("h-above"), or none.
-std::optional<input_id> input_named(std::string_view name);
-
 // The targets a synthesis may meet, each an input of the run: z0, zdiff, zcommon, z-even,
 // z-odd, coupling, eeff, delay.
 std::span<const input_id> goal_targets();

@@ -100,6 +100,12 @@ const input_traits& traits_of(input_id i) {
     return input_table[static_cast<std::size_t>(i)];
 }
 
+std::optional<input_id> input_named(std::string_view name) {
+    for (std::size_t k = 0; k < input_count; ++k)
+        if (traits_of(static_cast<input_id>(k)).name == name) return static_cast<input_id>(k);
+    return std::nullopt;
+}
+
 std::size_t run_inputs::combination_count() const {
     std::size_t n = 1;
     for (input_id i : order) {

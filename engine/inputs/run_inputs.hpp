@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/inputs/quantity.hpp"
@@ -91,6 +93,8 @@ struct input_traits {
     const char* column; // the output column that shows the value, "" when none does
 };
 const input_traits& traits_of(input_id i);
+// The input of a name as the models write it ("h-above" gives h_above), or none.
+std::optional<input_id> input_named(std::string_view name);
 
 // The fallback of --h-above: not given, it takes the value of --h at each point.
 inline constexpr double follows_h = -1;

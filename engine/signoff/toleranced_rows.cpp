@@ -466,12 +466,6 @@ class signoff_stream {
 
 } // namespace
 
-std::optional<input_id> input_named(std::string_view name) {
-    for (std::size_t k = 0; k < input_count; ++k)
-        if (traits_of(static_cast<input_id>(k)).name == name) return static_cast<input_id>(k);
-    return std::nullopt;
-}
-
 std::vector<input_id> tolerable_inputs(const run_settings& s) {
     std::vector<input_id> ids = {input_id::er, input_id::h, input_id::w, input_id::t};
     for (input_id i : type_geometry_options)

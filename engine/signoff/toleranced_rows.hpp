@@ -56,9 +56,6 @@ class toleranced_consumer {
     virtual void row_done() {}
 };
 
-// The input of a scalar's name ("h-above" gives h_above), or none.
-std::optional<input_id> input_named(std::string_view name);
-
 // The inputs of the run that a tolerance may be put on: the line's geometry and materials,
 // the frequency and length, and with the field solver what it adds.
 std::vector<input_id> tolerable_inputs(const run_settings& s);
