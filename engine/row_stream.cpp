@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -63,40 +64,46 @@ class row_maker {
     // Makes the combinations [first, last) into b; stops where b refuses a row.
     void make(std::size_t first, std::size_t last, row_block& b, run_warnings& w) const {
         solver_cache cache(pool_);
+        // The run's own combinations are walked one after the other; a source of points
+        // gives each.
+        std::optional<input_walk> walk;
+        if (!run_.points) walk.emplace(run_.in, first);
         input_point p{};
         std::string why;
         for (std::size_t i = first; i < last; ++i) {
-            const row r = point_at(i, p, why)
-                              ? one_row(i, p, cache, b, w)
-                              : failed_row(run_.s, p, run_.command == row_command::synthesize, why);
+            if (walk && i > first) walk->next();
+            const input_point& at = walk ? walk->point() : p;
+            const row r =
+                walk || run_.points->point_at(i, p, why)
+                    ? one_row(i, at, cache, b, w)
+                    : failed_row(run_.s, at, run_.command == row_command::synthesize, why);
             out_.row_done();
-            if (!b.take(r, p)) return;
+            if (!b.take(r, at)) return;
         }
     }
 
   private:
-    bool point_at(std::size_t i, input_point& p, std::string& why) const {
-        if (run_.points) return run_.points->point_at(i, p, why);
-        input_point_at(run_.in, i, p);
-        return true;
-    }
-
     // Every row is given, a failed one with its error (and a warning). A row with a value
     // that the front end cannot show is a failed row: no format shows an infinity or a NaN.
     row one_row(std::size_t i, const input_point& p, solver_cache& cache, const row_block& b,
                 run_warnings& w) const {
-        const bool synthesis = run_.command == row_command::synthesize;
-        row r;
-        try {
-            r = synthesis ? synthesize_row(run_.s, p, cache, w) : analyze_row(run_.s, p, cache, w);
-        } catch (const std::bad_alloc&) {
-            r = failed_row(run_.s, p, synthesis, "not enough memory to compute this row");
-        }
+        row r = made_row(p, cache, w);
         if (!r.failed())
             if (auto key = b.unwritable(r)) r.error = "the models give no finite " + *key;
         if (r.failed() && run_.warn_failed_rows)
             w.row_failed("row " + std::to_string(i + 1) + " has no values: " + r.error);
         return r;
+    }
+
+    // The row, made in place (a row is large: it is not copied).
+    row made_row(const input_point& p, solver_cache& cache, run_warnings& w) const {
+        const bool synthesis = run_.command == row_command::synthesize;
+        try {
+            return synthesis ? synthesize_row(run_.s, p, cache, w)
+                             : analyze_row(run_.s, p, cache, w);
+        } catch (const std::bad_alloc&) {
+            return failed_row(run_.s, p, synthesis, "not enough memory to compute this row");
+        }
     }
 
     const row_run& run_;

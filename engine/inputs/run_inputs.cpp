@@ -129,6 +129,36 @@ void input_point_at(const run_inputs& in, std::size_t i, input_point& p) {
     resolve_dielectric(in, p);
 }
 
+input_walk::input_walk(const run_inputs& in, std::size_t first)
+    : in_(in), index_(in.order.size()),
+      resolved_(in.dielectric == dielectric_model::djordjevic_sarkar) {
+    for (std::size_t k = in.order.size(); k-- > 0;) {
+        const std::vector<double>& v = in.values_of(in.order[k]);
+        index_[k] = first % v.size();
+        point_[static_cast<std::size_t>(in.order[k])] = v[index_[k]];
+        first /= v.size();
+        if (v.size() > 1) swept_.push_back(k); // the fastest first
+    }
+    resolve();
+}
+
+void input_walk::next() {
+    for (std::size_t k : swept_) {
+        const std::vector<double>& v = in_.values_of(in_.order[k]);
+        const bool carry = ++index_[k] == v.size();
+        if (carry) index_[k] = 0;
+        point_[static_cast<std::size_t>(in_.order[k])] = v[index_[k]];
+        if (!carry) break;
+    }
+    resolve();
+}
+
+void input_walk::resolve() {
+    if (!resolved_) return;
+    resolved_point_ = point_;
+    resolve_dielectric(in_, resolved_point_);
+}
+
 } // namespace mline
 
 namespace mline {

@@ -128,6 +128,25 @@ void input_point_at(const run_inputs& in, std::size_t i, input_point& p);
 // The same point as typed, before resolve_dielectric (a tolerance applies to the typed --er).
 void combination_at(const run_inputs& in, std::size_t i, input_point& p);
 
+// The points of consecutive combinations from the one with linear index `first`, each
+// next() the following one, as input_point_at gives them: an odometer over the inputs'
+// values, which changes only the inputs that step (a sweep of f alone changes f).
+class input_walk {
+  public:
+    input_walk(const run_inputs& in, std::size_t first);
+    const input_point& point() const { return resolved_ ? resolved_point_ : point_; }
+    void next();
+
+  private:
+    void resolve();
+    const run_inputs& in_;
+    std::vector<std::size_t> index_; // each input's in the order of in.order
+    std::vector<std::size_t> swept_; // the places in in.order of the inputs with many values
+    input_point point_{};
+    bool resolved_ = false; // a wideband dielectric: its values at each point's f
+    input_point resolved_point_{};
+};
+
 // A point as the line models see it: with a wideband dielectric, --er and --tand become the
 // model's values at the point's frequency (the model's fit was checked before the run).
 void resolve_dielectric(const run_inputs& in, input_point& p);

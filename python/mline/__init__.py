@@ -222,7 +222,9 @@ def _rows(command: str, threads, keys, kwargs) -> Result:
     points = int(_np.prod(shape, dtype=_np.int64)) if shape else 1
     if points == 0:
         raise ValueError("an argument is an empty array")
-    flat = {name: (_np.ascontiguousarray(_np.broadcast_to(a, shape)).ravel(), text)
+    # A single value stands for every point's; the others are each point's.
+    flat = {name: (a.ravel() if a.size == 1 else
+                   _np.ascontiguousarray(_np.broadcast_to(a, shape)).ravel(), text)
             for name, (a, text) in numbers.items()}
     if isinstance(keys, str):
         keys = [keys]

@@ -80,9 +80,12 @@ class array_output : public row_consumer {
   private:
     struct block : row_block {
         block(array_output& out, std::size_t next) : out(out), next(next) {}
+        // Called for a sound row only, where a key is known unless it has no value at f = 0.
         std::optional<std::string> unwritable(const row& r) const override {
+            const bool zero_f = !(r.f_hz > 0);
             for (const quantity* q : out.records_)
-                if (q->known_in(r) && !std::isfinite(q->value(r))) return std::string(q->key);
+                if (!(zero_f && q->none_at_zero_frequency) && !std::isfinite(q->value(r)))
+                    return std::string(q->key);
             return std::nullopt;
         }
         bool take(const row& r, const input_point&) override {
@@ -125,16 +128,30 @@ py_request request_of(const std::string& command, const py::dict& inputs, const 
     return r;
 }
 
-// The unique values of each point's input, and each point's index among them.
+// The unique values of each point's input, and each point's index among them: none kept
+// for one value (every point's is 0) or for increasing values (point p's is p).
 struct unique_values {
     std::vector<double> values;
     std::vector<std::size_t> index;
+    bool identity = false;
+    std::size_t operator[](std::size_t p) const {
+        return identity ? p : index.empty() ? 0 : index[p];
+    }
 };
 
 unique_values unique_of(const double* x, std::size_t n) {
     unique_values u;
+    if (n == 1) {
+        u.values = {x[0]};
+        return u;
+    }
+    if (std::adjacent_find(x, x + n, std::greater_equal<double>()) == x + n) {
+        u.values.assign(x, x + n); // a linspace, say: increasing
+        u.identity = true;
+        return u;
+    }
     u.index.resize(n);
-    if (std::is_sorted(x, x + n)) { // a linspace, say: one pass
+    if (std::is_sorted(x, x + n)) { // one pass
         for (std::size_t p = 0; p < n; ++p) {
             if (u.values.empty() || u.values.back() != x[p]) u.values.push_back(x[p]);
             u.index[p] = u.values.size() - 1;
@@ -169,7 +186,7 @@ void run_per_point(const py_run& run, const std::vector<std::string>& names,
                 run_inputs one = run.in;
                 for (std::size_t k = 0; k < names.size(); ++k)
                     one.values[static_cast<std::size_t>(*input_of_python_name(names[k]))] = {
-                        uniques[k].values[uniques[k].index[p]]};
+                        uniques[k].values[uniques[k][p]]};
                 first[0] = static_cast<std::int64_t>(p);
                 array_output sink(keys, records, first, out, points, errors);
                 row_run rr{one, run.settings, rc, 1};
@@ -214,9 +231,10 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
     for (auto [key, value] : inputs) {
         auto t = value.cast<py::tuple>();
         auto a = t[0].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
-        if (static_cast<std::size_t>(a.size()) != points)
+        // One value stands for every point's.
+        if (static_cast<std::size_t>(a.size()) != points && a.size() != 1)
             throw std::invalid_argument(key.cast<std::string>() + ": not broadcast");
-        uniques.push_back(unique_of(a.data(), points));
+        uniques.push_back(unique_of(a.data(), static_cast<std::size_t>(a.size())));
         names.push_back(key.cast<std::string>());
         texts.push_back(t[1].cast<std::string>());
         arrays.push_back(std::move(a));
@@ -280,7 +298,7 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
             for (std::size_t p = 0; p < points; ++p) {
                 std::size_t c = 0;
                 for (std::size_t k = 0; k < names.size(); ++k)
-                    c += uniques[k].index[p] * stride[k];
+                    c += uniques[k][p] * stride[k];
                 if (first[c] < 0)
                     first[c] = static_cast<std::int64_t>(p);
                 else

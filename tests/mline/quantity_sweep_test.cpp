@@ -263,6 +263,42 @@ TEST(Sweep, CombinationsRunTheLastWrittenOptionFastest) {
     EXPECT_EQ(in.combination_count(), 0u);
 }
 
+// The row engine walks a block's points one after the other: from any first combination,
+// each step gives input_point_at's point, across every carry of three swept inputs with a
+// single-valued one between them, and with a wideband dielectric resolved at each f.
+TEST(Sweep, AWalkFromAnyCombinationGivesEachPointInTurn) {
+    for (const dielectric_model d :
+         {dielectric_model::constant, dielectric_model::djordjevic_sarkar}) {
+        run_inputs in;
+        for (std::size_t i = 0; i < input_count; ++i)
+            in.values[i] = {traits_of(static_cast<input_id>(i)).fallback};
+        in.dielectric = d;
+        auto set = [&](input_id i, std::vector<double> v) {
+            in.values[static_cast<std::size_t>(i)] = std::move(v);
+            in.order.push_back(i);
+        };
+        set(input_id::w, {1e-3, 2e-3});
+        set(input_id::er, {4.4});
+        set(input_id::f, {1e9, 2e9, 5e9});
+        set(input_id::tand, {0.01, 0.02});
+        set(input_id::f_ref, {1e9});
+        for (std::size_t i = 0; i < input_count; ++i)
+            if (std::find(in.order.begin(), in.order.end(), static_cast<input_id>(i)) ==
+                in.order.end())
+                in.order.push_back(static_cast<input_id>(i));
+        const std::size_t n = in.combination_count();
+        ASSERT_EQ(n, 12u);
+        for (std::size_t first : {0u, 1u, 5u, 11u}) {
+            input_walk walk(in, first);
+            for (std::size_t i = first; i < n; ++i, walk.next()) {
+                input_point p{};
+                input_point_at(in, i, p);
+                ASSERT_EQ(walk.point(), p) << "combination " << i << " from " << first;
+            }
+        }
+    }
+}
+
 TEST(NumberText, ShortestTextReadsBackAsTheSameDouble) {
     for (double v :
          {0.1, 1.0 / 3, 49.1526442607194, 6.0901723276090536e-09, 1e300, 5e-324, -2.5, 0.0}) {
