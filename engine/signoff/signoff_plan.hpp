@@ -48,6 +48,8 @@ struct signoff_plan {
     // the key's scale says that the key is not monotone there (the field solver's accuracy
     // for its runs, lest its mesh's steps be taken for a turn).
     double beyond_margin = 1e-9;
+    // Not empty: the Monte Carlo values of this key are kept in each row (for a histogram).
+    std::string kept_key;
 
     bool active() const { return !scalars.empty() || !limits.empty(); }
 };

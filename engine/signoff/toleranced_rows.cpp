@@ -184,7 +184,10 @@ class point_summary {
     point_summary(const signoff_run& run, const box_cases& cases, std::vector<scalar_box> box,
                   const std::vector<std::string>& names, const std::vector<std::size_t>& limited)
         : run_(run), cases_(cases), box_(std::move(box)), names_(names), limited_(limited),
-          acc_(run.keys.size()) {}
+          acc_(run.keys.size()) {
+        for (std::size_t q = 0; q < run.keys.size(); ++q)
+            if (run.keys[q]->key == run.plan.kept_key) kept_ = q;
+    }
 
     void nominal(const std::vector<double>& v) {
         for (std::size_t q = 0; q < v.size(); ++q)
@@ -218,6 +221,7 @@ class point_summary {
             if (std::isnan(v[q])) continue;
             if (kind == case_kind::corner) acc_[q].corner(v[q], c);
             if (kind == case_kind::sample) acc_[q].sample(v[q]);
+            if (kind == case_kind::sample && q == kept_) kept_samples_.push_back(v[q]);
             if (kind != case_kind::corner && in_box) acc_[q].inside(v[q], c);
         }
     }
@@ -228,6 +232,7 @@ class point_summary {
         const std::size_t n = run_.plan.monte_carlo.samples;
         t.samples = cases_.scalars() > 0 ? n : 0;
         t.failed_samples = failed_samples_;
+        t.kept_samples = std::move(kept_samples_);
         const std::string row_name = "row " + std::to_string(point + 1);
         if (!error_.empty()) {
             t.error = error_;
@@ -303,6 +308,8 @@ class point_summary {
     const std::vector<std::string>& names_;
     const std::vector<std::size_t>& limited_;
     std::vector<key_accumulator> acc_;
+    std::size_t kept_ = static_cast<std::size_t>(-1);
+    std::vector<double> kept_samples_;
     std::string error_, first_failure_;
     std::size_t failed_samples_ = 0, samples_inside_ = 0;
     bool all_inside_ = true;
@@ -495,9 +502,12 @@ std::vector<const quantity*> signoff_keys(const std::vector<const quantity*>& re
             wanted = wanted || l.key == q->key;
         if (wanted) keys.push_back(q);
     }
-    // A limit on a key that the output leaves out is kept all the same.
+    // A limit on a key that the output leaves out is kept all the same, as is a key drawn.
+    std::vector<std::string> more{plan.kept_key};
     for (const key_limit& l : plan.limits)
-        if (const quantity* q = find_quantity(l.key);
+        more.push_back(l.key);
+    for (const std::string& k : more)
+        if (const quantity* q = find_quantity(k);
             q && std::find(keys.begin(), keys.end(), q) == keys.end())
             keys.push_back(q);
     return keys;

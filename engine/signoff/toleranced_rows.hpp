@@ -31,7 +31,8 @@ struct toleranced_row {
     std::optional<double> yield;      // with limits: the fraction of samples (or 1 or 0 over
                                       // the box's corners, probes and nominal) inside every one
     std::size_t samples = 0, failed_samples = 0;
-    std::string error; // the nominal's error, or that of a corner or probe
+    std::vector<double> kept_samples; // the plan's kept_key in each sound sample, in order
+    std::string error;                // the nominal's error, or that of a corner or probe
 
     bool failed() const { return !error.empty(); }
 };

@@ -91,6 +91,27 @@ TEST(NormalQuantile, InvertsTheNormalDistribution) {
     EXPECT_LT(open_unit(~std::uint64_t{0}), 1.0);
 }
 
+// A value inside the box beyond the corners' span is kept as the key's turn; one within the
+// margin of round-off is not.
+TEST(KeyAccumulator, FindsAValueInsideBeyondTheCorners) {
+    key_accumulator a;
+    a.nominal(10);
+    a.corner(11, 1);
+    a.corner(12, 2);
+    a.inside(10 - 1e-12, 3);
+    EXPECT_FALSE(a.finish(false, 1e-9).beyond);
+    key_accumulator b;
+    b.nominal(10);
+    b.corner(11, 1);
+    b.inside(9.5, 3);
+    b.inside(11.2, 4);
+    const key_summary s = b.finish(false, 1e-9);
+    ASSERT_TRUE(s.beyond);
+    EXPECT_EQ(s.beyond->at, 3u); // the farther of the two
+    EXPECT_EQ(s.min.value, 10);
+    EXPECT_EQ(s.max.at, 1u);
+}
+
 TEST(Quantile, InterpolatesBetweenOrderStatistics) {
     const std::vector<double> x{1, 2, 4, 8};
     EXPECT_EQ(quantile_of_sorted(x, 0), 1);

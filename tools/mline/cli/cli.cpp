@@ -231,10 +231,11 @@ std::optional<run_failure> draw_first_point(const run_inputs& in, const run_sett
 
 // The rows written, then the plots; a failed write ends the run where it happened.
 std::optional<run_failure> write_rows(const line_run& r, output_sink& sink, run_warnings& warn,
-                                      plot_data* plot, sparams_trace* trace, bool& broken) {
+                                      plot_data* plot, sparams_trace* trace, bool& broken,
+                                      histogram_data* histogram) {
     if (r.sparams()) return run_sparams(r.in, r.settings, sink, warn, trace);
     if (r.settings.signoff.active())
-        return run_signoff(r.in, r.settings, r.synthesis(), sink, warn, broken);
+        return run_signoff(r.in, r.settings, r.synthesis(), sink, warn, broken, histogram);
     if (r.synthesis()) return run_synthesize(r.in, r.settings, sink, warn, plot);
     auto failure = run_analyze(r.in, r.settings, sink, warn, plot);
     const std::string& picture = r.options.text("--picture");
@@ -243,9 +244,15 @@ std::optional<run_failure> write_rows(const line_run& r, output_sink& sink, run_
 }
 
 std::optional<run_failure> write_plots(const line_run& r, const plot_data* plot,
-                                       const sparams_trace& trace) {
+                                       const sparams_trace& trace,
+                                       const histogram_data* histogram) {
     const std::string& file = r.options.text("--plot");
     const std::string& smith = r.options.text("--smith");
+    if (histogram) {
+        histogram_data shown = *histogram;
+        if (r.plot_view.title) shown.title = *r.plot_view.title;
+        return write_plot_file(file, r.plot_kind, render_histogram(shown), r.settings.png_dpi);
+    }
     if (plot) {
         plot_data shown = *plot;
         apply_plot_controls(r.plot_view, shown);
@@ -270,17 +277,21 @@ int write_run(const line_run& r) {
     if (auto f = out.opening_failure()) return told(*f);
     run_warnings warn(warn_of);
     plot_data plot;
-    plot_data* want_plot = r.settings.plot_keys.empty() ? nullptr : &plot;
+    // With --monte-carlo the plot is the histogram of one key.
+    histogram_data histogram;
+    const bool drawn = !r.settings.signoff.kept_key.empty();
+    plot_data* want_plot = r.settings.plot_keys.empty() || drawn ? nullptr : &plot;
     sparams_trace trace;
     const bool want_trace = !r.options.text("--plot").empty() || !r.options.text("--smith").empty();
     if (r.sparams()) trace.title = plot_title("S-parameters", r.in, r.settings);
     bool limits_broken = false;
     std::optional<run_failure> failure =
-        write_rows(r, out.sink(), warn, want_plot, want_trace ? &trace : nullptr, limits_broken);
+        write_rows(r, out.sink(), warn, want_plot, want_trace ? &trace : nullptr, limits_broken,
+                   drawn ? &histogram : nullptr);
     if (auto f = out.write_failure()) failure = f;
     if (!failure) failure = out.finish();
     warn.finish();
-    if (!failure) failure = write_plots(r, want_plot, trace);
+    if (!failure) failure = write_plots(r, want_plot, trace, drawn ? &histogram : nullptr);
     if (failure) return told(*failure);
     // Every row is written; a run with failed rows or a broken limit ends with status 1.
     return warn.failed_rows() > 0 || limits_broken ? 1 : 0;

@@ -137,6 +137,32 @@ std::optional<run_failure> read_monte_carlo(const signoff_words& r, signoff_plan
     return std::nullopt;
 }
 
+// --plot with --monte-carlo: the histogram of --y KEY, or of the first limited key, or of the
+// line's impedance, for a run of one point.
+std::optional<run_failure> read_histogram(const signoff_words& r, signoff_plan& plan) {
+    if (r.s.plot_keys.empty()) return std::nullopt;
+    if (plan.monte_carlo.samples == 0)
+        return bad_input("--plot: with --tolerance or --limit it draws the Monte Carlo "
+                         "histogram, which needs --monte-carlo");
+    if (r.in.combination_count() != 1)
+        return bad_input("--plot: the Monte Carlo histogram is of one point; give no sweep");
+    for (const char* name : {"--x-range", "--y-range", "--y2-range"})
+        if (r.options.given(name))
+            return bad_input(std::string(name) + ": not for the Monte Carlo histogram");
+    const std::string& y = r.options.text("--y");
+    if (!y.empty()) {
+        if (y.find(',') != std::string::npos)
+            return bad_input("--y " + y + ": the histogram draws one key");
+        if (auto f = check_run_key("--y", y, run_keys(r.s, r.synthesis))) return f;
+        plan.kept_key = y;
+    } else {
+        plan.kept_key = !plan.limits.empty() ? plan.limits.front().key
+                        : r.s.line->coupled  ? "z_diff_ohm"
+                                             : "z0_ohm";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<run_failure> read_signoff(const command_options& options, const run_inputs& in,
@@ -148,7 +174,7 @@ std::optional<run_failure> read_signoff(const command_options& options, const ru
     if (auto f = read_monte_carlo(r, plan)) return f;
     if (auto f = read_limits(r, plan)) return f;
     if (!plan.active()) return std::nullopt;
-    if (!s.plot_keys.empty()) return bad_input("--plot: not with --tolerance or --limit");
+    if (auto f = read_histogram(r, plan)) return f;
     if (s.solver == solver_kind::field) plan.beyond_margin = s.field.solver.accuracy;
     if (auto e = check_signoff(r.in, s, synthesis, plan)) return bad_input(in_option_words(*e));
     const std::size_t cases = cases_per_point(plan);

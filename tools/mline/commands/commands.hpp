@@ -10,6 +10,7 @@
 #include "engine/run_settings.hpp"
 #include "engine/warnings.hpp"
 #include "formats/touchstone_run.hpp"
+#include "plot/histogram.hpp"
 #include "plot/svg_plot.hpp"
 #include "tools/mline/files/output_sink.hpp"
 #include "tools/mline/output/row_writer.hpp"
@@ -25,9 +26,11 @@ std::optional<run_failure> run_analyze(const run_inputs& in, const run_settings&
 std::optional<run_failure> run_synthesize(const run_inputs& in, const run_settings& s,
                                           output_sink& sink, run_warnings& warn, plot_data* plot);
 // With tolerances, Monte Carlo or limits (settings.signoff active): one row per point with
-// each key's nominal and spread; limits_broken when a point's yield is below 1.
+// each key's nominal and spread; limits_broken when a point's yield is below 1. Fills
+// histogram, when not null, with the first point's samples of the plan's kept key.
 std::optional<run_failure> run_signoff(const run_inputs& in, const run_settings& s, bool synthesis,
-                                       output_sink& sink, run_warnings& warn, bool& limits_broken);
+                                       output_sink& sink, run_warnings& warn, bool& limits_broken,
+                                       histogram_data* histogram);
 // sparams: run_sparams of formats/touchstone_run.
 
 // The columns of an analyze or synthesize run, and the quantities its plot may draw.
