@@ -120,7 +120,6 @@ function updateVisibility(state) {
   const target = targetOf(state);
   $('#in-target').closest('.field').hidden = target === 'single';
   solve.closest('.field').hidden = target === 'modes' || target === 'coupling';
-  $('#picture-note').hidden = state.solver === 'field';
 }
 
 // ---- the link --------------------------------------------------------------------------
@@ -278,9 +277,8 @@ async function update() {
   if (results.closed) setState(section, 'closed', 'done');
   lastSolved = state.mode === 'synthesize' ? results.closed : null;
   if (state.solver !== 'field') {
-    $('#picture-svg').replaceChildren();
-    setState($('#picture'), 'state', 'idle');
-    await updateSweep(state, mine);
+    // The cross-section is still the field solver's picture, drawn in its worker.
+    await Promise.all([updateSweep(state, mine), updatePicture(state, mine)]);
     return;
   }
   // A synthesis' sweep is of the field solver's answer, so it waits for it.
@@ -321,12 +319,26 @@ async function updateField(state, mine) {
   await updatePicture(state, mine);
 }
 
+// The inputs of the picture: the line the chosen solver computed (a synthesis' answer), drawn
+// by the field solver; null while a synthesis has no answer.
+function pictureInputs(state) {
+  const solver = state.solver === 'field' ? 'field' : 'closed';
+  if (state.mode !== 'synthesize') return { ...inputsOf(state, solver), solver: 'field' };
+  const solved = results[solver];
+  if (!solved || solved.error) return null;
+  return { ...inputsOf(state, solver, { solved }), solver: 'field' };
+}
+
 async function updatePicture(state, mine) {
   const section = $('#picture');
+  $('#picture-error').hidden = true;
+  const inputs = pictureInputs(state);
+  if (!inputs) {
+    $('#picture-svg').replaceChildren();
+    setState(section, 'state', 'idle');
+    return;
+  }
   setState(section, 'state', 'pending');
-  const inputs = state.mode === 'synthesize'
-    ? inputsOf(state, 'field', { solved: results.field })
-    : inputsOf(state, 'field');
   try {
     const svg = await inWorker(() => mline.picture(inputs));
     if (mine !== generation) return;
@@ -335,7 +347,7 @@ async function updatePicture(state, mine) {
   } catch (e) {
     if (mine !== generation) return;
     $('#picture-svg').replaceChildren();
-    showError(e);
+    showError(e, '#picture-error');
     setState(section, 'state', 'error');
   }
 }
@@ -380,9 +392,7 @@ function downloadRequest(kind, state) {
     case 'sweep-json': return ['analyze', withoutY(sweep()), 'json'];
     case 'touchstone': return ['sparams', withoutY(sweep()), 'touchstone'];
     case 'plot': return ['analyze', sweep(), 'plot'];
-    case 'picture': return ['analyze', state.mode === 'synthesize'
-      ? inputsOf(state, 'field', { solved: results.field })
-      : inputsOf(state, 'field'), 'picture'];
+    case 'picture': return ['analyze', pictureInputs(state), 'picture'];
     default: throw new Error(`unknown download ${kind}`);
   }
 }

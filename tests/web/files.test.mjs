@@ -1,10 +1,10 @@
 // What the page draws and what it downloads: the field picture with its conductors, the sweep's
 // plot, every download equal to the CLI's file (byte for byte, but for the last bits of a
-// Touchstone file's numbers), and the screenshot of the README.
+// Touchstone file's numbers and a field picture's colours), and the README's screenshot.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, copyFileSync } from 'node:fs';
-import { openPage, cliFile, cliArgs, artifact } from './harness.mjs';
+import { openPage, cliFile, cliArgs, cliRows, artifact } from './harness.mjs';
 import { enterCase, settled } from './page_driver.mjs';
 
 const microstrip = { line: 'microstrip', er: '4.4', h: '1.6mm', w: '3mm', t: '35um', f: '1GHz' };
@@ -34,6 +34,12 @@ const downloads = [
     'mline-plot.svg'],
   ['the field picture', { ...pair, solver: 'field' }, {}, 'picture',
     (i) => [...cliArgs('analyze', i), '--picture', 'OUT'], 'mline-picture.svg'],
+  ['the picture of a closed-form synthesis\' answer', { ...microstrip, w: undefined, z0: '50' },
+    { mode: 'synthesize' }, 'picture', (i) => {
+      const { z0, ...line } = i;
+      const w = `${cliRows('synthesize', i)[0].w_m}m`;
+      return [...cliArgs('analyze', { ...line, w, solver: 'field' }), '--picture', 'OUT'];
+    }, 'mline-picture.svg'],
 ];
 
 // A Touchstone file's comment and option lines are the CLI's bytes; its S-parameters are the
@@ -55,6 +61,26 @@ function assertSameTouchstone(got, want, what) {
       assert.ok(Math.abs(x[k] - y[k]) <= 1e-14 * Math.max(Math.abs(x[k]), Math.abs(y[k])),
         `${what}: line ${i + 1}, number ${k + 1}: ${x[k]} on the page, ${y[k]} from the CLI`);
   }
+}
+
+// A field picture is the CLI's bytes but for the colour of a few cells of |E|: the field
+// solver's last bits differ in WebAssembly, and a value on a step of the colour scale goes
+// to its neighbour. Every other byte, and each colour to within two steps of 256, is the same.
+function assertSamePicture(got, want, what) {
+  const colour = /fill="#([0-9a-f]{6})"/g;
+  assert.equal(got.replace(colour, 'fill=""'), want.replace(colour, 'fill=""'), `${what}: the drawing`);
+  const a = [...got.matchAll(colour)].map((m) => m[1]);
+  const b = [...want.matchAll(colour)].map((m) => m[1]);
+  let differ = 0;
+  for (let i = 0; i < b.length; ++i) {
+    if (a[i] === b[i]) continue;
+    ++differ;
+    for (let c = 0; c < 6; c += 2) {
+      const step = Math.abs(parseInt(a[i].slice(c, c + 2), 16) - parseInt(b[i].slice(c, c + 2), 16));
+      assert.ok(step <= 2, `${what}: cell ${i + 1} is #${a[i]} on the page, #${b[i]} from the CLI`);
+    }
+  }
+  assert.ok(differ <= b.length / 100, `${what}: ${differ} of ${b.length} colours differ`);
 }
 
 function defined(inputs) {
@@ -85,6 +111,7 @@ describe('the page\'s pictures and files', () => {
       const want = cliFile(args(inputs), name);
       assert.ok(got.length > 0);
       if (button === 'touchstone') assertSameTouchstone(got.toString(), want.toString(), what);
+      else if (button === 'picture') assertSamePicture(got.toString(), want.toString(), what);
       else assert.ok(got.equals(want), `${what}: ${got.length} bytes on the page, ${want.length} from the CLI`);
     });
   }
