@@ -2,9 +2,12 @@
 built line tool; prints one line per measurement):
 
 1. 1e6 closed-form microstrip points from one mline.analyze call against scikit-rf's
-   vectorised MLine on the same points (computation only: Z0, eeff and the loss);
-2. one field solve through Python against the CLI's in-process solve (the CLI's own time
-   less its start-up, measured as the time of a run that solves nothing);
+   vectorised MLine on the same points (computation only: Z0, eeff and the loss), on one
+   thread, on three and on the default threads (the machine's cores);
+2. one field solve through Python against the CLI's in-process solve: each solves K
+   cross-sections (K widths of the masked pair) and one, in one call and in one process, and
+   a solve's time is the difference over K - 1 (the start-up and the first touch of the
+   heap left out of both);
 3. the GIL: two threads each running a field solve at once, against one thread doing both
    in turn (below 2x one solve's time when the GIL is released).
 Each time is the best of a few runs."""
@@ -38,10 +41,11 @@ def closed_form_against_skrf():
     f = np.linspace(1e9, 10e9, N)
     line = dict(er=4.4, h=1.6e-3, w=3e-3, t=35e-6, tand=0.02, rho=1.7e-8, f=f)
     keys = ["z0_ohm", "eeff", "loss_db_per_m"]
-    for threads in (1, 3):
+    for threads in (1, 3, None):
         t = best(lambda: mline.analyze(threads=threads, keys=keys, **line))
-        print(f"mline.analyze {N} microstrip points, {threads} thread(s): {t:.3f} s")
-        yield threads, t
+        name = threads or f"{mline._core.default_threads()} (default)"
+        print(f"mline.analyze {N} microstrip points, {name} thread(s): {t:.3f} s")
+        yield name, t
     t_all = best(lambda: mline.analyze(threads=1, **line))
     print(f"mline.analyze {N} points, every key (26), 1 thread: {t_all:.3f} s")
 
@@ -74,16 +78,18 @@ def cli_args(kwargs):
 
 
 def field_solve_against_cli():
-    t_py = best(lambda: mline.analyze(threads=1, **FIELD), 5)
+    k = 6
+    widths = [f"{0.15 + 0.001 * i:.3f}mm" for i in range(k)]
+    t_py = {n: best(lambda: mline.analyze(threads=1, **dict(FIELD, w=widths[:n])), 5)
+            for n in (1, k)}
     run = lambda a: subprocess.run([MLINE, "analyze", "--threads", "1", "--format", "json"] + a,
                                    capture_output=True, check=True)
-    t_cli = best(lambda: run(cli_args(FIELD)), 5)
-    closed = dict(FIELD, solver="closed")
-    del closed["mask_t"], closed["mask_er"]
-    t_start = best(lambda: run(cli_args(closed)), 5)
-    print(f"one field solve (masked pair): Python {t_py * 1e3:.1f} ms, CLI {t_cli * 1e3:.1f} ms "
-          f"less its start-up and a closed-form row {t_start * 1e3:.1f} ms = "
-          f"{(t_cli - t_start) * 1e3:.1f} ms; ratio {t_py / (t_cli - t_start):.3f}")
+    t_cli = {n: best(lambda: run(cli_args(dict(FIELD, w=",".join(widths[:n])))), 5)
+             for n in (1, k)}
+    py = (t_py[k] - t_py[1]) / (k - 1)
+    cli = (t_cli[k] - t_cli[1]) / (k - 1)
+    print(f"one field solve (masked pair, {k} widths less one): Python {py * 1e3:.2f} ms, "
+          f"CLI {cli * 1e3:.2f} ms; ratio {py / cli:.3f}")
 
 
 def gil_release():

@@ -108,7 +108,7 @@ def _numbers(name: str, value) -> tuple[_np.ndarray, str]:
             if a.ndim == 0:
                 return a, str(value)
         elif a.dtype.kind in "iuf":
-            a = a.astype(float)
+            a = a.astype(float, copy=False)
         else:
             raise TypeError(f"{name}: expected numbers, not an array of {a.dtype}")
     if not _np.all(_np.isfinite(a)):

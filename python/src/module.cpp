@@ -89,7 +89,8 @@ class array_output : public row_consumer {
             return std::nullopt;
         }
         bool take(const row& r, const input_point&) override {
-            const std::int64_t point = out.first_[next++];
+            const std::int64_t point =
+                out.first_.empty() ? static_cast<std::int64_t>(next++) : out.first_[next++];
             if (point < 0) return true;
             const auto p = static_cast<std::size_t>(point);
             for (std::size_t k = 0; k < out.keys_.size(); ++k)
@@ -184,9 +185,10 @@ void run_per_point(const py_run& run, const std::vector<std::string>& names,
             run_warnings mine(&record);
             for (std::size_t p = t; p < points; p += threads) {
                 run_inputs one = run.in;
-                for (std::size_t k = 0; k < names.size(); ++k)
-                    one.values[static_cast<std::size_t>(*input_of_python_name(names[k]))] = {
-                        uniques[k].values[uniques[k][p]]};
+                for (std::size_t k = 0; k < names.size(); ++k) {
+                    const auto i = static_cast<std::size_t>(*input_of_python_name(names[k]));
+                    one.values[i] = {run.in.values[i][uniques[k][p]]};
+                }
                 first[0] = static_cast<std::int64_t>(p);
                 array_output sink(keys, records, first, out, points, errors);
                 row_run rr{one, run.settings, rc, 1};
@@ -248,8 +250,7 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
     }
     make_run(request, run);
     for (std::size_t k = 0; k < names.size(); ++k) {
-        uniques[k].values = run.in.values_of(*input_of_python_name(names[k]));
-        if (uniques[k].values.size() != counts[k])
+        if (run.in.values_of(*input_of_python_name(names[k])).size() != counts[k])
             throw std::invalid_argument(names[k] + ": cannot be an array with these arguments");
     }
     const bool synthesis = command == "synthesize";
@@ -282,8 +283,13 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
         const std::size_t combinations = run.in.combination_count();
         if (!per_point && combinations != 0 &&
             combinations <= std::max<std::size_t>(2 * points, points + 65536)) {
-            // The combination of each point: the inputs in run.in.order, the first outermost.
-            std::vector<std::int64_t> first(combinations, -1);
+            // The combination of each point: the inputs in run.in.order, the first outermost;
+            // none kept where point p is combination p (one input of increasing values).
+            std::size_t swept = 0;
+            bool identity = combinations == points;
+            for (std::size_t k = 0; k < names.size(); ++k)
+                if (counts[k] > 1) ++swept, identity = identity && uniques[k].identity;
+            std::vector<std::int64_t> first(identity && swept <= 1 ? 0 : combinations, -1);
             std::vector<std::size_t> stride(names.size());
             for (std::size_t k = 0; k < names.size(); ++k) {
                 std::size_t s = 1;
@@ -295,7 +301,7 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
                 }
                 stride[k] = s;
             }
-            for (std::size_t p = 0; p < points; ++p) {
+            for (std::size_t p = 0; p < points && !first.empty(); ++p) {
                 std::size_t c = 0;
                 for (std::size_t k = 0; k < names.size(); ++k)
                     c += uniques[k][p] * stride[k];
