@@ -192,7 +192,7 @@ class point_summary {
     void nominal(const std::vector<double>& v) {
         for (std::size_t q = 0; q < v.size(); ++q)
             if (!std::isnan(v[q])) acc_[q].nominal(v[q]);
-        all_inside_ = all_inside_ && within_limits(v);
+        all_inside_ = within_limits(v, box_outside_) && all_inside_;
     }
 
     void add(std::size_t c, const case_values& cv) {
@@ -207,15 +207,14 @@ class point_summary {
             return;
         }
         const std::vector<double>& v = cv.values;
-        const bool inside = within_limits(v);
         bool in_box = kind != case_kind::sample;
         if (kind == case_kind::sample) {
             std::vector<double> x(box_.size());
             cases_.values(c, box_, x);
             in_box = cases_.in_box(box_, x);
-            samples_inside_ += inside ? 1 : 0;
+            samples_inside_ += within_limits(v, samples_outside_) ? 1 : 0;
         } else {
-            all_inside_ = all_inside_ && inside;
+            all_inside_ = within_limits(v, box_outside_) && all_inside_;
         }
         for (std::size_t q = 0; q < v.size(); ++q) {
             if (std::isnan(v[q])) continue;
@@ -264,10 +263,16 @@ class point_summary {
     }
 
   private:
-    bool within_limits(const std::vector<double>& v) const {
+    // Whether the values keep every limit; each limit broken counts in outside.
+    bool within_limits(const std::vector<double>& v, std::vector<std::size_t>& outside) const {
+        bool inside = true;
+        outside.resize(limited_.size());
         for (std::size_t l = 0; l < limited_.size(); ++l)
-            if (!run_.plan.limits[l].holds(v[limited_[l]])) return false;
-        return true;
+            if (!run_.plan.limits[l].holds(v[limited_[l]])) {
+                ++outside[l];
+                inside = false;
+            }
+        return inside;
     }
 
     void warn_beyond(const summarized_key& k, const std::string& row_name, run_warnings& warn) {
@@ -287,9 +292,10 @@ class point_summary {
             const key_limit& limit = run_.plan.limits[l];
             const summarized_key& k = t.keys[limited_[l]];
             if (!k.known) continue;
-            const bool broken = !limit.holds(k.s.min.value) || !limit.holds(k.s.max.value) ||
-                                (t.samples > 0 && t.yield && *t.yield < 1);
-            if (!broken) continue;
+            // Judged by the samples with Monte Carlo, else by the box's cases.
+            const std::vector<std::size_t>& outside =
+                t.samples > 0 ? samples_outside_ : box_outside_;
+            if (l >= outside.size() || outside[l] == 0) continue;
             std::string text = row_name + ": the limit " + limit.text +
                                " is broken: " + std::string(k.q->key) + " ";
             if (cases_.scalars() == 0)
@@ -297,7 +303,9 @@ class point_summary {
             else
                 text += "from " + six_digits(k.s.min.value) + " (" + k.min_at + ") to " +
                         six_digits(k.s.max.value) + " (" + k.max_at + ")";
-            if (t.samples > 0) text += ", yield " + six_digits(*t.yield);
+            if (t.samples > 0)
+                text += "; " + std::to_string(outside[l]) + " of " + std::to_string(t.samples) +
+                        " samples outside it, yield " + six_digits(*t.yield);
             warn.once("limit " + limit.text, text);
         }
     }
@@ -312,6 +320,7 @@ class point_summary {
     std::vector<double> kept_samples_;
     std::string error_, first_failure_;
     std::size_t failed_samples_ = 0, samples_inside_ = 0;
+    std::vector<std::size_t> box_outside_, samples_outside_; // per limit
     bool all_inside_ = true;
 };
 
