@@ -116,7 +116,8 @@ describe('the inputs of the page', () => {
 
 describe('the page on a phone', () => {
   it('fits 390 pixels without sideways scrolling, every field reachable', async () => {
-    const session = await openPage('', { viewport: { width: 390, height: 844 } });
+    const session = await openPage('?line=coupled-microstrip&solver=field',
+      { viewport: { width: 390, height: 844 } });
     try {
       const { page } = session;
       await settled(page);
@@ -127,6 +128,13 @@ describe('the page on a phone', () => {
         .filter((c) => { const r = c.getBoundingClientRect(); return r.left < 0 || r.right > innerWidth; })
         .map((c) => c.id));
       assert.deepEqual(outside, []);
+      // Both solvers' columns of the results fit too, and the main values stay in sight.
+      const table = await page.$eval('#result-table', (t) => t.scrollWidth - t.clientWidth);
+      assert.ok(table <= 0, `the results are ${table} px wider than their box`);
+      assert.match(await page.textContent('#summary'), /Zdiff [0-9.]+ Ω/);
+      assert.ok(await page.isVisible('#summary'));
+      const bar = await page.$eval('#summary', (e) => e.getBoundingClientRect().bottom);
+      assert.ok(bar <= 844, 'the bar of main values is on the screen');
     } finally {
       await session.close();
     }
