@@ -175,7 +175,6 @@ function sweepInputs(state, solver, solved) {
 
 let generation = 0; // the newest state's number: an older answer is dropped
 const results = { closed: null, field: null };
-let lastSolved = null;
 
 function clearErrors() {
   for (const e of document.querySelectorAll('.field-error')) { e.hidden = true; e.textContent = ''; }
@@ -275,7 +274,6 @@ async function update() {
   if (mine !== generation) return;
   render(state);
   if (results.closed) setState(section, 'closed', 'done');
-  lastSolved = state.mode === 'synthesize' ? results.closed : null;
   if (state.solver !== 'field') {
     // The cross-section is still the field solver's picture, drawn in its worker.
     await Promise.all([updateSweep(state, mine), updatePicture(state, mine)]);
@@ -315,7 +313,6 @@ async function updateField(state, mine) {
   if (mine !== generation) return;
   render(state);
   setState(section, 'field', 'done');
-  if (state.mode === 'synthesize') lastSolved = results.field;
   await updatePicture(state, mine);
 }
 
