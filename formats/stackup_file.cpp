@@ -611,6 +611,14 @@ std::optional<std::size_t> stackup_model::find_parameter(std::string_view name) 
     return std::nullopt;
 }
 
+std::vector<double>
+stackup_model::parameter_values_at(std::span<const parameter_setting> set) const {
+    std::vector<double> out;
+    for (const scaled_value& v : parameter_values(*d_, set))
+        out.push_back(v.at1);
+    return out;
+}
+
 std::variant<fields::cross_section, parse_error>
 stackup_model::cross_section_at(std::span<const parameter_setting> set) const {
     const std::vector<scaled_value> values = parameter_values(*d_, set);

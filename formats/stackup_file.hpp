@@ -52,6 +52,8 @@ class stackup_model {
     // a value of the set parameters may take another out of its range.
     std::variant<fields::cross_section, parse_error>
     cross_section_at(std::span<const parameter_setting> set = {}) const;
+    // Every parameter's value with these set (in metres for a length).
+    std::vector<double> parameter_values_at(std::span<const parameter_setting> set = {}) const;
 
     struct data;
     explicit stackup_model(std::shared_ptr<data> d) : d_(std::move(d)) {}

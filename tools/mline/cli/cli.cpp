@@ -75,13 +75,13 @@ void relax_for_stackup(const command_options& options, const std::vector<std::st
     for (const std::string& a : args)
         stackup = stackup || a == "--stackup" || a.starts_with("--stackup=");
     if (!stackup) return;
-    for (const option_row& r : option_table()) {
-        if (!r.required || r.stackup != with_stackup::refused ||
-            !takes(r.commands, command_id::analyze))
-            continue;
-        if (CLI::Option* o = options.command(command_id::analyze).get_option_no_throw(long_name(r)))
-            o->required(false);
-    }
+    for (const option_row& r : option_table())
+        for (command_id c : {command_id::analyze, command_id::synthesize}) {
+            if (!r.required || r.stackup != with_stackup::refused || !takes(r.commands, c))
+                continue;
+            if (CLI::Option* o = options.command(c).get_option_no_throw(long_name(r)))
+                o->required(false);
+        }
 }
 
 // synthesize --solve: the height may be solved, so the parser does not require it (the plan
@@ -161,6 +161,12 @@ int run_stackup_command(const line_run& r) {
     q.format = r.options.chosen(format_choices()).value;
     q.solver = s.field.solver;
     q.picture = r.options.text("--picture");
+    if (r.command == command_id::synthesize) {
+        q.synthesis = true;
+        if (r.options.given("--solve")) q.solve = comma_list(r.options.text("--solve"));
+        for (input_id i : r.in.order)
+            if (r.in.given(i) && i != input_id::f) q.targets.push_back({i, r.in.values_of(i)});
+    }
     // A repeatable option's values are joined by line ends.
     if (r.options.given("--set")) {
         const std::string& sets = r.options.text("--set");

@@ -25,7 +25,10 @@ option_row number(command_set c, input_id i, std::string subject, std::string no
     r.help = std::move(subject);
     r.note = std::move(note);
     r.required = required;
-    r.stackup = i == input_id::f ? with_stackup::kept : with_stackup::refused;
+    // A stackup's run keeps the frequency and, in a synthesis, the targets.
+    const bool kept = i == input_id::f || i == input_id::z0 || i == input_id::zdiff ||
+                      i == input_id::z_even || i == input_id::z_odd;
+    r.stackup = kept ? with_stackup::kept : with_stackup::refused;
     return r;
 }
 
@@ -319,10 +322,10 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(text(analyze, "--picture", "FILE.svg",
                      "field solver: draw the cross-section of the first point with its field "
                      "(SVG, PNG when FILE ends in .png)"));
-    t.push_back(text(analyze, "--stackup", "FILE.toml",
+    t.push_back(text(tables, "--stackup", "FILE.toml",
                      "the field solver on the cross-section of a TOML file (see mline(1)): N x N "
                      "matrices and modes keyed by the conductors' names"));
-    option_row set = text(analyze, "--set", "NAME=VALUE",
+    option_row set = text(tables, "--set", "NAME=VALUE",
                           "--stackup: give the file's parameter NAME a value, a list or a range "
                           "(a sweep, as of a numeric option); repeatable");
     set.repeatable = true;

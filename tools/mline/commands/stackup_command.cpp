@@ -1,87 +1,25 @@
 #include "tools/mline/commands/stackup_command.hpp"
 #include "tools/mline/cli/option_spelling.hpp"
 #include "tools/mline/cli/option_table.hpp"
+#include "tools/mline/commands/stackup_synthesis.hpp"
+#include "tools/mline/commands/stackup_values.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "engine/inputs/nearest_name.hpp"
 #include "engine/inputs/number_text.hpp"
 #include "engine/inputs/sweep.hpp"
-#include "fields/modes.hpp"
-#include "lines/constants.hpp"
 #include "tools/mline/files/regular_file.hpp"
 #include "tools/mline/plots/field_picture.hpp"
 
 namespace mline {
 
 namespace {
-
-// The values at one frequency, in a fixed order: per pair of signals (i <= j) the four
-// matrices, then the characteristic impedance matrix, the modes, and for two signals the
-// differential and common-mode impedances. The keys depend on the signals' names alone.
-std::vector<keyed_value> values_at(const std::vector<std::string>& names, const fields::rlgc& m,
-                                   double error_estimate, double unknowns) {
-    const int n = static_cast<int>(names.size());
-    std::vector<keyed_value> out;
-    auto pairs = [&](const char* prefix, const Eigen::MatrixXd& x, const char* suffix,
-                     const char* unit) {
-        for (int i = 0; i < n; ++i)
-            for (int j = i; j < n; ++j)
-                out.push_back(
-                    {std::string(prefix) + "_" + signal_pair_key(names[i], names[j]) + "_" + suffix,
-                     0.5 * (x(i, j) + x(j, i)), unit});
-    };
-    pairs("c", m.c_f_per_m, "f_per_m", "F/m");
-    pairs("l", m.l_h_per_m, "h_per_m", "H/m");
-    pairs("r", m.r_ohm_per_m, "ohm_per_m", "ohm/m");
-    pairs("g", m.g_s_per_m, "s_per_m", "S/m");
-    const fields::eigenmodes modes = fields::eigenmodes_of(m.l_h_per_m, m.c_f_per_m);
-    pairs("zc", modes.zc_ohm, "ohm", "ohm");
-    const Eigen::MatrixXd yc = modes.zc_ohm.inverse();
-    for (int k = 0; k < n; ++k) {
-        const std::string mode = "mode" + std::to_string(k + 1);
-        const Eigen::VectorXd v = modes.voltage_patterns.col(k);
-        const Eigen::VectorXd i = yc * v;
-        const double p = v.dot(i);
-        out.push_back({"eeff_" + mode, modes.eeff(k), ""});
-        out.push_back({"z_" + mode + "_ohm", v.dot(v) / p, "ohm"});
-        out.push_back({"loss_conductor_" + mode + "_db_per_m",
-                       lines::db_per_neper * i.dot(m.r_ohm_per_m * i) / (2 * p), "dB/m"});
-        out.push_back({"loss_dielectric_" + mode + "_db_per_m",
-                       lines::db_per_neper * v.dot(m.g_s_per_m * v) / (2 * p), "dB/m"});
-        for (int c = 0; c < n; ++c)
-            out.push_back({"v_" + mode + "_" + names[c], v(c), ""});
-    }
-    if (n == 2) {
-        const Eigen::MatrixXd& z = modes.zc_ohm;
-        out.push_back({"z_diff_ohm", z(0, 0) + z(1, 1) - z(0, 1) - z(1, 0), "ohm"});
-        out.push_back({"z_common_ohm", 0.25 * (z(0, 0) + z(1, 1) + z(0, 1) + z(1, 0)), "ohm"});
-    }
-    out.push_back({"error_estimate", error_estimate, ""});
-    out.push_back({"unknowns", unknowns, ""});
-    return out;
-}
-
-// The keys of a row of these signals, their values those of a lossless line of unit L and C
-// (a failed row shows none of them).
-std::vector<keyed_value> keys_of(const std::vector<std::string>& names) {
-    const auto n = static_cast<Eigen::Index>(names.size());
-    fields::rlgc m;
-    m.c_f_per_m = m.l_h_per_m = Eigen::MatrixXd::Identity(n, n);
-    m.r_ohm_per_m = m.g_s_per_m = Eigen::MatrixXd::Zero(n, n);
-    return values_at(names, m, 0, 0);
-}
-
-std::vector<std::string> signal_names(const fields::cross_section& cs) {
-    std::vector<std::string> names;
-    for (const fields::conductor& c : cs.conductors)
-        if (c.signal) names.push_back(c.name);
-    return names;
-}
 
 // --columns: the keys kept, after the set parameters and the frequency; an unknown key is
 // named with the nearest.
@@ -107,6 +45,59 @@ std::variant<std::vector<bool>, run_failure> chosen_keys(const std::vector<std::
     return kept;
 }
 
+std::string goal_key(const stackup_goal_kind& kind, const char* part) {
+    return std::string(kind.key) + part + kind.key_unit;
+}
+
+std::string list_of(const std::vector<std::string>& names) {
+    std::string l;
+    for (const std::string& n : names)
+        l += (l.empty() ? "" : ", ") + n;
+    return l;
+}
+
+// What a synthesis solves: the parameter of each target, checked against the file.
+std::variant<std::vector<std::size_t>, run_failure>
+solved_parameters(const stackup_request& r, const stackup_model& model,
+                  const std::vector<parameter_sweep>& sweeps, std::size_t signals) {
+    const std::vector<std::string> names = model.parameter_names();
+    const auto bad = [](std::string m) { return run_failure{std::move(m), 2}; };
+    if (r.targets.empty())
+        return bad("synthesize --stackup: give a target, " + stackup_goal_names());
+    for (const auto& t : r.targets) {
+        const stackup_goal_kind* kind = stackup_goal_of(t.first);
+        const std::string option = "{" + std::string(traits_of(t.first).name) + "}";
+        if (!kind)
+            return bad(option + ": not a target of a stackup; its targets are " +
+                       stackup_goal_names());
+        if (kind->signals != signals)
+            return bad(option + ": needs " + (kind->signals == 1 ? "one signal" : "two signals") +
+                       ", and the stackup has " + std::to_string(signals));
+    }
+    if (r.solve.empty())
+        return bad("synthesize --stackup: --solve NAME names the parameter that the target sets" +
+                   (names.empty() ? std::string("; the file has no [parameters]")
+                                  : "; its parameters are " + list_of(names)));
+    if (r.solve.size() != r.targets.size())
+        return bad("--solve " + list_of(r.solve) + ": one parameter for each target, and there " +
+                   (r.targets.size() == 1 ? "is 1" : "are " + std::to_string(r.targets.size())));
+    std::vector<std::size_t> solved;
+    for (const std::string& name : r.solve) {
+        const auto index = model.find_parameter(name);
+        if (!index)
+            return bad("--solve " + name + ": not a parameter of the stackup" +
+                       did_you_mean(name, names) +
+                       (names.empty() ? "; the file has no [parameters]"
+                                      : "; its parameters are " + list_of(names)));
+        if (std::find(solved.begin(), solved.end(), *index) != solved.end())
+            return bad("--solve " + name + " is named twice");
+        for (const parameter_sweep& p : sweeps)
+            if (p.index == *index) return bad("--solve " + name + ": --set gives it too");
+        solved.push_back(*index);
+    }
+    return solved;
+}
+
 // One combination of the set parameters: the index of each one's value.
 struct point_counter {
     std::vector<std::size_t> at;
@@ -124,7 +115,9 @@ struct stackup_run {
     const stackup_model& model;
     const std::vector<parameter_sweep>& sweeps;
     const std::vector<bool>& kept;
+    const std::vector<std::size_t>& solved; // a synthesis': the parameter of each target
     const std::vector<keyed_value>& keys;
+    const std::vector<keyed_value>& lead; // the keys before the values: inputs, a synthesis'
     row_writer& writer;
     run_warnings& warn;
     std::size_t rows = 0;
@@ -139,15 +132,9 @@ struct stackup_run {
     }
 
     void write(keyed_row& row) {
-        if (rows++ == 0) {
-            // The header once the first point is solved: a failed solve of the file's own
-            // values writes nothing.
-            std::vector<keyed_value> inputs;
-            for (const parameter_sweep& p : sweeps)
-                inputs.push_back({parameter_key(p), 0, "", true});
-            inputs.push_back({"f_hz", 0, "Hz", true});
-            writer.header(row_of(inputs, keys));
-        }
+        // The header once the first point is solved: a failed solve of the file's own
+        // values writes nothing.
+        if (rows++ == 0) writer.header(row_of(lead, keys));
         if (!row.failed())
             if (auto key = writer.unwritable(row))
                 row.error = "the field solver gives no finite " + *key;
@@ -158,14 +145,66 @@ struct stackup_run {
 
     // Every frequency of one combination of the set parameters. The file's own values alone
     // (no --set) fail the run as a whole where the solver fails.
-    std::optional<run_failure> point(const std::vector<std::size_t>& at) {
-        std::vector<parameter_setting> settings;
-        std::vector<keyed_value> inputs;
+    void settings_of(const std::vector<std::size_t>& at, std::vector<parameter_setting>& settings,
+                     std::vector<keyed_value>& inputs) const {
         for (std::size_t k = 0; k < sweeps.size(); ++k) {
             const parameter_sweep& p = sweeps[k];
             settings.push_back({p.index, p.values[at[k]], p.length});
             inputs.push_back({parameter_key(p), p.values[at[k]], p.length ? "m" : "", true});
         }
+    }
+
+    // Every frequency and combination of the targets at one combination of the set
+    // parameters: a solve of the goals' parameters each.
+    void synthesis_point(const std::vector<std::size_t>& at) {
+        std::vector<parameter_setting> settings;
+        std::vector<keyed_value> inputs;
+        settings_of(at, settings, inputs);
+        const auto& targets = request.targets;
+        std::vector<std::size_t> t(targets.size(), 0);
+        for (;;) {
+            std::vector<stackup_goal> goals;
+            for (std::size_t k = 0; k < targets.size(); ++k)
+                goals.push_back(
+                    {stackup_goal_of(targets[k].first), solved[k], targets[k].second[t[k]]});
+            for (double f : request.f_hz) {
+                const solved_stackup s =
+                    solve_stackup(model, settings, goals, f, request.solver, request.file);
+                std::vector<keyed_value> lead_values = inputs;
+                lead_values.push_back({"f_hz", f, "Hz", true});
+                for (const stackup_goal& g : goals)
+                    lead_values.push_back(
+                        {goal_key(*g.kind, "_target"), g.value, g.kind->unit, true});
+                for (std::size_t k = 0; k < goals.size(); ++k) {
+                    const stackup_parameter& p = model.parameters()[goals[k].parameter];
+                    lead_values.push_back({p.kind == dimension::plain ? p.name : p.name + "_m",
+                                           s.error.empty() ? s.solved[k].value : 0,
+                                           p.kind == dimension::plain ? "" : "m"});
+                }
+                for (std::size_t k = 0; k < goals.size(); ++k)
+                    lead_values.push_back({goal_key(*goals[k].kind, "_error"),
+                                           s.error.empty() ? s.achieved[k] - goals[k].value : 0,
+                                           goals[k].kind->unit});
+                keyed_row row = s.solution
+                                    ? row_of(lead_values,
+                                             values_at(signal_names(*s.cs), s.solution->at(f),
+                                                       s.solution->error_estimate(),
+                                                       static_cast<double>(s.solution->unknowns())))
+                                    : row_of(lead_values, keys);
+                row.error = in_option_words(s.error);
+                write(row);
+            }
+            std::size_t k = t.size();
+            while (k-- > 0 && ++t[k] == targets[k].second.size())
+                t[k] = 0;
+            if (k == static_cast<std::size_t>(-1)) return;
+        }
+    }
+
+    std::optional<run_failure> point(const std::vector<std::size_t>& at) {
+        std::vector<parameter_setting> settings;
+        std::vector<keyed_value> inputs;
+        settings_of(at, settings, inputs);
         std::string error;
         std::optional<fields::cross_section> cs;
         std::optional<fields::field_solution> s;
@@ -284,29 +323,56 @@ std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& si
     auto swept = read_parameter_sweeps(r.sets, model, r.bare_length);
     if (auto* f = std::get_if<run_failure>(&swept)) return *f;
     const std::vector<parameter_sweep>& sweeps = std::get<std::vector<parameter_sweep>>(swept);
+    const std::size_t cap = r.max_rows ? r.max_rows : std::numeric_limits<std::size_t>::max() - 1;
     std::size_t count = r.f_hz.size();
     for (const parameter_sweep& p : sweeps)
-        count = count > r.max_rows / p.values.size() ? r.max_rows + 1 : count * p.values.size();
+        count = count > cap / p.values.size() ? cap + 1 : count * p.values.size();
+    const std::vector<std::string> signals =
+        signal_names(std::get<fields::cross_section>(model.cross_section_at()));
+    const std::vector<keyed_value> keys = keys_of(signals);
+    std::vector<std::size_t> solved;
+    std::vector<keyed_value> lead;
+    for (const parameter_sweep& p : sweeps)
+        lead.push_back({parameter_key(p), 0, "", true});
+    lead.push_back({"f_hz", 0, "Hz", true});
+    if (r.synthesis) {
+        auto s = solved_parameters(r, model, sweeps, signals.size());
+        if (auto* f = std::get_if<run_failure>(&s)) return *f;
+        solved = std::get<std::vector<std::size_t>>(s);
+        for (const auto& t : r.targets) {
+            lead.push_back({goal_key(*stackup_goal_of(t.first), "_target"), 0, "", true});
+            count = count > cap / t.second.size() ? cap + 1 : count * t.second.size();
+        }
+        for (std::size_t i : solved) {
+            const stackup_parameter& p = model.parameters()[i];
+            lead.push_back({p.kind == dimension::plain ? p.name : p.name + "_m", 0, ""});
+        }
+        for (const auto& t : r.targets)
+            lead.push_back({goal_key(*stackup_goal_of(t.first), "_error"), 0, ""});
+    }
     if (r.max_rows && count > r.max_rows)
         return run_failure{"the run would make more than " + std::to_string(r.max_rows) +
-                               " rows (--set and --f multiply); --max-rows allows more",
+                               " rows (--set, the targets and --f multiply); --max-rows allows "
+                               "more",
                            2};
-    const std::vector<keyed_value> keys =
-        keys_of(signal_names(std::get<fields::cross_section>(model.cross_section_at())));
     auto kept = chosen_keys(r.columns, keys);
     if (auto* f = std::get_if<run_failure>(&kept)) return *f;
-    for (const parameter_sweep& p : sweeps)
-        for (const keyed_value& k : keys)
-            if (k.key == parameter_key(p))
-                return run_failure{"--set " + p.name + ": its key " + k.key +
-                                       " is an output key of the stackup; rename the parameter",
+    for (std::size_t i = 0; i < lead.size(); ++i)
+        for (std::size_t j = 0; j < lead.size() + keys.size(); ++j)
+            if (j != i && lead[i].key == (j < lead.size() ? lead[j] : keys[j - lead.size()]).key)
+                return run_failure{"the stackup's parameter key " + lead[i].key +
+                                       " is an output key too; rename the parameter",
                                    2};
     row_writer writer(r.format, sink);
-    stackup_run run{r, model, sweeps, std::get<std::vector<bool>>(kept), keys, writer, warn,
-                    0, {},    {}};
+    stackup_run run{r,      model, sweeps, std::get<std::vector<bool>>(kept),
+                    solved, keys,  lead,   writer,
+                    warn,   0,     {},     {}};
     point_counter at{std::vector<std::size_t>(sweeps.size(), 0)};
     do {
-        if (auto f = run.point(at.at)) return f;
+        if (r.synthesis)
+            run.synthesis_point(at.at);
+        else if (auto f = run.point(at.at))
+            return f;
         if (sink.failed()) return std::nullopt;
     } while (at.next(sweeps));
     if (!r.picture.empty() && run.first_solution)

@@ -34,6 +34,11 @@ struct stackup_request {
     output_format format = output_format::table;
     fields::solve_options solver{};
     std::string picture; // --picture FILE.svg, or empty
+    // synthesize --stackup: the parameters solved (--solve), one for each target, and the
+    // targets in the order given, each a sweep.
+    bool synthesis = false;
+    std::vector<std::string> solve;
+    std::vector<std::pair<input_id, std::vector<double>>> targets;
     int png_dpi = default_png_dpi;
 };
 
