@@ -27,7 +27,8 @@ option_row number(command_set c, input_id i, std::string subject, std::string no
     r.required = required;
     // A stackup's run keeps the frequency and, in a synthesis, the targets.
     const bool kept = i == input_id::f || i == input_id::z0 || i == input_id::zdiff ||
-                      i == input_id::z_even || i == input_id::z_odd;
+                      i == input_id::z_even || i == input_id::z_odd || i == input_id::z_common ||
+                      i == input_id::eeff || i == input_id::delay;
     r.stackup = kept ? with_stackup::kept : with_stackup::refused;
     return r;
 }
@@ -213,7 +214,8 @@ void add_command_rows(std::vector<option_row>& t) {
         number(synthesize, input_id::eeff, "target effective permittivity", "a pair's odd mode's"));
     t.push_back(number(synthesize, input_id::delay, "target delay per length",
                        "6.5ns/m, 165ps/in; a pair's odd mode's"));
-    t.push_back(refused(with_words(
+    // With --stackup it names the file's parameters.
+    t.push_back((with_words(
         text(synthesize, "--solve", "NAME[,NAME]",
              "the inputs to solve for the targets, one each: w, s, g, h, h-above, t, er, "
              "mask-t, cover-h, w-top, etch-angle... (default the width, or the one of --w and "
@@ -324,7 +326,8 @@ void add_command_rows(std::vector<option_row>& t) {
                      "(SVG, PNG when FILE ends in .png)"));
     t.push_back(text(tables, "--stackup", "FILE.toml",
                      "the field solver on the cross-section of a TOML file (see mline(1)): N x N "
-                     "matrices and modes keyed by the conductors' names"));
+                     "matrices and modes keyed by the conductors' names; synthesize solves its "
+                     "parameters (--solve)"));
     option_row set = text(tables, "--set", "NAME=VALUE",
                           "--stackup: give the file's parameter NAME a value, a list or a range "
                           "(a sweep, as of a numeric option); repeatable");

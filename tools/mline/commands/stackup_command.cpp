@@ -70,7 +70,7 @@ solved_parameters(const stackup_request& r, const stackup_model& model,
         if (!kind)
             return bad(option + ": not a target of a stackup; its targets are " +
                        stackup_goal_names());
-        if (kind->signals != signals)
+        if (kind->signals != 0 && kind->signals != signals)
             return bad(option + ": needs " + (kind->signals == 1 ? "one signal" : "two signals") +
                        ", and the stackup has " + std::to_string(signals));
     }

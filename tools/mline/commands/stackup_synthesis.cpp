@@ -18,7 +18,20 @@ const stackup_goal_kind goal_kinds[] = {
     {input_id::zdiff, "z_diff", "ohm", "_ohm", 2},
     {input_id::z_even, "z_even", "ohm", "_ohm", 2},
     {input_id::z_odd, "z_odd", "ohm", "_ohm", 2},
+    {input_id::z_common, "z_common", "ohm", "_ohm", 2},
+    {input_id::eeff, "eeff", "", "", 0},
+    {input_id::delay, "delay", "s/m", "_s_per_m", 0},
 };
+
+// The mode a target of εeff or delay takes: a single strip's, or a pair's odd mode (the one
+// whose voltages have opposite signs), as a line type's pair takes it.
+double targeted_eeff(const std::vector<keyed_value>& values) {
+    std::vector<double> pattern; // the first mode's voltages
+    for (const keyed_value& v : values)
+        if (v.key.rfind("v_mode1_", 0) == 0) pattern.push_back(v.value);
+    const bool odd_first = pattern.size() == 2 && pattern[0] * pattern[1] < 0;
+    return value_of_key(values, pattern.size() == 2 && !odd_first ? "eeff_mode2" : "eeff_mode1");
+}
 
 // The widest search: the parameter from a hundredth of its value to a hundred times it.
 constexpr double search_span = 100;
@@ -163,7 +176,8 @@ const stackup_goal_kind* stackup_goal_of(input_id target) {
 }
 
 std::string stackup_goal_names() {
-    return "{z0} (one signal), {zdiff}, {z-even} or {z-odd} (a pair)";
+    return "{z0} (one signal), {zdiff}, {zcommon}, {z-even} or {z-odd} (a pair), {eeff} or "
+           "{delay} (a strip's, or a pair's odd mode's)";
 }
 
 double achieved_value(const stackup_goal_kind& kind, const std::vector<keyed_value>& values) {
@@ -176,6 +190,12 @@ double achieved_value(const stackup_goal_kind& kind, const std::vector<keyed_val
         return 2 * value_of_key(values, "z_common_ohm");
     case input_id::z_odd:
         return value_of_key(values, "z_diff_ohm") / 2;
+    case input_id::z_common:
+        return value_of_key(values, "z_common_ohm");
+    case input_id::eeff:
+        return targeted_eeff(values);
+    case input_id::delay:
+        return std::sqrt(targeted_eeff(values)) / lines::speed_of_light_m_per_s;
     default:
         return NAN;
     }
