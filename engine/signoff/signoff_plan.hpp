@@ -57,6 +57,7 @@ struct signoff_plan {
 // The most toleranced scalars: 2^12 corners.
 inline constexpr std::size_t max_toleranced_scalars = 12;
 // The most Monte Carlo samples of one point.
-inline constexpr std::size_t max_monte_carlo_samples = 1'000'000;
+// The most Monte Carlo samples of one point: each key keeps its samples for the percentiles.
+inline constexpr std::size_t max_monte_carlo_samples = 100'000;
 
 } // namespace mline

@@ -14,6 +14,7 @@
 #include "engine/quantities.hpp"
 #include "engine/row_stream.hpp"
 #include "engine/signoff/key_statistics.hpp"
+#include "engine/signoff/signoff_checks.hpp"
 #include "engine/signoff/signoff_plan.hpp"
 
 namespace mline {
@@ -57,25 +58,10 @@ class toleranced_consumer {
     virtual void row_done() {}
 };
 
-// The inputs of the run that a tolerance may be put on: the line's geometry and materials,
-// the frequency and length, and with the field solver what it adds.
-std::vector<input_id> tolerable_inputs(const run_settings& s);
-
-// Why the plan does not fit the run, in braces ("{tolerance} s: ..."), or nothing: a name
-// that is no tolerable input of the line, a name given twice, too many names, a box whose
-// corners break an input's rule at a point of the run (a synthesis' solved dimensions are
-// checked as they are found), bounds that do not hold a point's nominal.
-std::optional<std::string> check_signoff(const run_inputs& in, const run_settings& s,
-                                         bool synthesis, const signoff_plan& plan);
-
-// The keys a sign-off summarizes for a run whose records are given: the results (not the
-// inputs, targets or residuals), the toleranced inputs, and every limited key.
-std::vector<const quantity*> signoff_keys(const std::vector<const quantity*>& records,
-                                          const signoff_plan& plan);
-
-// The cases of each point (1 without tolerances).
-std::size_t cases_per_point(const signoff_plan& plan);
-
 void stream_toleranced_rows(const signoff_run& run, toleranced_consumer& out, run_warnings& warn);
+
+// Every toleranced row of the run, for a front end that keeps them (the Python module): a
+// nominal row with a summarized key that is not finite fails.
+std::vector<toleranced_row> toleranced_rows_of(const signoff_run& run, run_warnings& warn);
 
 } // namespace mline

@@ -139,6 +139,22 @@ TEST(Signoff, MonteCarloIsReproducibleOnAnyThreadCount) {
     EXPECT_NE(other.out, one.out);
 }
 
+// The field solver's cases share the run's threads one solve each: the same bytes as on one.
+TEST(Signoff, FieldSolverSamplesWriteTheSameOnAnyThreadCount) {
+    const std::vector<std::string> base =
+        with(with({"analyze"}, coupled),
+             {"--er", "4.2", "--solver", "field", "--mask-t", "20um", "--tolerance",
+              "w=+-10%,mask-t=+-5um", "--monte-carlo", "12", "--seed", "5", "--format", "csv",
+              "--columns", "z_diff_ohm,eeff_odd"});
+    const program_result one = run_mline(with(base, {"--threads", "1"}));
+    const program_result many = run_mline(with(base, {"--threads", "5"}));
+    ASSERT_EQ(one.exit_code(), 0) << one.err;
+    EXPECT_EQ(one.out, many.out);
+    EXPECT_EQ(many.err, "");
+    const auto r = csv_rows(one.out).at(0);
+    EXPECT_EQ(r.at("z_diff_ohm_min_at"), "w+ mask-t+");
+}
+
 // A limit inside the spread gives a yield below 1 and status 1 with a warning; a limit that
 // holds everywhere, status 0 and yield 1; a limit without tolerances judges the nominal.
 TEST(Signoff, LimitsSetTheYieldAndTheStatus) {

@@ -7,6 +7,7 @@
 #include "engine/inputs/metals.hpp"
 #include "engine/line_types.hpp"
 #include "engine/quantities.hpp"
+#include "engine/signoff/signoff_plan.hpp"
 #include "tools/mline/commands/thread_count.hpp"
 
 namespace mline {
@@ -304,7 +305,7 @@ void add_command_rows(std::vector<option_row>& t) {
     t.push_back(refused(count(tables, "--monte-carlo",
                               "also N random samples within the tolerances: KEY_mean, "
                               "KEY_sigma, KEY_lo, KEY_median, KEY_hi",
-                              1, 1'000'000)));
+                              1, max_monte_carlo_samples)));
     t.push_back(refused(count(tables, "--seed", "--monte-carlo: the seed of the draw (default 1)",
                               0, std::numeric_limits<std::size_t>::max())));
     t.push_back(refused(with_words(text(tables, "--distribution", "uniform|normal",

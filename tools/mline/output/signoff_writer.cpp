@@ -234,10 +234,6 @@ void signoff_writer::table_row(const toleranced_row& r) {
     sink_.append(out + '\n');
 }
 
-} // namespace mline
-
-namespace mline {
-
 void signoff_writer::vertical_row(const toleranced_row& r) {
     std::vector<int> summary_of;
     for (const table_column& t : c_.columns->table)
