@@ -350,7 +350,8 @@ def sparams(line: str = "microstrip", *, mixed_mode: bool = False,
     return SParams(touchstone, version2, bool(mixed_mode))
 
 
-def stackup(path_or_toml_text, f=0.0, *, accuracy=None, threads: int | None = None) -> Result:
+def stackup(path_or_toml_text, f=0.0, *, set=None, accuracy=None,
+            threads: int | None = None) -> Result:
     """The field solver on the cross-section of a stackup file, as ``mline analyze
     --stackup`` solves it: the N x N per-unit-length matrices and the modes, keyed by the
     conductors' names (e.g. 'c_strip_strip_f_per_m', 'z_mode1_ohm'), one point per
@@ -358,6 +359,11 @@ def stackup(path_or_toml_text, f=0.0, *, accuracy=None, threads: int | None = No
 
         path_or_toml_text: the file's path, or its TOML text (a text holding a newline)
         f: the frequencies [Hz], a number, a string with a unit, a sweep or an array
+        set: the file's [parameters] given values, as ``--set`` gives them: a dict of name
+            to a number (a length in metres), a string with its unit ("0.1mm"), a sweep
+            ("0.1mm:0.2mm:5") or a list; with it the result is one flat list of points, the
+            first parameter outermost and the frequency fastest, each with its parameters
+            (w_m, er_core) among the keys
         accuracy: the field solver's relative accuracy, from 1e-6 to 0.1
         threads: the threads that fill the solver's matrices
     """
@@ -375,8 +381,17 @@ def stackup(path_or_toml_text, f=0.0, *, accuracy=None, threads: int | None = No
             with os.fdopen(fd, "w", encoding="utf-8") as out:
                 out.write(text)
             text = temp
+        sets = []
+        for name, value in (set or {}).items():
+            if isinstance(value, str):
+                sets.append(f"{name}={value}")
+            elif _np.ndim(value) == 0:
+                sets.append(f"{name}={_core.shortest(float(value))}")
+            else:
+                sets.append(f"{name}=" + ",".join(x if isinstance(x, str)
+                                                  else _core.shortest(float(x)) for x in value))
         rows, notes = _core.run_stackup(text, [float(x) for x in f_values.ravel()], acc,
-                                        _threads(threads))
+                                        _threads(threads), sets)
     finally:
         if temp:
             os.unlink(temp)
@@ -387,7 +402,8 @@ def stackup(path_or_toml_text, f=0.0, *, accuracy=None, threads: int | None = No
         keys += [k for k in r if k != "error" and k not in keys]
     values = _np.array([[r.get(k, _np.nan) for r in records] for k in keys], dtype=float)
     errors = [(i, r["error"]) for i, r in enumerate(records) if "error" in r]
-    return Result(f_values.shape, keys, values.reshape(len(keys), -1), errors)
+    shape = (len(records),) if set else f_values.shape
+    return Result(shape, keys, values.reshape(len(keys), -1), errors)
 
 
 def _arguments_doc(command: str) -> str:

@@ -1,6 +1,6 @@
 # Type stubs of the package mline (see help(mline.analyze) for every argument and its unit).
 from os import PathLike
-from typing import Any, Iterator, Union
+from typing import Any, Iterator, Mapping, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -45,7 +45,8 @@ def synthesize(line: str = ..., *, threads: int | None = ...,
 def sparams(line: str = ..., *, mixed_mode: bool = ..., threads: int | None = ...,
             **kwargs: Value) -> SParams: ...
 def stackup(path_or_toml_text: Union[str, PathLike[str]], f: Value = ..., *,
-            accuracy: float | str | None = ..., threads: int | None = ...) -> Result: ...
+            set: Mapping[str, Value] | None = ..., accuracy: float | str | None = ...,
+            threads: int | None = ...) -> Result: ...
 
 Lengthlike = Union[float, int, str]
 

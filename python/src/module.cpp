@@ -355,8 +355,10 @@ py::tuple run_touchstone(py::dict inputs, const py::dict& words, bool mixed_mode
 }
 
 // analyze --stackup: the JSON rows of the file's cross-section at the frequencies.
+// sets: "NAME=VALUE" as --set takes them, a bare length in metres.
 py::tuple run_stackup_rows(const std::string& file, std::vector<double> f_hz,
-                           std::optional<std::string> accuracy, unsigned threads) {
+                           std::optional<std::string> accuracy, unsigned threads,
+                           std::vector<std::string> sets) {
     run_inputs in;
     for (std::size_t k = 0; k < input_count; ++k)
         in.values[k] = {traits_of(static_cast<input_id>(k)).fallback};
@@ -372,6 +374,8 @@ py::tuple run_stackup_rows(const std::string& file, std::vector<double> f_hz,
     q.format = output_format::json;
     q.solver = s.field.solver;
     q.solver.threads = std::max(1u, threads);
+    q.sets = std::move(sets);
+    q.bare_length = find_length_unit("m");
     std::string text;
     std::vector<std::string> said;
     std::optional<run_failure> failure;
@@ -409,7 +413,9 @@ PYBIND11_MODULE(_core, m) {
           py::arg("mixed_mode"), py::arg("threads"),
           "The Touchstone file of sparams as bytes, its warnings, and whether it is 2.0.");
     m.def("run_stackup", &run_stackup_rows, py::arg("file"), py::arg("f"), py::arg("accuracy"),
-          py::arg("threads"), "analyze --stackup FILE as JSON lines, and the warnings.");
+          py::arg("threads"), py::arg("sets") = std::vector<std::string>{},
+          "analyze --stackup FILE (--set NAME=VALUE each of sets) as JSON lines, and the "
+          "warnings.");
     add_section(m, [](const py::dict& inputs, const py::dict& words, unsigned threads) {
         return request_of("analyze", inputs, words, false, threads);
     });

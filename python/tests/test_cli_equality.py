@@ -133,6 +133,20 @@ def test_stackup_equals_the_cli_from_a_path_and_from_its_text(name):
                 assert got[key][k] == value, key
 
 
+def test_stackup_parameters_set_equal_the_clis_set():
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "examples",
+                        "diff_pair_parameters.toml")
+    done = subprocess.run([MLINE, "analyze", "--stackup", path, "--set", "w=0.1mm,0.12mm",
+                           "--set", "er_core=4", "--f", "1GHz", "--format", "json"],
+                          capture_output=True, text=True, check=True)
+    rows = [json.loads(line) for line in done.stdout.splitlines()]
+    got = mline.stackup(path, f=1e9, set={"w": [1e-4, "0.12mm"], "er_core": 4})
+    assert got.shape == (2,)
+    for k, row in enumerate(rows):
+        for key, value in row.items():
+            assert got[key][k] == value, key
+
+
 def test_a_bad_stackup_raises_valueerror_with_the_files_words():
     bad = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "mline", "stackups",
                        "overlap.toml")
