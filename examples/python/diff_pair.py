@@ -1,5 +1,7 @@
-"""A 100-ohm differential pair under solder mask, designed with the field solver, and its
-Sdd21 over 1-20 GHz for 10 cm, plotted with matplotlib.
+"""A 100-ohm differential pair under solder mask, designed with the field solver, its
+Sdd21 over 1-20 GHz for 10 cm, plotted with matplotlib, and its Zdiff over the board's
+tolerances (the etched width, the dielectric's height and permittivity): the corners of the
+tolerance box, a Monte Carlo draw and the yield within 100 ohm +-10 %.
 
     python3 examples/python/diff_pair.py [OUT.png]
 
@@ -27,6 +29,16 @@ sp = mline.sparams(w=w, length="10cm", f="1GHz:20GHz:39", mixed_mode=True, **pai
 sdd21_db = 20 * np.log10(np.abs(sp.s[:, 1, 0]))  # ports D1, D2, C1, C2
 for f, db in zip(sp.f[::9], sdd21_db[::9]):
     print(f"  {f / 1e9:5.1f} GHz  Sdd21 {db:7.3f} dB")
+
+# The tolerance run: the box's corners, 100 normal samples (the ranges at 3 sigma) and the
+# yield against the limit.
+tol = mline.tolerance(w=w, f="5GHz", tolerance={"w": "+-0.02mm", "h": "+-10%", "er": "+-5%"},
+                      monte_carlo=100, distribution="normal", limit={"z_diff_ohm": (90, 110)},
+                      **pair)
+print(f"Zdiff over the tolerances: {float(tol['z_diff_ohm_min']):.2f} ohm "
+      f"({tol['z_diff_ohm_min_at']}) to {float(tol['z_diff_ohm_max']):.2f} ohm "
+      f"({tol['z_diff_ohm_max_at']}); Monte Carlo mean {float(tol['z_diff_ohm_mean']):.2f}, "
+      f"sigma {float(tol['z_diff_ohm_sigma']):.2f} ohm; yield {float(tol['yield']):.2f}")
 
 try:
     import matplotlib

@@ -31,7 +31,8 @@ import numpy as _np
 from . import _core
 
 __version__: str = _core.version
-__all__ = ["analyze", "synthesize", "sparams", "stackup", "CrossSection", "Solution", "Modes",
+__all__ = ["analyze", "synthesize", "sparams", "stackup", "tolerance", "CrossSection", "Solution",
+           "Modes",
            "Result", "SParams", "RangeWarning", "input_names", "__version__"]
 
 
@@ -212,7 +213,8 @@ class Result:
         return f"<mline.Result shape={self.shape} keys={len(self._keys)} failed={failed}>"
 
 
-def _rows(command: str, threads, keys, kwargs) -> Result:
+def _broadcast(command: str, kwargs):
+    """The numeric arguments flat over the broadcast points, the words, the shape."""
     numbers, words = _split(command, kwargs)
     arrays = [a for a, _ in numbers.values()]
     try:
@@ -226,11 +228,91 @@ def _rows(command: str, threads, keys, kwargs) -> Result:
     flat = {name: (a.ravel() if a.size == 1 else
                    _np.ascontiguousarray(_np.broadcast_to(a, shape)).ravel(), text)
             for name, (a, text) in numbers.items()}
+    return flat, words, shape, points
+
+
+def _rows(command: str, threads, keys, kwargs) -> Result:
+    flat, words, shape, points = _broadcast(command, kwargs)
     if isinstance(keys, str):
         keys = [keys]
     keys, values, errors, notes = _core.run_rows(command, flat, words, points, _threads(threads),
                                                  None if keys is None else list(keys))
     _warn(notes)
+    return Result(shape, keys, values, errors)
+
+
+def _range_text(name: str, value) -> str:
+    """A tolerance as the command line writes it: a text as it is, (lo, hi) as LO:HI."""
+    if isinstance(value, str):
+        return value
+    if isinstance(value, (tuple, list)) and len(value) == 2:
+        ends = []
+        for end in value:
+            if isinstance(end, str):
+                ends.append(end)
+            elif isinstance(end, (int, float, _np.integer, _np.floating)) and \
+                    not isinstance(end, (bool, _np.bool_)):
+                ends.append(_core.shortest(float(end)))
+            else:
+                raise TypeError(f"tolerance {name}: expected a number or a string with a unit")
+        return ":".join(ends)
+    raise TypeError(f"tolerance {name}: expected a range ('+-10%', '+-0.02mm', '+5um/-3um', "
+                    f"'LO:HI') or a pair (lo, hi)")
+
+
+def _limit_ends(key: str, value):
+    """A limit (lo, hi), either end None for none, or a text 'LO:HI', 'LO:', ':HI'."""
+    if isinstance(value, str):
+        if value.count(":") != 1:
+            raise ValueError(f"limit {key}={value}: write LO:HI (LO: or :HI for one end)")
+        value = tuple(None if not v.strip() else v for v in value.split(":"))
+    if not (isinstance(value, (tuple, list)) and len(value) == 2):
+        raise TypeError(f"limit {key}: expected a pair (lo, hi) or a text 'LO:HI'")
+    if value[0] is None and value[1] is None:
+        raise ValueError(f"limit {key}: give lo, hi or both")
+    ends = []
+    for end, infinite in zip(value, (-_np.inf, _np.inf)):
+        try:
+            ends.append(infinite if end is None else float(end))
+        except (TypeError, ValueError):
+            raise ValueError(f"limit {key}: {end!r} is not a number (in the key's SI unit)") \
+                from None
+        if end is not None and not _np.isfinite(ends[-1]):
+            raise ValueError(f"limit {key}: not a finite number")
+    return key, ends[0], ends[1]
+
+
+def tolerance(line: str = "microstrip", *, tolerance=None, monte_carlo: int | None = None,
+              seed: int | None = None, distribution: str | None = None, limit=None,
+              synthesize: bool = False, threads: int | None = None, **kwargs) -> Result:
+    numbers = {"monte_carlo": monte_carlo, "seed": seed}
+    for name, value in numbers.items():
+        if value is not None and (isinstance(value, bool) or
+                                  not isinstance(value, (int, _np.integer))):
+            raise TypeError(f"{name}: expected an int, not {type(value).__name__}")
+        if value is not None and value < (1 if name == "monte_carlo" else 0):
+            raise ValueError(f"{name} {value}: must be at least "
+                             f"{1 if name == 'monte_carlo' else 0}")
+    if seed is not None and monte_carlo is None:
+        raise ValueError("seed: needs monte_carlo")
+    if distribution is not None and monte_carlo is None:
+        raise ValueError("distribution: needs monte_carlo")
+    if distribution is not None and not isinstance(distribution, str):
+        raise TypeError(f"distribution: expected a string, not {type(distribution).__name__}")
+    tolerances = []
+    for name, value in (tolerance or {}).items():
+        name = "length" if name == "len" else name
+        tolerances.append((name, _range_text(name, value)))
+    limits = [_limit_ends(k, v) for k, v in (limit or {}).items()]
+    command = "synthesize" if synthesize else "analyze"
+    flat, words, shape, points = _broadcast(command, dict(line=line, **kwargs))
+    columns, errors, notes = _core.run_tolerance(
+        command, flat, words, points, _threads(threads), tolerances, int(monte_carlo or 0),
+        int(1 if seed is None else seed), distribution or "uniform", limits)
+    _warn(notes)
+    keys = [k for k, _ in columns]
+    values = [v if isinstance(v, _np.ndarray) else
+              _np.array([t if t else None for t in v], dtype=object) for _, v in columns]
     return Result(shape, keys, values, errors)
 
 
@@ -426,10 +508,33 @@ failed point holds nan with its message in ``Result.errors``.
 {_arguments_doc("analyze")}
 """
 synthesize.__doc__ = f"""The dimensions that meet the targets (z0, zdiff, z_even and z_odd,
-or coupling with z0) at every broadcast point, as ``mline synthesize`` solves them; the
-solved dimension (w, s or g) is left out and comes back in the Result (e.g. 'w_m').
+coupling with z0, zcommon, eeff or delay) at every broadcast point, as ``mline synthesize``
+solves them; the solved dimension (w, s or g, or what solve names: 'h', 'w,s', 'er',
+'mask_t', ...: one input per target) is left out and comes back in the Result (e.g. 'w_m'),
+with each target and its residual ('delay_target_s_per_m', 'delay_error_s_per_m').
 
 {_arguments_doc("synthesize")}
+"""
+tolerance.__doc__ = f"""analyze (or with synthesize=True, synthesize) with tolerances on its
+inputs, a Monte Carlo draw within them and limits on its keys, as the line tool's
+``--tolerance``, ``--monte-carlo``, ``--seed``, ``--distribution`` and ``--limit`` do: at every
+broadcast point, each key's nominal value under its own name and, with tolerances, KEY_min
+and KEY_max over the tolerance box's corners with the corner of each (KEY_min_at,
+KEY_max_at: 'w+ h-', object arrays), with Monte Carlo KEY_mean, KEY_sigma and the 0.135, 50
+and 99.865 percentiles KEY_lo, KEY_median, KEY_hi, and with limits 'yield' (the fraction of
+samples, or of the box's cases, within every limit). A synthesis is toleranced about the
+found design.
+
+    tolerance: {{name: range}}, a range '+-10%' (or '±10%'), '+-0.02mm', '+5um/-3um' or
+        'LO:HI', or a pair (lo, hi); a bare number is in SI units; at most 12 names
+    monte_carlo: the number of random samples (1 to 1000000; needs tolerance)
+    seed: the seed of the draw (default 1); the samples are the same for any threads
+    distribution: 'uniform' over each range (default) or 'normal' with its ends at 3 sigma
+    limit: {{key: (lo, hi)}} in the key's SI unit, either end None for none (or a text
+        'LO:HI', 'LO:', ':HI')
+    synthesize: the arguments are synthesize's (targets, solve=...)
+
+{_arguments_doc("analyze")}
 """
 sparams.__doc__ = f"""The S-parameters of a section of the line of the given length over the
 frequencies f (only f may be an array, increasing), as ``mline sparams`` writes them.

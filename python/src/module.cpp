@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "broadcast_run.hpp"
 #include "engine/inputs/input_checks.hpp"
 #include "engine/inputs/number_text.hpp"
 #include "engine/row_stream.hpp"
@@ -20,6 +21,7 @@
 #include "formats/touchstone_run.hpp"
 #include "run_request.hpp"
 #include "section_binding.hpp"
+#include "tolerance_binding.hpp"
 #include "tools/mline/cli/field_solver_options.hpp"
 #include "tools/mline/commands/commands.hpp"
 #include "tools/mline/commands/stackup_command.hpp"
@@ -111,63 +113,6 @@ class array_output : public row_consumer {
     point_errors& errors_;
 };
 
-py_request request_of(const std::string& command, const py::dict& inputs, const py::dict& words,
-                      bool mixed_mode, unsigned threads) {
-    py_request r;
-    r.command = command == "synthesize" ? py_command::synthesize
-                : command == "sparams"  ? py_command::sparams
-                                        : py_command::analyze;
-    for (auto [key, value] : inputs) {
-        auto t = value.cast<py::tuple>();
-        r.inputs.emplace_back(key.cast<std::string>(),
-                              py_input{t[0].cast<std::vector<double>>(), t[1].cast<std::string>()});
-    }
-    for (auto [key, value] : words)
-        r.words[key.cast<std::string>()] = value.cast<std::string>();
-    r.mixed_mode = mixed_mode;
-    r.threads = std::max(1u, threads);
-    return r;
-}
-
-// The unique values of each point's input, and each point's index among them: none kept
-// for one value (every point's is 0) or for increasing values (point p's is p).
-struct unique_values {
-    std::vector<double> values;
-    std::vector<std::size_t> index;
-    bool identity = false;
-    std::size_t operator[](std::size_t p) const {
-        return identity ? p : index.empty() ? 0 : index[p];
-    }
-};
-
-unique_values unique_of(const double* x, std::size_t n) {
-    unique_values u;
-    if (n == 1) {
-        u.values = {x[0]};
-        return u;
-    }
-    if (std::adjacent_find(x, x + n, std::greater_equal<double>()) == x + n) {
-        u.values.assign(x, x + n); // a linspace, say: increasing
-        u.identity = true;
-        return u;
-    }
-    u.index.resize(n);
-    if (std::is_sorted(x, x + n)) { // one pass
-        for (std::size_t p = 0; p < n; ++p) {
-            if (u.values.empty() || u.values.back() != x[p]) u.values.push_back(x[p]);
-            u.index[p] = u.values.size() - 1;
-        }
-        return u;
-    }
-    u.values.assign(x, x + n);
-    std::sort(u.values.begin(), u.values.end());
-    u.values.erase(std::unique(u.values.begin(), u.values.end()), u.values.end());
-    for (std::size_t p = 0; p < n; ++p)
-        u.index[p] = static_cast<std::size_t>(
-            std::lower_bound(u.values.begin(), u.values.end(), x[p]) - u.values.begin());
-    return u;
-}
-
 // A run for each point, the points shared among the run's threads; the warnings replayed
 // in the order of the points, so that they are those of one thread.
 void run_per_point(const py_run& run, const std::vector<std::string>& names,
@@ -225,34 +170,8 @@ void run_per_point(const py_run& run, const std::vector<std::string>& names,
 py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& words,
                    std::size_t points, unsigned threads,
                    std::optional<std::vector<std::string>> only, bool per_point) {
-    // Each input: the values of every point, flat.
-    std::vector<std::string> names;
-    std::vector<py::array_t<double, py::array::c_style | py::array::forcecast>> arrays;
-    std::vector<unique_values> uniques;
-    std::vector<std::string> texts;
-    for (auto [key, value] : inputs) {
-        auto t = value.cast<py::tuple>();
-        auto a = t[0].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
-        // One value stands for every point's.
-        if (static_cast<std::size_t>(a.size()) != points && a.size() != 1)
-            throw std::invalid_argument(key.cast<std::string>() + ": not broadcast");
-        uniques.push_back(unique_of(a.data(), static_cast<std::size_t>(a.size())));
-        names.push_back(key.cast<std::string>());
-        texts.push_back(t[1].cast<std::string>());
-        arrays.push_back(std::move(a));
-    }
-    py_run run;
-    py_request request = request_of(command, {}, words, false, threads);
-    std::vector<std::size_t> counts;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        counts.push_back(uniques[k].values.size());
-        request.inputs.emplace_back(names[k], py_input{std::move(uniques[k].values), texts[k]});
-    }
-    make_run(request, run);
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        if (run.in.values_of(*input_of_python_name(names[k])).size() != counts[k])
-            throw std::invalid_argument(names[k] + ": cannot be an array with these arguments");
-    }
+    broadcast_run b = broadcast_run_of(command, inputs, words, points, threads);
+    py_run& run = b.run;
     const bool synthesis = command == "synthesize";
     const run_columns columns = columns_of_run(run.in, run.settings, synthesis);
     // keys=: only those, each one the run has.
@@ -280,46 +199,20 @@ py::tuple run_rows(const std::string& command, py::dict inputs, const py::dict& 
         py::gil_scoped_release release;
         run_warnings warn([&said](const std::string& text) { said.push_back(text); });
         const row_command rc = synthesis ? row_command::synthesize : row_command::analyze;
-        const std::size_t combinations = run.in.combination_count();
-        if (!per_point && combinations != 0 &&
-            combinations <= std::max<std::size_t>(2 * points, points + 65536)) {
-            // The combination of each point: the inputs in run.in.order, the first outermost;
-            // none kept where point p is combination p (one input of increasing values).
-            std::size_t swept = 0;
-            bool identity = combinations == points;
-            for (std::size_t k = 0; k < names.size(); ++k)
-                if (counts[k] > 1) ++swept, identity = identity && uniques[k].identity;
-            std::vector<std::int64_t> first(identity && swept <= 1 ? 0 : combinations, -1);
-            std::vector<std::size_t> stride(names.size());
-            for (std::size_t k = 0; k < names.size(); ++k) {
-                std::size_t s = 1;
-                bool after = false;
-                const input_id mine = *input_of_python_name(names[k]);
-                for (input_id i : run.in.order) {
-                    if (after) s *= run.in.values_of(i).size();
-                    if (i == mine) after = true;
-                }
-                stride[k] = s;
-            }
-            for (std::size_t p = 0; p < points && !first.empty(); ++p) {
-                std::size_t c = 0;
-                for (std::size_t k = 0; k < names.size(); ++k)
-                    c += uniques[k][p] * stride[k];
-                if (first[c] < 0)
-                    first[c] = static_cast<std::int64_t>(p);
-                else
-                    copies.emplace_back(p, static_cast<std::size_t>(first[c]));
-            }
-            array_output sink(keys, columns.records, first, out, points, errors);
+        std::optional<point_map> map;
+        if (!per_point) map = map_points(b);
+        if (map) {
+            array_output sink(keys, columns.records, map->first, out, points, errors);
             row_run rr{run.in, run.settings, rc, run.settings.threads};
             rr.warn_failed_rows = false;
             stream_rows(rr, sink, warn);
+            copies = std::move(map->copies);
             for (const auto& [p, from] : copies) {
                 for (std::size_t k = 0; k < keys.size(); ++k)
                     out[k * points + p] = out[k * points + from];
             }
         } else {
-            run_per_point(run, names, uniques, keys, columns.records, rc, out, points, errors,
+            run_per_point(run, b.names, b.uniques, keys, columns.records, rc, out, points, errors,
                           warn);
         }
     }
@@ -419,6 +312,7 @@ PYBIND11_MODULE(_core, m) {
     add_section(m, [](const py::dict& inputs, const py::dict& words, unsigned threads) {
         return request_of("analyze", inputs, words, false, threads);
     });
+    add_tolerance(m);
     m.def("default_threads", [] { return default_thread_count(); });
     m.def("shortest", [](double x) { return shortest(x); });
     m.def("is_angle", [](const std::string& text) { return is_angle_text(text); });

@@ -1,7 +1,9 @@
-"""examples/python/diff_pair.py runs headless: the pair it designs is 100 ohm."""
+"""examples/python/diff_pair.py runs headless: the pair it designs is 100 ohm, and its
+tolerance run brackets it."""
 
 import os
 import pathlib
+import re
 import subprocess
 import sys
 
@@ -14,6 +16,11 @@ def test_the_diff_pair_example_runs_headless(tmp_path):
                           text=True, env=dict(os.environ, MPLBACKEND="Agg"), timeout=300)
     assert done.returncode == 0, done.stderr
     assert "Zdiff 100.00 ohm" in done.stdout
+    tolerances = re.search(r"Zdiff over the tolerances: ([\d.]+) ohm \(w\+ h- er\+\) to "
+                           r"([\d.]+) ohm \(w- h\+ er-\).* yield ([\d.]+)", done.stdout)
+    assert tolerances, done.stdout
+    low, high, yielded = map(float, tolerances.groups())
+    assert low < 100 < high and 0 <= yielded <= 1
     try:
         import matplotlib  # noqa: F401
     except ImportError:
