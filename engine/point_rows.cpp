@@ -14,6 +14,7 @@ namespace {
 row start_row(const run_settings& s, const input_point& p) {
     row r;
     r.p = p;
+    r.solver = s.solver;
     r.section = section_of(*s.line, p);
     r.section.roughness = s.roughness;
     if (s.model == line_model::classic) r.section.t_m = 0;

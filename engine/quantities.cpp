@@ -333,6 +333,8 @@ std::string_view source_text(quantity_source s) {
 
 bool quantity::known_in(const row& r) const {
     if (none_at_zero_frequency && !(r.f_hz > 0)) return false;
+    // The field solver's own figures: not of a closed-form row beside field rows.
+    if (source == quantity_source::field_solver && r.solver != solver_kind::field) return false;
     if (!r.failed()) return true;
     if (source != quantity_source::input && source != quantity_source::target) return false;
     // An input that is not finite (the length of a phase too large) is as unknown as the

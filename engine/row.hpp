@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/inputs/run_inputs.hpp"
+#include "engine/line_types.hpp"
 #include "lines/line_family.hpp"
 
 namespace mline {
@@ -32,7 +33,8 @@ struct synthesis_residuals {
 };
 
 struct row {
-    input_point p{};             // the inputs as run (targets included)
+    input_point p{};                          // the inputs as run (targets included)
+    solver_kind solver = solver_kind::closed; // the solver that made it
     lines::line_section section; // the cross-section (a synthesis' solved dimensions in it)
     double f_hz = 0;
     double len_m = 0; // --len, or the length for --phase

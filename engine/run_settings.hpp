@@ -33,9 +33,19 @@ using input_speller = std::function<std::string(std::string_view name)>;
 // 50 um: a common smallest track and gap of a printed board's etching.
 inline constexpr double default_min_feature_m = 50e-6;
 
+// One solver of a --solver list, with the model options its rows use (the field solver adds
+// no dispersion unless asked).
+struct solver_run {
+    solver_kind solver;
+    lines::model_options options;
+};
+
 struct run_settings {
     const line_type_entry* line = &line_type_of(lines::line_type::microstrip);
     solver_kind solver = solver_kind::closed;
+    // --solver closed,field: the rows of each solver in turn, each row with its solver;
+    // empty: the solver alone.
+    std::vector<solver_run> solver_list;
     lines::model_options options;
     fields::field_options field; // --solver field: what it adds to the cross-section
     line_model model = line_model::hj;

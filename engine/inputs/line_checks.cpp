@@ -54,6 +54,8 @@ std::optional<run_failure> check_line(const line_words& w, const run_inputs& in,
                          "; the types are " + line_type_names());
     s.line = e;
     const std::string line = "{line} " + std::string(e->name);
+    if (w.solver.find(',') != std::string::npos)
+        return bad_input("{solver} " + w.solver + ": give one solver");
     s.solver = w.solver == "field" ? solver_kind::field : solver_kind::closed;
     if (s.model == line_model::classic && !e->classic)
         return bad_input("{model} classic: only for {line} microstrip");

@@ -101,7 +101,9 @@ void add_line_rows(std::vector<option_row>& t) {
                            "line type: " + line_type_names() + " (default microstrip)");
     line.fallback = "microstrip";
     t.push_back(refused(with_words(line, line_type_words())));
-    t.push_back(refused(word(lines_commands, solver_choices())));
+    t.push_back(refused(word(lines_commands, solver_choices(),
+                             "closed: the closed forms (default); field: the field solver; "
+                             "closed,field: the rows of each in turn, with a solver column")));
     t.push_back(refused(with_words(
         text(lines_commands, "--substrate", "NAME",
              "a laminate preset, for --er, --tand and --f-ref (mline materials lists them)"),

@@ -37,15 +37,42 @@ std::optional<run_failure> refused(const std::optional<std::string>& why) {
     return std::nullopt;
 }
 
-// Every word given names one of its choices, checked in the order of the choice tables.
+// The solvers of --solver, a list like a numeric option's: "closed,field".
+std::vector<std::string> solver_words(const command_options& o) {
+    return o.given("--solver") ? comma_list(o.text("--solver")) : std::vector<std::string>{};
+}
+
+// Every word given names one of its choices, checked in the order of the choice tables;
+// --solver may name each solver once.
 std::optional<run_failure> check_words(line_run& r) {
     for (const choice_list* t : all_choice_lists()) {
         const std::string name(t->option);
         if (!r.options.given(name)) continue;
-        const auto found = t->find(r.options.text(name));
-        if (auto* e = std::get_if<parse_error>(&found)) return bad_input(e->message);
+        std::vector<std::string> words = {r.options.text(name)};
+        if (t == &solver_choices()) words = solver_words(r.options);
+        std::vector<std::size_t> seen;
+        for (const std::string& w : words) {
+            const auto found = t->find(w);
+            if (auto* e = std::get_if<parse_error>(&found)) return bad_input(e->message);
+            const std::size_t i = std::get<std::size_t>(found);
+            if (std::find(seen.begin(), seen.end(), i) != seen.end())
+                return bad_input(name + " " + r.options.text(name) + ": " + w + " twice");
+            seen.push_back(i);
+        }
     }
     return std::nullopt;
+}
+
+// The solver of the run's checks: the field solver when the list has it (its additions and
+// accuracy are checked as for it alone).
+std::string checked_solver(const command_options& o) {
+    std::string solver = "closed";
+    for (const std::string& w : solver_words(o)) {
+        const auto found = solver_choices().find(w);
+        if (const auto* i = std::get_if<std::size_t>(&found))
+            if (solver_choices()[*i].value == solver_kind::field) solver = "field";
+    }
+    return solver;
 }
 
 std::optional<run_failure> read_numbers(line_run& r) {
@@ -118,7 +145,7 @@ std::optional<run_failure> read_settings(line_run& r) {
 
 std::optional<run_failure> check_line_step(line_run& r) {
     const command_options& o = r.options;
-    const line_words words{o.text("--line"), std::string(o.chosen(solver_choices()).name),
+    const line_words words{o.text("--line"), checked_solver(o),
                            o.given("--conductor-loss")
                                ? std::string(o.chosen(conductor_loss_choices()).name)
                                : std::string(),
@@ -130,7 +157,26 @@ std::optional<run_failure> check_line_step(line_run& r) {
 }
 
 std::optional<run_failure> check_field_step(line_run& r) {
-    return field_solver_settings(field_words(r.options), r.in, r.settings);
+    const lines::model_options closed_options = r.settings.options;
+    if (auto f = field_solver_settings(field_words(r.options), r.in, r.settings)) return f;
+    const std::vector<std::string> words = solver_words(r.options);
+    if (words.size() < 2) return std::nullopt;
+    // A list: each solver's rows in turn, each with its own model options.
+    const std::string list = "--solver " + r.options.text("--solver");
+    if (r.sparams()) return bad_input(list + ": sparams takes one solver (a file is one network)");
+    if (!r.options.text("--plot").empty()) return bad_input(list + ": --plot takes one solver");
+    if (r.classic()) return bad_input(list + ": not with --model classic");
+    for (input_id i : field_inputs)
+        if (r.in.given(i) || has(r.settings.synthesis.solves, i))
+            return bad_input(option_name(i) + ": not with " + list +
+                             " (the closed forms cannot hold it)");
+    for (const std::string& w : words) {
+        const auto found = solver_choices().find(w);
+        const solver_kind k = solver_choices()[std::get<std::size_t>(found)].value;
+        r.settings.solver_list.push_back(
+            {k, k == solver_kind::field ? r.settings.options : closed_options});
+    }
+    return std::nullopt;
 }
 
 std::optional<run_failure> check_picture(line_run& r) {
@@ -160,7 +206,11 @@ std::optional<run_failure> check_mixed_mode(line_run& r) {
 
 std::optional<run_failure> check_signoff_step(line_run& r) {
     if (r.sparams()) return std::nullopt;
-    return read_signoff(r.options, r.in, r.synthesis(), r.bare_length, r.settings);
+    if (auto f = read_signoff(r.options, r.in, r.synthesis(), r.bare_length, r.settings)) return f;
+    if (r.settings.solver_list.size() > 1 && r.settings.signoff.active())
+        return bad_input("--solver " + r.options.text("--solver") +
+                         ": not with --tolerance, --monte-carlo or --limit");
+    return std::nullopt;
 }
 
 std::optional<run_failure> check_table_outputs(line_run& r) {

@@ -13,9 +13,34 @@ namespace mline {
 
 namespace {
 
+// --solver closed,field: every row of each solver in turn, under one header, each with its
+// solver; a single point's view shows the solvers' values side by side.
+void run_solver_list(row_command command, const run_inputs& in, const run_settings& s,
+                     output_sink& sink, run_warnings& warn) {
+    const bool synthesis = command == row_command::synthesize;
+    run_columns columns = columns_of_run(in, s, synthesis);
+    columns.solvers = s.solver_list.size();
+    plot_collector none(nullptr, in, {}, s, "");
+    row_output out(s.format, columns, sink, none, false);
+    row_writer(s.format, columns, sink).header();
+    for (const solver_run& run : s.solver_list) {
+        run_settings each = s;
+        each.solver = run.solver;
+        each.options = run.options;
+        each.solver_list.clear();
+        const bool one_thread = columns.vertical || (run.solver == solver_kind::closed &&
+                                                     s.format == output_format::table);
+        stream_rows({in, each, command, one_thread ? 1 : s.threads}, out, warn);
+    }
+}
+
 std::optional<run_failure> run_rows(row_command command, const run_inputs& in,
                                     const run_settings& s, output_sink& sink, run_warnings& warn,
                                     plot_data* plot) {
+    if (s.solver_list.size() > 1) {
+        run_solver_list(command, in, s, sink, warn);
+        return std::nullopt;
+    }
     const bool synthesis = command == row_command::synthesize;
     const run_columns columns = columns_of_run(in, s, synthesis);
     plot_collector collect(plot, in, plottable_quantities(s, synthesis), s,

@@ -71,7 +71,9 @@ void row_writer::header() {
     switch (format_) {
     case output_format::table:
         if (columns_->vertical) break;
+        if (columns_->solvers) out += "solver";
         for (std::size_t i = 0; i < columns_->table.size(); ++i) {
+            if (!i && columns_->solvers) out += "  ";
             if (i) out += "  ";
             const std::string heading = columns_->table[i].shown.heading();
             out += heading;
@@ -81,6 +83,7 @@ void row_writer::header() {
         break;
     case output_format::csv:
         sink_.append(out);
+        if (columns_->solvers) sink_.append("solver,");
         for (const quantity* q : columns_->records) {
             append_csv_text(sink_, q->key);
             sink_.append(',');
@@ -119,10 +122,22 @@ void row_writer::append_number(std::size_t key, double value) {
 
 void row_writer::table_row(const mline::row& r) {
     std::string out;
+    if (columns_->vertical && columns_->solvers > 1) {
+        pending_.push_back(r);
+        if (pending_.size() < columns_->solvers) return;
+        append_solvers_vertical_view(out, pending_, columns_->table);
+        pending_.clear();
+        sink_.append(out);
+        return;
+    }
     if (columns_->vertical) {
         append_vertical_view(out, r, columns_->table);
         sink_.append(out);
         return;
+    }
+    if (columns_->solvers) {
+        out += solver_name(r.solver);
+        out.append(std::string_view("solver").size() + 2 - out.size(), ' ');
     }
     for (std::size_t i = 0; i < columns_->table.size(); ++i) {
         if (i) out += "  ";
@@ -157,6 +172,10 @@ void row_writer::row(const mline::row& r) {
         table_row(r);
         break;
     case output_format::csv:
+        if (columns_->solvers) {
+            sink_.append(solver_name(r.solver));
+            sink_.append(',');
+        }
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (keys[i]->known_in(r)) append_number(i, keys[i]->value(r));
             sink_.append(',');
@@ -168,6 +187,10 @@ void row_writer::row(const mline::row& r) {
         {
             // A value the row does not have is left out.
             const char* separator = "";
+            if (columns_->solvers) {
+                json_member(separator, "solver");
+                append_json_text(sink_, solver_name(r.solver));
+            }
             for (std::size_t i = 0; i < keys.size(); ++i) {
                 if (!keys[i]->known_in(r)) continue;
                 json_member(separator, keys[i]->key);

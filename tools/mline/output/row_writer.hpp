@@ -65,6 +65,7 @@ class row_writer {
         char text[32];
     };
     std::vector<cached_text> cache_;
+    std::vector<mline::row> pending_; // a solver list's rows of the point, side by side
     void append_number(std::size_t key, double value);
     void table_row(const mline::row& r);
     void keyed_table_row(const keyed_row& r);

@@ -9,6 +9,10 @@
 
 namespace mline {
 
+const char* solver_name(solver_kind s) {
+    return s == solver_kind::field ? "field" : "closed";
+}
+
 std::string cell_text(const table_column& c, const mline::row& r) {
     std::string out;
     // A failed row has no results; a sound one lacks only what has no value there (the

@@ -33,7 +33,13 @@ struct run_columns {
     std::vector<const quantity*> records;
     std::vector<table_column> table;
     bool vertical = false;
+    // A --solver list: the number of solvers, each row's solver a column of its own first (a
+    // single point's vertical view their values side by side); 0: none.
+    std::size_t solvers = 0;
 };
+
+// A row's solver as the solver column writes it.
+const char* solver_name(solver_kind s);
 
 // The text of a cell: six digits, or the classic field; "-" for a value that a sound row
 // does not have (the wavelength at f = 0); empty for the results of a failed row.

@@ -146,4 +146,46 @@ void append_toleranced_vertical_view(std::string& out, const toleranced_row& r,
     }
 }
 
+// The rows of one point by each solver of a list, their values side by side under the
+// solvers' names, each line the quantity's name, values and unit; each failed row's error
+// after them.
+void append_solvers_vertical_view(std::string& out, const std::vector<mline::row>& rows,
+                                  const std::vector<table_column>& columns) {
+    constexpr std::size_t cell = 12;
+    std::size_t name_w = 0;
+    for (const table_column& c : columns)
+        name_w = std::max(name_w, c.shown.name.size());
+    name_w = std::min(name_w, max_name_width);
+    std::string head = "solver";
+    pad_to(head, name_w);
+    for (const mline::row& r : rows)
+        append_value(head, solver_name(r.solver), cell);
+    end_line(out, head);
+    bool all_failed = true;
+    for (const mline::row& r : rows)
+        all_failed = all_failed && r.failed();
+    for (const table_column& c : columns) {
+        const bool is_result =
+            c.q->source != quantity_source::input && c.q->source != quantity_source::target;
+        bool known = false;
+        for (const mline::row& r : rows)
+            known = known || c.q->known_in(r);
+        if (!known) continue;
+        if (c.group_start && !(all_failed && is_result)) out += '\n';
+        std::string line = c.shown.name;
+        pad_to(line, name_w);
+        for (const mline::row& r : rows)
+            append_value(line, cell_text(c, r), cell);
+        end_line(out, line + ' ' + c.shown.unit);
+    }
+    for (const mline::row& r : rows) {
+        if (!r.failed()) continue;
+        out += '\n';
+        for (const std::string& l :
+             wrapped("error (" + std::string(solver_name(r.solver)) + "): " + r.error,
+                     vertical_view_width))
+            out += l + '\n';
+    }
+}
+
 } // namespace mline

@@ -16,6 +16,10 @@ inline constexpr std::size_t vertical_view_width = 80;
 void append_vertical_view(std::string& out, const mline::row& r,
                           const std::vector<table_column>& rows);
 
+// The rows of one point by each solver of a --solver list, their values side by side.
+void append_solvers_vertical_view(std::string& out, const std::vector<mline::row>& rows,
+                                  const std::vector<table_column>& columns);
+
 } // namespace mline
 
 namespace mline {
