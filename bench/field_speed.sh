@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The field solver's speed against another build, case by case: the whole process of three
 # analyses (a masked differential pair with copper losses, a grounded cpw, an offset
-# stripline) and of a sweep (100 loss tangents of the masked pair), each run alternately with the two programs, the median wall time of each
+# stripline) and of two sweeps of the masked pair (100 loss tangents; 100 frequencies from
+# 1 to 80 MHz, below five skin depths), each run alternately with the two programs, the median wall time of each
 # and their ratio (how many times faster this build is).
 # Usage: bench/field_speed.sh BASELINE_MLINE [MLINE [RUNS]]
 set -euo pipefail
@@ -20,6 +21,7 @@ cases=(
   "masked pair|--line coupled-microstrip --substrate FR-4 --h 0.2mm --w 0.15mm --s 0.2mm --t 1oz --f 5GHz --metal copper --mask-t 20um --mask-er 3.5 --solver field"
   "grounded cpw|--line gcpw --er 4.4 --h 0.2mm --w 0.3mm --g 0.2mm --t 35um --solver field"
   "offset stripline|--line stripline --er 4 --h 0.2mm --h-above 0.4mm --w 0.15mm --t 35um --solver field"
+  "100 f 1-80 MHz|--line coupled-microstrip --substrate FR-4 --h 0.2mm --w 0.15mm --s 0.2mm --t 1oz --metal copper --mask-t 20um --mask-er 3.5 --solver field --f 1MHz:80MHz:100 --format csv"
   "100 tand, pair|--line coupled-microstrip --er 4.4 --h 0.2mm --w 0.15mm --s 0.2mm --t 1oz --f 5GHz --metal copper --mask-t 20um --mask-er 3.5 --solver field --tand 0.001:0.05:100 --format csv"
 )
 

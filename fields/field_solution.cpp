@@ -203,6 +203,8 @@ field_solution::field_solution(const cross_section& cs, const solve_options& opt
     c_loss_ = loss_capacitance(c_loss_by_medium_, media_, static_cast<int>(c_.rows()));
     losses_ = loss_surfaces(cs, *best);
     cs_ = cs;
+    cells_ = std::make_shared<const current_cells>(cs, 1600, opt.use_symmetry);
+    use_symmetry_ = opt.use_symmetry;
 }
 
 std::optional<field_solution> field_solution::with_losses(const cross_section& cs) const {
@@ -213,6 +215,7 @@ std::optional<field_solution> field_solution::with_losses(const cross_section& c
     out.c_loss_ = loss_capacitance(c_loss_by_medium_, out.media_, static_cast<int>(c_.rows()));
     out.losses_ = loss_surfaces(cs, *finest_);
     out.cs_ = cs;
+    out.cells_ = std::make_shared<const current_cells>(cs, 1600, use_symmetry_);
     return out;
 }
 
@@ -232,7 +235,7 @@ rlgc field_solution::at(double f_hz) const {
                                   std::sqrt(c.rho_ohm_m / (lines::pi * f_hz * lines::mu0_h_per_m)));
     }
     std::optional<cell_impedance> cells;
-    if (depths < transition_depths) cells = cell_impedance_at(cs_, f_hz);
+    if (depths < transition_depths) cells = cells_->at(f_hz);
     if (cells) {
         m.r_ohm_per_m = cells->r_ohm_per_m;
         m.l_h_per_m = cells->l_h_per_m;

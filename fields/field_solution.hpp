@@ -94,6 +94,9 @@ class field_solution {
     double error_ = 0, loss_error_ = 0;
     int unknowns_ = 0, levels_ = 0;
     std::shared_ptr<const level_solution> finest_;
+    // The current inside the conductors below transition_depths, shared by the copies.
+    std::shared_ptr<const current_cells> cells_;
+    bool use_symmetry_ = true;
 };
 
 } // namespace fields

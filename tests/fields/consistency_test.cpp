@@ -83,6 +83,29 @@ TEST(Consistency, SolvingTheSymmetricHalvesGivesTheWholeSolution) {
               2 * tol * 2 * M_PI * 1e9 * 0.03);
     // The pair's own symmetry: C11 = C22 to rounding on the mirrored mesh.
     EXPECT_NEAR(half.c_f_per_m()(0, 0), half.c_f_per_m()(1, 1), 1e-12 * scale);
+    // Below five skin depths the current inside the copper strips (on a lossless plane, so
+    // that no mesh of charges enters R or L) is solved on the mirrored cells as two halves:
+    // the same R and L as on the whole, and R11 = R22.
+    // A cpw with no plane, whose grounds' common drop is its own mirror image, too.
+    for (conductor& c : cs.conductors)
+        c.rho_ohm_m = 1.72e-8;
+    cross_section cpw = cs;
+    cpw.bottom_plane.reset();
+    cpw.mask.reset();
+    cpw.conductors = {strip(-0.5e-3, 0.3e-3, 0.15e-3, 30e-6, false, "g1", 1.72e-8),
+                      strip(-0.1e-3, 0.2e-3, 0.15e-3, 30e-6, true, "s", 1.72e-8),
+                      strip(0.2e-3, 0.3e-3, 0.15e-3, 30e-6, false, "g2", 1.72e-8)};
+    for (const cross_section& x : {cs, cpw}) {
+        const field_solution cells_half(x), cells_whole(x, {1e-3, 3000, false});
+        for (double f : {1e6, 3e7}) {
+            const rlgc a = cells_half.at(f), b = cells_whole.at(f);
+            EXPECT_LT((a.r_ohm_per_m - b.r_ohm_per_m).norm(), 1e-10 * b.r_ohm_per_m.norm()) << f;
+            EXPECT_LT((a.l_h_per_m - b.l_h_per_m).norm(), 1e-12 * b.l_h_per_m.norm()) << f;
+            const int last = static_cast<int>(a.r_ohm_per_m.rows()) - 1;
+            EXPECT_NEAR(a.r_ohm_per_m(0, 0), a.r_ohm_per_m(last, last), 1e-12 * a.r_ohm_per_m(0, 0))
+                << f;
+        }
+    }
 }
 
 TEST(Consistency, DistantConductorsActAsSingleLines) {
