@@ -26,6 +26,7 @@ double quantile_of_sorted(const std::vector<double>& sorted, double p) {
 
 void key_accumulator::nominal(double v) {
     s_.nominal = v;
+    has_nominal_ = true;
     corner(v, 0);
 }
 

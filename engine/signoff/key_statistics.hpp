@@ -38,13 +38,14 @@ class key_accumulator {
     // A case inside the box that is no corner: a probe or a sample within the box.
     void inside(double v, std::size_t at);
     void sample(double v);
+    bool has_nominal() const { return has_nominal_; }
     // The summary; the spread when there were samples, and beyond when an inside value lies
     // farther than margin times the key's scale (its largest magnitude) past the extremes.
     key_summary finish(bool with_samples, double margin);
 
   private:
     key_summary s_;
-    bool any_ = false;
+    bool any_ = false, has_nominal_ = false;
     std::optional<key_extreme> inside_min_, inside_max_;
     std::vector<double> samples_;
 };

@@ -7,6 +7,7 @@
 #include "engine/inputs/field_inputs.hpp"
 #include "engine/inputs/number_text.hpp"
 #include "engine/signoff/box_cases.hpp"
+#include "engine/signoff/box_summary.hpp"
 
 namespace mline {
 
@@ -164,12 +165,6 @@ class kept_rows : public row_consumer {
     std::vector<row>& rows_;
 };
 
-// A case's values of the summarized keys (NaN where the row has none), or its error.
-struct case_values {
-    std::vector<double> values;
-    std::string error;
-};
-
 std::vector<double> key_values(const std::vector<const quantity*>& keys, const row& r) {
     std::vector<double> v;
     v.reserve(keys.size());
@@ -178,151 +173,22 @@ std::vector<double> key_values(const std::vector<const quantity*>& keys, const r
     return v;
 }
 
-// One point's box as its cases arrive, in order.
-class point_summary {
-  public:
-    point_summary(const signoff_run& run, const box_cases& cases, std::vector<scalar_box> box,
-                  const std::vector<std::string>& names, const std::vector<std::size_t>& limited)
-        : run_(run), cases_(cases), box_(std::move(box)), names_(names), limited_(limited),
-          acc_(run.keys.size()) {
-        for (std::size_t q = 0; q < run.keys.size(); ++q)
-            if (run.keys[q]->key == run.plan.kept_key) kept_ = q;
+// A point's toleranced row from its own row and its box's summary.
+toleranced_row toleranced(row nominal, box_result b, const std::vector<const quantity*>& keys) {
+    toleranced_row t;
+    t.nominal = std::move(nominal);
+    t.yield = b.yield;
+    t.samples = b.samples;
+    t.failed_samples = b.failed_samples;
+    t.kept_samples = std::move(b.kept_samples);
+    t.error = std::move(b.error);
+    for (std::size_t q = 0; q < b.keys.size(); ++q) {
+        box_key& k = b.keys[q];
+        t.keys.push_back({keys[q], k.known && keys[q]->known_in(t.nominal), k.s,
+                          std::move(k.min_at), std::move(k.max_at)});
     }
-
-    void nominal(const std::vector<double>& v) {
-        for (std::size_t q = 0; q < v.size(); ++q)
-            if (!std::isnan(v[q])) acc_[q].nominal(v[q]);
-        all_inside_ = within_limits(v, box_outside_) && all_inside_;
-    }
-
-    void add(std::size_t c, const case_values& cv) {
-        const case_kind kind = cases_.kind_of(c);
-        if (!cv.error.empty()) {
-            if (kind == case_kind::sample) {
-                if (failed_samples_++ == 0)
-                    first_failure_ = cases_.name(c, names_) + ": " + cv.error;
-            } else if (error_.empty()) {
-                error_ = "at the tolerance box's " + cases_.name(c, names_) + ": " + cv.error;
-            }
-            return;
-        }
-        const std::vector<double>& v = cv.values;
-        bool in_box = kind != case_kind::sample;
-        if (kind == case_kind::sample) {
-            std::vector<double> x(box_.size());
-            cases_.values(c, box_, x);
-            in_box = cases_.in_box(box_, x);
-            samples_inside_ += within_limits(v, samples_outside_) ? 1 : 0;
-        } else {
-            all_inside_ = within_limits(v, box_outside_) && all_inside_;
-        }
-        for (std::size_t q = 0; q < v.size(); ++q) {
-            if (std::isnan(v[q])) continue;
-            if (kind == case_kind::corner) acc_[q].corner(v[q], c);
-            if (kind == case_kind::sample) acc_[q].sample(v[q]);
-            if (kind == case_kind::sample && q == kept_) kept_samples_.push_back(v[q]);
-            if (kind != case_kind::corner && in_box) acc_[q].inside(v[q], c);
-        }
-    }
-
-    toleranced_row finish(row nominal, std::size_t point, run_warnings& warn) {
-        toleranced_row t;
-        t.nominal = std::move(nominal);
-        const std::size_t n = run_.plan.monte_carlo.samples;
-        t.samples = cases_.scalars() > 0 ? n : 0;
-        t.failed_samples = failed_samples_;
-        t.kept_samples = std::move(kept_samples_);
-        const std::string row_name = "row " + std::to_string(point + 1);
-        if (!error_.empty()) {
-            t.error = error_;
-            return t;
-        }
-        for (std::size_t q = 0; q < run_.keys.size(); ++q) {
-            summarized_key k;
-            k.q = run_.keys[q];
-            k.known = k.q->known_in(t.nominal);
-            if (k.known) {
-                k.s = acc_[q].finish(t.samples > 0, run_.plan.beyond_margin);
-                k.min_at = cases_.name(k.s.min.at, names_);
-                k.max_at = cases_.name(k.s.max.at, names_);
-                if (k.s.beyond) warn_beyond(k, row_name, warn);
-            }
-            t.keys.push_back(std::move(k));
-        }
-        if (failed_samples_ > 0)
-            warn.once("failed samples", row_name + ": " + std::to_string(failed_samples_) + " of " +
-                                            std::to_string(n) +
-                                            " Monte Carlo samples have no values (the first, " +
-                                            first_failure_ + "); they count as outside the limits");
-        if (!limited_.empty()) {
-            t.yield = t.samples > 0 ? static_cast<double>(samples_inside_) / static_cast<double>(n)
-                                    : (all_inside_ ? 1.0 : 0.0);
-            warn_broken_limits(t, row_name, warn);
-        }
-        return t;
-    }
-
-  private:
-    // Whether the values keep every limit; each limit broken counts in outside.
-    bool within_limits(const std::vector<double>& v, std::vector<std::size_t>& outside) const {
-        bool inside = true;
-        outside.resize(limited_.size());
-        for (std::size_t l = 0; l < limited_.size(); ++l)
-            if (!run_.plan.limits[l].holds(v[limited_[l]])) {
-                ++outside[l];
-                inside = false;
-            }
-        return inside;
-    }
-
-    void warn_beyond(const summarized_key& k, const std::string& row_name, run_warnings& warn) {
-        const bool below = k.s.beyond->value < k.s.min.value;
-        warn.once("not monotone " + std::string(k.q->key),
-                  row_name + ": " + std::string(k.q->key) + " at the tolerance box's " +
-                      cases_.name(k.s.beyond->at, names_) + " is " + six_digits(k.s.beyond->value) +
-                      ", beyond the corners' " + (below ? "minimum " : "maximum ") +
-                      six_digits(below ? k.s.min.value : k.s.max.value) +
-                      ": the key is not monotone over the box, and its min and max are the "
-                      "corners'");
-    }
-
-    void warn_broken_limits(const toleranced_row& t, const std::string& row_name,
-                            run_warnings& warn) {
-        for (std::size_t l = 0; l < limited_.size(); ++l) {
-            const key_limit& limit = run_.plan.limits[l];
-            const summarized_key& k = t.keys[limited_[l]];
-            if (!k.known) continue;
-            // Judged by the samples with Monte Carlo, else by the box's cases.
-            const std::vector<std::size_t>& outside =
-                t.samples > 0 ? samples_outside_ : box_outside_;
-            if (l >= outside.size() || outside[l] == 0) continue;
-            std::string text = row_name + ": the limit " + limit.text +
-                               " is broken: " + std::string(k.q->key) + " ";
-            if (cases_.scalars() == 0)
-                text += six_digits(k.s.nominal);
-            else
-                text += "from " + six_digits(k.s.min.value) + " (" + k.min_at + ") to " +
-                        six_digits(k.s.max.value) + " (" + k.max_at + ")";
-            if (t.samples > 0)
-                text += "; " + std::to_string(outside[l]) + " of " + std::to_string(t.samples) +
-                        " samples outside it, yield " + six_digits(*t.yield);
-            warn.once("limit " + limit.text, text);
-        }
-    }
-
-    const signoff_run& run_;
-    const box_cases& cases_;
-    std::vector<scalar_box> box_;
-    const std::vector<std::string>& names_;
-    const std::vector<std::size_t>& limited_;
-    std::vector<key_accumulator> acc_;
-    std::size_t kept_ = static_cast<std::size_t>(-1);
-    std::vector<double> kept_samples_;
-    std::string error_, first_failure_;
-    std::size_t failed_samples_ = 0, samples_inside_ = 0;
-    std::vector<std::size_t> box_outside_, samples_outside_; // per limit
-    bool all_inside_ = true;
-};
+    return t;
+}
 
 } // namespace
 
@@ -375,9 +241,8 @@ class signoff_stream {
           cases_(scalars_.size(), run.plan.monte_carlo), case_settings_(run.s) {
         for (const bound_scalar& s : scalars_)
             names_.push_back(s.t->name);
-        for (const key_limit& l : run.plan.limits)
-            for (std::size_t q = 0; q < run.keys.size(); ++q)
-                if (run.keys[q]->key == l.key) limited_.push_back(q);
+        for (const quantity* q : run.keys)
+            key_names_.emplace_back(q->key);
         // The cases share the run's threads, one solve each.
         case_settings_.field.solver.threads = 1;
         case_settings_.on_synthesis_solve = nullptr;
@@ -417,19 +282,22 @@ class signoff_stream {
             for (; next < j && !stopped_; ++next)
                 emit_alone(std::move(rows[next]), first + next);
         };
-        std::unique_ptr<point_summary> current;
+        std::unique_ptr<box_summary> current;
         const std::size_t per = cases_.count() - 1;
         auto feed = [&](std::size_t index, const case_values& cv) {
             const std::size_t g = index / per, c = 1 + index % per;
             if (c == 1) {
                 emit_failed_before(good[g]);
                 if (stopped_) return false;
-                current = std::make_unique<point_summary>(run_, cases_, boxes[g], names_, limited_);
+                current =
+                    std::make_unique<box_summary>(run_.plan, cases_, boxes[g], names_, key_names_);
                 current->nominal(key_values(run_.keys, rows[good[g]]));
             }
             current->add(c, cv);
             if (c == per) {
-                hand_over(current->finish(std::move(rows[good[g]]), first + good[g], warn_));
+                hand_over(toleranced(std::move(rows[good[g]]),
+                                     current->finish(point_name(first + good[g]), warn_),
+                                     run_.keys));
                 ++next;
             }
             return !stopped_;
@@ -451,10 +319,12 @@ class signoff_stream {
             hand_over(std::move(t));
             return;
         }
-        point_summary s(run_, cases_, {}, names_, limited_);
+        box_summary s(run_.plan, cases_, {}, names_, key_names_);
         s.nominal(key_values(run_.keys, r));
-        hand_over(s.finish(std::move(r), point, warn_));
+        hand_over(toleranced(std::move(r), s.finish(point_name(point), warn_), run_.keys));
     }
+
+    static std::string point_name(std::size_t point) { return "row " + std::to_string(point + 1); }
 
     void hand_over(toleranced_row t) {
         if (t.failed())
@@ -470,8 +340,7 @@ class signoff_stream {
     std::vector<bound_scalar> scalars_;
     box_cases cases_;
     run_settings case_settings_;
-    std::vector<std::string> names_;
-    std::vector<std::size_t> limited_;
+    std::vector<std::string> names_, key_names_;
     std::size_t rows_handed_ = 0;
     bool stopped_ = false;
 };
