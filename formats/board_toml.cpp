@@ -6,6 +6,7 @@
 
 #include "engine/inputs/number_text.hpp"
 #include "engine/inputs/suggest.hpp"
+#include "engine/inputs/toml_text.hpp"
 
 namespace mline {
 
@@ -192,8 +193,12 @@ std::variant<board_stackup, parse_error> read_board_toml(std::string_view toml_t
                                                          std::string_view file_name,
                                                          const std::vector<substrate>& presets) {
     toml::table top;
+    const auto ascii = ascii_toml_text(toml_text);
+    if (auto* fault = std::get_if<toml_text_fault>(&ascii))
+        return parse_error{std::string(file_name) + ":" + std::to_string(fault->line) + ": " +
+                           fault->what};
     try {
-        top = toml::parse(toml_text, file_name);
+        top = toml::parse(std::get<std::string>(ascii), file_name);
     } catch (const toml::parse_error& e) {
         return parse_error{std::string(file_name) + ":" + std::to_string(e.source().begin.line) +
                            ": " + std::string(e.description())};

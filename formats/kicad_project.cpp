@@ -31,11 +31,36 @@ std::optional<board_length> millimetres(const json& v) {
     return board_length{got.value, got.exact};
 }
 
+// The line where the text's arrays and objects nest deeper than a project file does, or 0:
+// such text is refused before a parser builds it.
+int too_deep(std::string_view text, int limit) {
+    int depth = 0, line = 1;
+    bool quoted = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '\n') ++line;
+        if (quoted) {
+            if (c == '\\') ++k;
+            if (c == '"') quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return line;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<parse_error> read_kicad_project(std::string_view json_text,
                                               std::string_view file_name, board_stackup& board) {
     const std::string file(file_name);
+    if (const int line = too_deep(json_text, 100))
+        return parse_error{file + ":" + std::to_string(line) +
+                           ": arrays and objects nested deeper than 100"};
     json doc;
     try {
         doc = json::parse(json_text.begin(), json_text.end());
@@ -44,6 +69,11 @@ std::optional<parse_error> read_kicad_project(std::string_view json_text,
         const std::size_t cut = why.find("syntax error");
         if (cut != std::string::npos) why = why.substr(cut);
         return parse_error{file + ":" + std::to_string(line_at(json_text, e.byte)) + ": " + why};
+    } catch (const json::exception& e) { // a number out of range, say
+        std::string why = e.what();
+        const std::size_t cut = why.find("] ");
+        if (cut != std::string::npos) why = why.substr(cut + 2);
+        return parse_error{file + ": " + why};
     }
     if (!doc.is_object()) return parse_error{file + ": a project file holds a JSON object"};
     const auto settings = doc.find("net_settings");

@@ -11,6 +11,7 @@
 #include "engine/inputs/metals.hpp"
 #include "engine/inputs/number_text.hpp"
 #include "engine/inputs/suggest.hpp"
+#include "engine/inputs/toml_text.hpp"
 
 namespace mline {
 
@@ -635,8 +636,12 @@ std::variant<stackup_model, parse_error> parse_stackup(std::string_view toml_tex
                                                        std::string_view file_name) {
     auto d = std::make_shared<model_data>();
     d->file = std::string(file_name);
+    const auto ascii = ascii_toml_text(toml_text);
+    if (auto* fault = std::get_if<toml_text_fault>(&ascii))
+        return parse_error{std::string(file_name) + ":" + std::to_string(fault->line) + ": " +
+                           fault->what};
     try {
-        d->doc = toml::parse(toml_text, file_name);
+        d->doc = toml::parse(std::get<std::string>(ascii), file_name);
     } catch (const toml::parse_error& e) {
         return parse_error{std::string(file_name) + ":" + std::to_string(e.source().begin.line) +
                            ": " + std::string(e.description())};

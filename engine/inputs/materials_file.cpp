@@ -5,6 +5,7 @@
 
 #include "engine/inputs/number_text.hpp"
 #include "engine/inputs/suggest.hpp"
+#include "engine/inputs/toml_text.hpp"
 
 namespace mline {
 
@@ -66,8 +67,12 @@ std::string substrate_key(std::string_view name) {
 std::variant<std::vector<substrate>, parse_error> read_substrates(std::string_view toml_text,
                                                                   std::string_view file_name) {
     toml::table doc;
+    const auto ascii = ascii_toml_text(toml_text);
+    if (auto* fault = std::get_if<toml_text_fault>(&ascii))
+        return parse_error{std::string(file_name) + ":" + std::to_string(fault->line) + ": " +
+                           fault->what};
     try {
-        doc = toml::parse(toml_text, file_name);
+        doc = toml::parse(std::get<std::string>(ascii), file_name);
     } catch (const toml::parse_error& e) {
         return at_line(file_name, e.source(), std::string(e.description()));
     }

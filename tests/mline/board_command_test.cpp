@@ -132,6 +132,13 @@ TEST(BoardCommand, AnyThreadCountGivesTheSameBytes) {
         if (first.empty()) first = r.out;
         EXPECT_EQ(r.out, first) << "--threads " << threads;
     }
+    // Each object: layer, class and line before the keys of its command's own object.
+    EXPECT_EQ(first.rfind("{\"layer\":\"F.Cu\",\"class\":\"\",\"line\":\"microstrip\",\"er\":", 0),
+              0u)
+        << first;
+    EXPECT_NE(
+        first.find("\n{\"layer\":\"B.Cu\",\"class\":\"USB\",\"line\":\"coupled-microstrip\","),
+        std::string::npos);
 }
 
 TEST(BoardCommand, ADeepOrHugeBoardFileIsRefusedInBoundedMemory) {

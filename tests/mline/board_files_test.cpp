@@ -7,10 +7,12 @@
 #include <string>
 
 #include "engine/inputs/materials_file.hpp"
+#include "engine/inputs/toml_text.hpp"
 #include "formats/board_toml.hpp"
 #include "formats/kicad_board.hpp"
 #include "formats/kicad_project.hpp"
 #include "formats/sexpr.hpp"
+#include "formats/stackup_file.hpp"
 
 namespace {
 
@@ -207,10 +209,74 @@ TEST(KicadProject, ReadsTheNetClassesInMillimetresAndRefusesBadJsonWithTheLine) 
     ASSERT_TRUE(size);
     EXPECT_EQ(size->message, "p: net class x: track_width must be a number of millimetres from "
                              "0 to 1000");
+    // A number past a double's range (the fuzzer's find: nlohmann throws out_of_range, no
+    // parse_error) and nesting deeper than any project's are refused too.
+    const auto huge = read_kicad_project("{\"a\": 444e444}", "p", b);
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->message.substr(0, 3), "p: ");
+    const auto deep = read_kicad_project(
+        "{\"a\":\n" + std::string(200, '[') + std::string(200, ']') + "}", "p", b);
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(deep->message, "p:2: arrays and objects nested deeper than 100");
     // A project without net classes has none to add.
     board_stackup none;
     EXPECT_FALSE(read_kicad_project("{\"meta\": {}}", "p", none));
     EXPECT_TRUE(none.classes.empty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace mline;
+
+// toml++ reaches undefined behaviour on some characters beyond ASCII (the fuzzer's finds:
+// U+FEF3 before a key, U+048A in a string after a malformed value), so every TOML reader
+// hands it ASCII text of the same values: escapes in strings, '?' in comments, and a refusal
+// at its line elsewhere, where TOML allows none.
+TEST(TomlText, TooPlusPlusSeesAsciiTextOfTheSameValues) {
+    const std::pair<std::string, int> refused[] = {
+        {"\xEF\xBB\xB3loss_to ", 1},         {"a = 1\nb = 2 \xC3\xA9\n", 2},
+        {"a = \"\xCE\xB5r\" \xCE\xB5\n", 1}, {"a = \'\'\'\n\xCE\xB5\n\'\'\' \xCE\xB5", 3},
+        {"a = \"x\\\"\" \xC2\xA1", 1},       {"a = \"\xCE\"", 1}, // not UTF-8
+        {"a = \"\\\xCE\xB5\"", 1},                                // no escape
+    };
+    for (const auto& [text, line] : refused) {
+        const auto r = ascii_toml_text(text);
+        ASSERT_TRUE(std::holds_alternative<toml_text_fault>(r)) << text;
+        EXPECT_EQ(std::get<toml_text_fault>(r).line, line) << text;
+    }
+    // A backslash at the very end (a fuzzer's find) is toml++'s to refuse.
+    EXPECT_EQ(std::get<std::string>(ascii_toml_text("a = \"\xC2\xA1\\")), "a = \"\\u00A1\\");
+    EXPECT_TRUE(std::holds_alternative<parse_error>(read_board_toml("a = \"\xC2\xA1\\", "b", {})));
+    // The values read from the ASCII text are those of the original.
+    const std::string text = "# \xCE\xB5r of the core\n"
+                             "a = \"\xCE\xB5r \\\\ \xF0\x9F\x99\x82\"\n"
+                             "b = '35\xC2\xB5m \\ \"x\"'\n"
+                             "c = \'\'\'\n\xCE\xBC \\n\'\'\'\n"
+                             "d = 'plain \\'\n";
+    const auto r = read_substrates(
+        "[x]\ner = 4\ntand = 0\nf = \"1GHz\"\ndescription = \"\xCE\xB5\"\n", "m.toml");
+    ASSERT_TRUE(std::holds_alternative<std::vector<substrate>>(r));
+    EXPECT_EQ(std::get<std::vector<substrate>>(r).at(0).description, "\xCE\xB5");
+    const auto ascii = ascii_toml_text(text);
+    ASSERT_TRUE(std::holds_alternative<std::string>(ascii));
+    EXPECT_EQ(std::get<std::string>(ascii), "# ?r of the core\n"
+                                            "a = \"\\u03B5r \\\\ \\U0001F642\"\n"
+                                            "b = \"35\\u00B5m \\\\ \\\"x\\\"\"\n"
+                                            "c = \"\"\"\n\\u03BC \\\\n\"\"\"\n"
+                                            "d = 'plain \\'\n");
+    const std::string message = "1: a character beyond ASCII outside a string or a comment: "
+                                "TOML allows it only in those";
+    const std::string bad = "\xEF\xBB\xB3loss_to ";
+    EXPECT_EQ(std::get<parse_error>(read_board_toml(bad, "b.toml", {})).message,
+              "b.toml:" + message);
+    EXPECT_EQ(std::get<parse_error>(read_substrates(bad, "m.toml")).message, "m.toml:" + message);
+    EXPECT_EQ(std::get<parse_error>(read_stackup(bad, "s.toml")).message, "s.toml:" + message);
+    // The second find: the string after a malformed value is escaped, and toml++ says why.
+    const auto second = read_board_toml("thickness =-l3.=@\"2\xD2\x8Aml", "b.toml", {});
+    ASSERT_TRUE(std::holds_alternative<parse_error>(second));
+    EXPECT_EQ(std::get<parse_error>(second).message.substr(0, 9), "b.toml:1:");
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(Completion, BashScriptParsesAndOffersCommandsOptionsAndWords) {
     const golden_work_folder work;
     const std::string script = script_of("bash", work);
     expect_syntax_accepted(MLINE_BASH, {"-n"}, script);
-    const std::vector<std::string> commands = {"analyze", "synthesize", "sparams",
+    const std::vector<std::string> commands = {"analyze", "synthesize", "sparams",   "board",
                                                "keys",    "materials",  "completion"};
     const auto top = bash_offers(script, {"mline", ""});
     for (const std::string& c : commands)
@@ -80,6 +80,7 @@ struct stackup_folder {
         std::filesystem::create_directory(work.path() + "/boards");
         std::ofstream(work.path() + "/pair.toml") << "";
         std::ofstream(work.path() + "/notes.txt") << "";
+        std::ofstream(work.path() + "/six.kicad_pcb") << "";
     }
 };
 
@@ -98,6 +99,14 @@ TEST(Completion, BashOffersKeysStackupFilesAndPresets) {
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(offered, (std::vector<std::string>{files.work.path() + "/boards",
                                                  files.work.path() + "/pair.toml"}));
+    // board's file: the KiCad boards, the TOML files and the folders; its options after -.
+    offered = bash_offers(script, {"mline", "board", files.work.path() + "/"});
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{files.work.path() + "/boards",
+                                                 files.work.path() + "/pair.toml",
+                                                 files.work.path() + "/six.kicad_pcb"}));
+    EXPECT_EQ(bash_offers(script, {"mline", "board", "x.toml", "--pla"}),
+              std::vector<std::string>{"--planes"});
 }
 
 TEST(Completion, ZshScriptParsesAndRegistersItself) {
@@ -134,6 +143,16 @@ TEST(Completion, FishScriptParsesAndOffersWords) {
                                     files.work.path() + "/boards/\t"})
         EXPECT_NE(k.out.find(word), std::string::npos) << word << " in " << k.out;
     EXPECT_EQ(k.out.find("notes.txt"), std::string::npos) << k.out;
+    EXPECT_EQ(k.out.find("six.kicad_pcb"), std::string::npos) << k.out;
+    const program_result b = run_program(
+        MLINE_FISH, {.args = {"-c", "source '" + script + "'; complete -C 'mline board " +
+                                        files.work.path() + "/'"}});
+    EXPECT_EQ(b.exit_code(), 0) << b.err;
+    for (const std::string& word :
+         {files.work.path() + "/six.kicad_pcb", files.work.path() + "/pair.toml",
+          files.work.path() + "/boards/"})
+        EXPECT_NE(b.out.find(word), std::string::npos) << word << " in " << b.out;
+    EXPECT_EQ(b.out.find("notes.txt"), std::string::npos) << b.out;
 }
 
 TEST(Completion, ZshOffersKeysAndOnlyStackupFiles) {
@@ -142,6 +161,7 @@ TEST(Completion, ZshOffersKeysAndOnlyStackupFiles) {
     std::ifstream in(script);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("_files -g \"*.toml\""), std::string::npos);
+    EXPECT_NE(text.find("'1:file:_files -g \"*.(kicad_pcb|toml)\"'"), std::string::npos);
     EXPECT_NE(text.find(" z0_ohm "), std::string::npos);
     EXPECT_NE(text.find("materials --names"), std::string::npos);
 }

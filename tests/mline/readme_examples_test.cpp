@@ -59,7 +59,10 @@ TEST(ReadmeExamples, EveryCommandPrintsWhatTheReadmeShows) {
     const std::vector<example> examples = readme_examples();
     ASSERT_GE(examples.size(), 5u);
     for (const example& e : examples) {
-        const program_result r = run_target_program(MLINE_BIN, {.args = e.args});
+        // In the source tree, as tests/mline/regenerate_readme.py runs them: an example
+        // may name a file of it (tests/board/four_layer.toml).
+        const program_result r = run_target_program(
+            MLINE_BIN, {.cwd = std::string(MLINE_GOLDEN_DIR) + "/../..", .args = e.args});
         EXPECT_EQ(r.exit_code(), 0) << "README.md:" << e.line << "\n" << r.err;
         // The last digits may differ on another processor's C library.
         EXPECT_EQ(tolerant_difference("--- stdout\n" + e.output, "--- stdout\n" + r.out), "")

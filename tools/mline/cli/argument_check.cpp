@@ -181,9 +181,13 @@ std::string parse_error_text(const CLI::App& app, const CLI::Error& e) {
         return "a command is needed: " + command_list(app) + " (mline --help describes them)";
     if (dynamic_cast<const CLI::RequiredError*>(&e)) {
         for (const CLI::Option* o : command->get_options())
-            if (o->get_required() && o->count() == 0)
-                return command->get_name() + " needs " + names_of(o).back() + " (the " +
+            if (o->get_required() && o->count() == 0) {
+                // A positional argument has no option name: its type names it (FILE).
+                const std::vector<std::string> names = names_of(o);
+                return command->get_name() + " needs " +
+                       (names.empty() ? o->get_type_name() : names.back()) + " (the " +
                        subject_of(o) + ")";
+            }
     }
     if (dynamic_cast<const CLI::ExcludesError*>(&e)) {
         for (const CLI::Option* o : command->get_options())

@@ -39,8 +39,10 @@ completion_menu completion_menu_of(const CLI::App& app,
         c.help = sub->get_description();
         for (const CLI::Option* o : sub->get_options()) {
             if (o->get_positional()) {
+                // A file argument's words are the suffixes of the files it reads.
+                const bool file = o->get_type_name().rfind("FILE", 0) == 0;
                 for (const option_words_list& w : words)
-                    if (w.option == o) c.arguments = w.words;
+                    if (w.option == o) (file ? c.file_suffixes : c.arguments) = w.words;
                 continue;
             }
             c.options.push_back(option_of(o, words));

@@ -129,6 +129,16 @@ std::string bash_script(const completion_menu& menu) {
         s += "    " + c.name + ")\n";
         s += "        options=" + quoted(joined(options)) + "\n";
         if (!c.arguments.empty()) s += "        arguments=" + quoted(joined(c.arguments)) + "\n";
+        if (!c.file_suffixes.empty()) {
+            // The folders and the files it reads, for a word that is no option.
+            s += "        if [[ $cur != -* ]]; then\n";
+            s += "            COMPREPLY=($(compgen -d -- \"$cur\")";
+            for (const std::string& suffix : c.file_suffixes)
+                s += " $(compgen -f -X '!*" + suffix + "' -- \"$cur\")";
+            s += ")\n";
+            s += "            return\n";
+            s += "        fi\n";
+        }
         s += "        ;;\n";
     }
     s += "    esac\n";
@@ -190,6 +200,12 @@ std::string zsh_script(const completion_menu& menu) {
         }
         if (!c.arguments.empty())
             s += " \\\n            " + quoted("1:argument:(" + joined(c.arguments) + ")");
+        if (!c.file_suffixes.empty()) {
+            std::string globs;
+            for (const std::string& suffix : c.file_suffixes)
+                globs += (globs.empty() ? "" : "|") + suffix.substr(1);
+            s += " \\\n            " + quoted("1:file:_files -g \"*.(" + globs + ")\"");
+        }
         s += "\n        ;;\n";
     }
     s += "    esac\n";
@@ -250,6 +266,13 @@ std::string fish_script(const completion_menu& menu) {
         }
         if (!c.arguments.empty())
             s += "complete -c " + p + when + " -a " + fish_quoted(joined(c.arguments)) + "\n";
+        if (!c.file_suffixes.empty()) {
+            std::string globs;
+            for (const std::string& suffix : c.file_suffixes)
+                globs += " (commandline -ct)*" + suffix;
+            s += "complete -c " + p + when + " -x -a " +
+                 fish_quoted("(for f in (commandline -ct)*/" + globs + "; echo $f; end)") + "\n";
+        }
     }
     return s;
 }

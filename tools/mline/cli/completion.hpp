@@ -24,6 +24,9 @@ struct completion_command {
     std::string help;
     std::vector<completion_option> options;
     std::vector<std::string> arguments; // the words of its positional argument
+    // Its positional argument is a file to read, ending in one of these (".toml"); the
+    // folders are offered too.
+    std::vector<std::string> file_suffixes;
 };
 
 struct completion_menu {

@@ -342,10 +342,10 @@ void add_command_rows(std::vector<option_row>& t) {
 void add_board_rows(std::vector<option_row>& t) {
     constexpr command_set board = commands_of(command_id::board);
     option_row file = text(board, "file", "FILE",
-                           "the board: a stackup TOML file, or a KiCad .kicad_pcb (with the net "
+                           "board file: a board TOML file, or a KiCad .kicad_pcb (with the net "
                            "classes of the .kicad_pro beside it)");
     file.required = true;
-    t.push_back(file);
+    t.push_back(with_words(file, {".kicad_pcb", ".toml"})); // the files completion offers
     t.push_back(number(board, input_id::z0, "target impedance of each layer's line", "default 50"));
     t.push_back(number(board, input_id::zdiff, "target differential impedance of each layer's pair",
                        "default 100"));
