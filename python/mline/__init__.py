@@ -31,8 +31,8 @@ import numpy as _np
 from . import _core
 
 __version__: str = _core.version
-__all__ = ["analyze", "synthesize", "sparams", "stackup", "tolerance", "CrossSection", "Solution",
-           "Modes",
+__all__ = ["analyze", "synthesize", "sparams", "stackup", "tolerance", "board", "Board",
+           "CrossSection", "Solution", "Modes",
            "Result", "SParams", "RangeWarning", "input_names", "__version__"]
 
 
@@ -486,6 +486,86 @@ def stackup(path_or_toml_text, f=0.0, *, set=None, accuracy=None,
     errors = [(i, r["error"]) for i, r in enumerate(records) if "error" in r]
     shape = (len(records),) if set else f_values.shape
     return Result(shape, keys, values.reshape(len(keys), -1), errors)
+
+
+class Board(Result):
+    """The lines of a board, as ``mline board`` gives them: one point per record, a layer's
+    width for a target or a net class's sizes on a layer, with the CLI's JSON keys: 'layer',
+    'class' (when the board has net classes) and 'line' (object arrays of text), then the
+    keys of that line's synthesize or analyze row (nan where a record has no such key).
+
+        layers: the stackup from the top down, a dict per layer (name, kind: 'mask',
+            'copper' or 'dielectric', type, thickness_m, material, er, tand)
+        lines: each signal layer's line (layer, line, outer, plane_above, plane_below, h_m,
+            h_above_m, t_m, er, tand, mask)"""
+
+    def __init__(self, records, layers, lines):
+        keys = []
+        for r in records:
+            keys += [k for k in r if k != "error" and k not in keys]
+        values = []
+        for k in keys:
+            cells = [r.get(k) for r in records]
+            if any(isinstance(c, str) for c in cells):
+                values.append(_np.array(cells, dtype=object))
+            else:
+                values.append(_np.array([_np.nan if c is None else c for c in cells],
+                                        dtype=float))
+        errors = [(i, r["error"]) for i, r in enumerate(records) if "error" in r]
+        super().__init__((len(records),), keys, values, errors)
+        self.layers: list[dict] = layers
+        self.lines: list[dict] = lines
+
+    def __repr__(self) -> str:
+        return (f"<mline.Board layers={len(self.layers)} lines={len(self.lines)} "
+                f"records={self.shape[0]}>")
+
+
+def _value_list(name: str, value):
+    if value is None:
+        return None
+    a, _ = _numbers(name, value)
+    return [float(x) for x in a.ravel()]
+
+
+def board(path, *, z0=None, zdiff=None, s=None, f=None, planes=None, solver: str = "field",
+          accuracy=None, threads: int | None = None) -> Board:
+    """Every signal layer's line of a board, as ``mline board FILE`` makes them: a board
+    TOML file or a KiCad board (.kicad_pcb, with the net classes of the .kicad_pro beside
+    it); an outer layer's line is a microstrip (under its solder mask with the field
+    solver), an inner one's an offset stripline between the nearest planes.
+
+        path: the board file
+        z0: the single lines' targets [ohm] (default 50), a number or a list
+        zdiff: the pairs' targets [ohm] (default 100)
+        s: the pairs' gaps [m] (default: the net class's, else the layer's height)
+        f: the frequency [Hz], one value (default 0)
+        planes: the copper layers that are reference planes, by name (a list); default:
+            every copper layer is a signal layer, referred to its neighbours
+        solver: 'field' (default) or 'closed'
+        accuracy: the field solver's relative accuracy, from 1e-6 to 0.1
+        threads: the threads that run the lines (default: the machine's cores)
+
+    Returns a Board: the records by the CLI's JSON keys, with .layers and .lines. A bad file
+    raises ValueError with the reader's message (the file and line)."""
+    import json
+    path = os.fspath(path)
+    if solver not in ("field", "closed"):
+        raise ValueError(f"solver {solver}: choose field or closed")
+    if isinstance(planes, str):
+        planes = [p for p in planes.split(",") if p]
+    f_values = _value_list("f", f)
+    if f_values is not None and len(f_values) != 1:
+        raise ValueError("f: board takes one frequency")
+    acc = None if accuracy is None else (accuracy if isinstance(accuracy, str)
+                                         else _core.shortest(float(accuracy)))
+    text, layers, lines, notes = _core.run_board(
+        path, list(planes or []), _value_list("z0", z0), _value_list("zdiff", zdiff),
+        _value_list("s", s), None if f_values is None else f_values[0], solver == "field", acc,
+        _threads(threads))
+    _warn(notes)
+    records = [json.loads(line) for line in text.decode("utf-8").splitlines() if line]
+    return Board(records, layers, lines)
 
 
 def _arguments_doc(command: str) -> str:

@@ -49,6 +49,14 @@ def tolerance(line: str = ..., *, tolerance: dict[str, Union[str, tuple[Any, Any
               distribution: str | None = ...,
               limit: dict[str, Union[str, tuple[float | None, float | None]]] | None = ...,
               synthesize: bool = ..., threads: int | None = ..., **kwargs: Value) -> Result: ...
+class Board(Result):
+    layers: list[dict[str, Any]]
+    lines: list[dict[str, Any]]
+
+def board(path: Union[str, PathLike[str]], *, z0: Value | None = ..., zdiff: Value | None = ...,
+          s: Value | None = ..., f: Value | None = ..., planes: list[str] | str | None = ...,
+          solver: str = ..., accuracy: float | str | None = ...,
+          threads: int | None = ...) -> Board: ...
 def stackup(path_or_toml_text: Union[str, PathLike[str]], f: Value = ..., *,
             set: Mapping[str, Value] | None = ..., accuracy: float | str | None = ...,
             threads: int | None = ...) -> Result: ...

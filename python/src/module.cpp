@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "board_binding.hpp"
 #include "broadcast_run.hpp"
 #include "engine/inputs/input_checks.hpp"
 #include "engine/inputs/number_text.hpp"
@@ -313,6 +314,7 @@ PYBIND11_MODULE(_core, m) {
         return request_of("analyze", inputs, words, false, threads);
     });
     add_tolerance(m);
+    add_board(m);
     m.def("default_threads", [] { return default_thread_count(); });
     m.def("shortest", [](double x) { return shortest(x); });
     m.def("is_angle", [](const std::string& text) { return is_angle_text(text); });
