@@ -38,16 +38,13 @@ TEST(OptionTable, StackupRefusesWhatDescribesTheCrossSection) {
             refused.insert(long_name(r));
     }
     EXPECT_EQ(kept_numbers, std::set<std::string>{"--f"});
-    // The sign-off options do not apply to a stackup's run yet. The file gives the materials
-    // too; the plot's controls, the views' units and the width warning have nothing to apply
-    // to.
-    EXPECT_EQ(refused, (std::set<std::string>{
-                           "--line",           "--solver",      "--metal",      "--dispersion",
-                           "--conductor-loss", "--model",       "--plot",       "--y",
-                           "--tolerance",      "--monte-carlo", "--seed",       "--distribution",
-                           "--limit",          "--substrate",   "--dielectric", "--roughness",
-                           "--title",          "--x-range",     "--y-range",    "--y2-range",
-                           "--min-feature",    "--loss-unit",   "--delay-unit"}));
+    // The file gives the materials too; the plot's controls, the views' units and the width
+    // warning have nothing to apply to.
+    EXPECT_EQ(refused, (std::set<std::string>{"--line", "--solver", "--metal", "--dispersion",
+                                              "--conductor-loss", "--model", "--plot", "--y",
+                                              "--substrate", "--dielectric", "--roughness",
+                                              "--title", "--x-range", "--y-range", "--y2-range",
+                                              "--min-feature", "--loss-unit", "--delay-unit"}));
 }
 
 TEST(OptionTable, RegisteredOptionsReadTheirValuesAndFallbacks) {

@@ -185,18 +185,45 @@ int run_stackup_command(const line_run& r) {
     q.solver.threads = r.options.given("--threads")
                            ? static_cast<unsigned>(r.options.count("--threads"))
                            : default_thread_count();
+    // Sign-off: items separated by commas, or by line ends where the option is repeated.
+    const auto items = [&](const char* name) {
+        std::vector<std::string> out;
+        if (!r.options.given(name)) return out;
+        out.emplace_back();
+        for (char c : r.options.text(name))
+            if (c == ',' || c == '\n')
+                out.emplace_back();
+            else
+                out.back() += c;
+        return out;
+    };
+    q.tolerances = items("--tolerance");
+    q.limits = items("--limit");
+    for (const char* name : {"--seed", "--distribution"})
+        if (r.options.given(name) && !r.options.given("--monte-carlo"))
+            return told(bad_input(std::string(name) + ": needs --monte-carlo"));
+    if (r.options.given("--monte-carlo")) {
+        q.monte_carlo.samples = r.options.count("--monte-carlo");
+        if (r.options.given("--seed")) q.monte_carlo.seed = r.options.count("--seed");
+        const std::string& d = r.options.text("--distribution");
+        if (d == "normal")
+            q.monte_carlo.distribution = sample_distribution::normal;
+        else if (!d.empty() && d != "uniform")
+            return told(bad_input("--distribution " + d + ": choose uniform or normal"));
+    }
     plot_file_kind kind = plot_file_kind::svg;
     if (!q.picture.empty())
         if (auto f = check_plot_file_name("--picture", q.picture, kind)) return told(*f);
     destination out(r.options.text("--output"));
     if (auto f = out.opening_failure()) return told(*f);
     run_warnings warn(warn_of);
-    std::optional<run_failure> failure = run_stackup(q, out.sink(), warn);
+    bool limits_broken = false;
+    std::optional<run_failure> failure = run_stackup(q, out.sink(), warn, &limits_broken);
     if (auto f = out.write_failure()) failure = f;
     if (!failure) failure = out.finish();
     warn.finish();
     if (failure) return told(*failure);
-    return warn.failed_rows() > 0 ? 1 : 0;
+    return warn.failed_rows() > 0 || limits_broken ? 1 : 0;
 }
 
 int run_board_command(const command_options& options) {

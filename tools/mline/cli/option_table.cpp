@@ -299,27 +299,28 @@ void add_command_rows(std::vector<option_row>& t) {
              "the table shows a sweep's swept inputs and main results, one point's every "
              "quantity; csv and json write every key); mline keys lists them"),
         key_words(true)));
-    // Sign-off: tolerances, Monte Carlo and limits.
-    t.push_back(refused(text(tables, "--tolerance", "NAME=RANGE[,NAME=RANGE]",
-                             "the tolerance of inputs: RANGE is +-10% (or ±10%), +-0.02mm, "
-                             "+5um/-3um or LO:HI; each key gets KEY_min and KEY_max over the "
-                             "corners (synthesize: about the found design)")));
-    t.push_back(refused(count(tables, "--monte-carlo",
-                              "also N random samples within the tolerances: KEY_mean, "
-                              "KEY_sigma, KEY_lo, KEY_median, KEY_hi",
-                              1, max_monte_carlo_samples)));
-    t.push_back(refused(count(tables, "--seed", "--monte-carlo: the seed of the draw (default 1)",
-                              0, std::numeric_limits<std::size_t>::max())));
-    t.push_back(refused(with_words(text(tables, "--distribution", "uniform|normal",
-                                        "--monte-carlo: uniform over each range (default) or "
-                                        "normal with the range's ends at 3 sigma"),
-                                   {"uniform", "normal"})));
+    // Sign-off: tolerances, Monte Carlo and limits (with --stackup over its parameters and
+    // keys).
+    t.push_back((text(tables, "--tolerance", "NAME=RANGE[,NAME=RANGE]",
+                      "the tolerance of inputs: RANGE is +-10% (or ±10%), +-0.02mm, "
+                      "+5um/-3um or LO:HI; each key gets KEY_min and KEY_max over the "
+                      "corners (synthesize: about the found design)")));
+    t.push_back((count(tables, "--monte-carlo",
+                       "also N random samples within the tolerances: KEY_mean, "
+                       "KEY_sigma, KEY_lo, KEY_median, KEY_hi",
+                       1, max_monte_carlo_samples)));
+    t.push_back((count(tables, "--seed", "--monte-carlo: the seed of the draw (default 1)", 0,
+                       std::numeric_limits<std::size_t>::max())));
+    t.push_back((with_words(text(tables, "--distribution", "uniform|normal",
+                                 "--monte-carlo: uniform over each range (default) or "
+                                 "normal with the range's ends at 3 sigma"),
+                            {"uniform", "normal"})));
     option_row limit = text(tables, "--limit", "KEY=LO:HI",
                             "the values KEY must keep (repeatable; LO: or :HI for one end, "
                             "C+-D or C+-D% about C), in the key's SI unit: the yield key and "
                             "status 1 when one is broken");
     limit.repeatable = true;
-    t.push_back(refused(with_words(limit, key_words(false))));
+    t.push_back(with_words(limit, key_words(false)));
     t.push_back(count(tables, "--threads",
                       "threads for a long CSV or JSON run (default: the processors this process "
                       "may use, at most 8); the output is the same for any number",

@@ -55,56 +55,6 @@ std::optional<run_failure> read_tolerances(const signoff_words& r, signoff_plan&
     return std::nullopt;
 }
 
-// "LO:HI" with either end left open, or "C+-D" and "C+-D%" about C; bare numbers in the
-// key's SI unit.
-std::optional<run_failure> read_limit(const std::string& item, key_limit& l) {
-    const std::string at = "--limit " + item + ": ";
-    const std::size_t eq = item.find('=');
-    if (eq == std::string::npos || eq == 0)
-        return bad_input(at + "write KEY=LO:HI, as z0_ohm=45:55");
-    l.key = item.substr(0, eq);
-    l.text = item;
-    const std::string range = item.substr(eq + 1);
-    auto number = [&](const std::string& t) -> std::variant<double, parse_error> {
-        return parse_quantity(t, quantity_kind::plain);
-    };
-    std::size_t pm = range.find("+-");
-    std::size_t pm_size = 2;
-    if (pm == std::string::npos) {
-        pm = range.find("\xC2\xB1");
-        pm_size = 2;
-    }
-    if (pm != std::string::npos && pm > 0) {
-        auto c = number(range.substr(0, pm));
-        std::string dev = range.substr(pm + pm_size);
-        const bool percent = dev.ends_with('%');
-        if (percent) dev.pop_back();
-        auto d = number(dev);
-        if (auto* e = std::get_if<parse_error>(&c)) return bad_input(at + e->message);
-        if (auto* e = std::get_if<parse_error>(&d)) return bad_input(at + e->message);
-        const double centre = std::get<double>(c);
-        const double size =
-            percent ? std::get<double>(d) / 100 * std::fabs(centre) : std::get<double>(d);
-        if (!(size >= 0)) return bad_input(at + "a deviation is not below zero");
-        l.lo = centre - size;
-        l.hi = centre + size;
-        return std::nullopt;
-    }
-    const std::size_t colon = range.find(':');
-    if (colon == std::string::npos)
-        return bad_input(at + "write KEY=LO:HI (LO: or :HI for one end) or KEY=C+-D");
-    for (int side = 0; side < 2; ++side) {
-        const std::string end = side == 0 ? range.substr(0, colon) : range.substr(colon + 1);
-        if (end.empty()) continue;
-        auto v = number(end);
-        if (auto* e = std::get_if<parse_error>(&v)) return bad_input(at + e->message);
-        (side == 0 ? l.lo : l.hi) = std::get<double>(v);
-    }
-    if (colon == 0 && colon + 1 == range.size()) return bad_input(at + "give LO, HI or both");
-    if (!(l.lo <= l.hi)) return bad_input(at + "LO is above HI");
-    return std::nullopt;
-}
-
 std::optional<run_failure> read_limits(const signoff_words& r, signoff_plan& plan) {
     if (!r.options.given("--limit")) return std::nullopt;
     const std::vector<const quantity*> keys = run_keys(r.s, r.synthesis);
@@ -164,6 +114,54 @@ std::optional<run_failure> read_histogram(const signoff_words& r, signoff_plan& 
 }
 
 } // namespace
+
+std::optional<run_failure> read_limit(const std::string& item, key_limit& l) {
+    const std::string at = "--limit " + item + ": ";
+    const std::size_t eq = item.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return bad_input(at + "write KEY=LO:HI, as z0_ohm=45:55");
+    l.key = item.substr(0, eq);
+    l.text = item;
+    const std::string range = item.substr(eq + 1);
+    auto number = [&](const std::string& t) -> std::variant<double, parse_error> {
+        return parse_quantity(t, quantity_kind::plain);
+    };
+    std::size_t pm = range.find("+-");
+    std::size_t pm_size = 2;
+    if (pm == std::string::npos) {
+        pm = range.find("\xC2\xB1");
+        pm_size = 2;
+    }
+    if (pm != std::string::npos && pm > 0) {
+        auto c = number(range.substr(0, pm));
+        std::string dev = range.substr(pm + pm_size);
+        const bool percent = dev.ends_with('%');
+        if (percent) dev.pop_back();
+        auto d = number(dev);
+        if (auto* e = std::get_if<parse_error>(&c)) return bad_input(at + e->message);
+        if (auto* e = std::get_if<parse_error>(&d)) return bad_input(at + e->message);
+        const double centre = std::get<double>(c);
+        const double size =
+            percent ? std::get<double>(d) / 100 * std::fabs(centre) : std::get<double>(d);
+        if (!(size >= 0)) return bad_input(at + "a deviation is not below zero");
+        l.lo = centre - size;
+        l.hi = centre + size;
+        return std::nullopt;
+    }
+    const std::size_t colon = range.find(':');
+    if (colon == std::string::npos)
+        return bad_input(at + "write KEY=LO:HI (LO: or :HI for one end) or KEY=C+-D");
+    for (int side = 0; side < 2; ++side) {
+        const std::string end = side == 0 ? range.substr(0, colon) : range.substr(colon + 1);
+        if (end.empty()) continue;
+        auto v = number(end);
+        if (auto* e = std::get_if<parse_error>(&v)) return bad_input(at + e->message);
+        (side == 0 ? l.lo : l.hi) = std::get<double>(v);
+    }
+    if (colon == 0 && colon + 1 == range.size()) return bad_input(at + "give LO, HI or both");
+    if (!(l.lo <= l.hi)) return bad_input(at + "LO is above HI");
+    return std::nullopt;
+}
 
 std::optional<run_failure> read_signoff(const command_options& options, const run_inputs& in,
                                         bool synthesis, const length_unit* bare_length,

@@ -6,6 +6,7 @@
 
 #include "engine/inputs/run_inputs.hpp"
 #include "engine/run_settings.hpp"
+#include "engine/signoff/signoff_plan.hpp"
 #include "tools/mline/cli/command_options.hpp"
 
 namespace mline {
@@ -14,5 +15,9 @@ namespace mline {
 std::optional<run_failure> read_signoff(const command_options& options, const run_inputs& in,
                                         bool synthesis, const length_unit* bare_length,
                                         run_settings& s);
+
+// One --limit item: "KEY=LO:HI" with either end left open, or "KEY=C+-D" and "KEY=C+-D%"
+// about C; bare numbers in the key's SI unit. The key is not checked here.
+std::optional<run_failure> read_limit(const std::string& item, key_limit& l);
 
 } // namespace mline

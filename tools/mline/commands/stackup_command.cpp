@@ -1,7 +1,9 @@
 #include "tools/mline/commands/stackup_command.hpp"
+#include "engine/signoff/box_cases.hpp"
 #include "tools/mline/cli/option_spelling.hpp"
 #include "tools/mline/cli/option_table.hpp"
 #include "tools/mline/commands/stackup_synthesis.hpp"
+#include "tools/mline/commands/stackup_tolerance.hpp"
 #include "tools/mline/commands/stackup_values.hpp"
 
 #include <algorithm>
@@ -98,6 +100,21 @@ solved_parameters(const stackup_request& r, const stackup_model& model,
     return solved;
 }
 
+// The keys kept by --columns.
+std::vector<keyed_value> row_of_kept(const std::vector<keyed_value>& keys,
+                                     const std::vector<bool>& kept) {
+    std::vector<keyed_value> out;
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (kept[k]) out.push_back(keys[k]);
+    return out;
+}
+
+using box_cases_count = std::size_t;
+// The solves of one point's tolerance box.
+box_cases_count case_count(const stackup_signoff& s) {
+    return box_cases(s.parameters.size(), s.plan.monte_carlo).count();
+}
+
 // One combination of the set parameters: the index of each one's value.
 struct point_counter {
     std::vector<std::size_t> at;
@@ -118,9 +135,12 @@ struct stackup_run {
     const std::vector<std::size_t>& solved; // a synthesis': the parameter of each target
     const std::vector<keyed_value>& keys;
     const std::vector<keyed_value>& lead; // the keys before the values: inputs, a synthesis'
+    const keyed_row& header;
+    const stackup_signoff& signoff;
     row_writer& writer;
     run_warnings& warn;
     std::size_t rows = 0;
+    bool limits_broken = false;
     std::optional<fields::cross_section> first_cs;
     std::optional<fields::field_solution> first_solution;
 
@@ -134,7 +154,7 @@ struct stackup_run {
     void write(keyed_row& row) {
         // The header once the first point is solved: a failed solve of the file's own
         // values writes nothing.
-        if (rows++ == 0) writer.header(row_of(lead, keys));
+        if (rows++ == 0) writer.header(header);
         if (!row.failed())
             if (auto key = writer.unwritable(row))
                 row.error = "the field solver gives no finite " + *key;
@@ -205,6 +225,13 @@ struct stackup_run {
         std::vector<parameter_setting> settings;
         std::vector<keyed_value> inputs;
         settings_of(at, settings, inputs);
+        if (signoff.active()) {
+            for (keyed_row& row : toleranced_stackup_rows(
+                     model, settings, signoff, inputs, request.f_hz, keys, kept, request.solver,
+                     request.file, rows + 1, warn, limits_broken))
+                write(row);
+            return std::nullopt;
+        }
         std::string error;
         std::optional<fields::cross_section> cs;
         std::optional<fields::field_solution> s;
@@ -316,7 +343,7 @@ read_parameter_sweeps(const std::vector<std::string>& sets, const stackup_model&
 }
 
 std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& sink,
-                                       run_warnings& warn) {
+                                       run_warnings& warn, bool* limits_broken) {
     auto loaded = load_stackup_model(r.file);
     if (auto* f = std::get_if<run_failure>(&loaded)) return *f;
     const stackup_model& model = std::get<stackup_model>(loaded);
@@ -357,6 +384,28 @@ std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& si
                            2};
     auto kept = chosen_keys(r.columns, keys);
     if (auto* f = std::get_if<run_failure>(&kept)) return *f;
+    auto read = read_stackup_signoff(r.tolerances, r.limits, r.monte_carlo, model, keys,
+                                     r.bare_length, r.solver.accuracy);
+    if (auto* f = std::get_if<run_failure>(&read)) return *f;
+    const stackup_signoff& signoff = std::get<stackup_signoff>(read);
+    if (signoff.active() && r.synthesis)
+        return run_failure{"--tolerance, --monte-carlo and --limit: not yet with synthesize "
+                           "--stackup (analyze --stackup takes them)",
+                           2};
+    if (signoff.active()) {
+        const box_cases_count cases = case_count(signoff);
+        if (count > cap / cases)
+            return run_failure{"the tolerance box makes " + std::to_string(cases) +
+                                   " solves for each of " + std::to_string(count) +
+                                   " rows, more than --max-rows " + std::to_string(cap) +
+                                   "; give a larger --max-rows to make them",
+                               2};
+    }
+    keyed_row header{lead, ""};
+    for (const keyed_value& v :
+         signoff.active() ? toleranced_keys(signoff, keys, std::get<std::vector<bool>>(kept))
+                          : row_of_kept(keys, std::get<std::vector<bool>>(kept)))
+        header.values.push_back(v);
     for (std::size_t i = 0; i < lead.size(); ++i)
         for (std::size_t j = 0; j < lead.size() + keys.size(); ++j)
             if (j != i && lead[i].key == (j < lead.size() ? lead[j] : keys[j - lead.size()]).key)
@@ -364,9 +413,10 @@ std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& si
                                        " is an output key too; rename the parameter",
                                    2};
     row_writer writer(r.format, sink);
-    stackup_run run{r,      model, sweeps, std::get<std::vector<bool>>(kept),
-                    solved, keys,  lead,   writer,
-                    warn,   0,     {},     {}};
+    stackup_run run{r,       model,  sweeps, std::get<std::vector<bool>>(kept),
+                    solved,  keys,   lead,   header,
+                    signoff, writer, warn,   0,
+                    false,   {},     {}};
     point_counter at{std::vector<std::size_t>(sweeps.size(), 0)};
     do {
         if (r.synthesis)
@@ -375,6 +425,7 @@ std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& si
             return f;
         if (sink.failed()) return std::nullopt;
     } while (at.next(sweeps));
+    if (limits_broken) *limits_broken = run.limits_broken;
     if (!r.picture.empty() && run.first_solution)
         return write_field_picture(r.picture, *run.first_cs, *run.first_solution, r.png_dpi);
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/signoff/signoff_plan.hpp"
 #include "engine/warnings.hpp"
 #include "fields/field_solution.hpp"
 #include "formats/stackup_file.hpp"
@@ -39,6 +40,10 @@ struct stackup_request {
     bool synthesis = false;
     std::vector<std::string> solve;
     std::vector<std::pair<input_id, std::vector<double>>> targets;
+    // analyze: --tolerance and --limit items over the file's parameters and keys, and the
+    // Monte Carlo draw.
+    std::vector<std::string> tolerances, limits;
+    monte_carlo_plan monte_carlo;
     int png_dpi = default_png_dpi;
 };
 
@@ -62,6 +67,6 @@ std::string parameter_key(const parameter_sweep& p);
 // made or solved is a failed row of warn, showing its parameters; a row without finite
 // values likewise.
 std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& sink,
-                                       run_warnings& warn);
+                                       run_warnings& warn, bool* limits_broken = nullptr);
 
 } // namespace mline
