@@ -173,7 +173,10 @@ std::optional<run_failure> read_signoff(const command_options& options, const ru
     if (auto f = read_limits(r, plan)) return f;
     if (!plan.active()) return std::nullopt;
     if (auto f = read_histogram(r, plan)) return f;
+    // The field solver is as exact as its accuracy; the classic model computes in single
+    // precision.
     if (s.solver == solver_kind::field) plan.beyond_margin = s.field.solver.accuracy;
+    if (s.model == line_model::classic) plan.beyond_margin = 1e-6;
     if (auto e = check_signoff(r.in, s, synthesis, plan)) return bad_input(in_option_words(*e));
     const std::size_t cases = cases_per_point(plan);
     const std::size_t points = in.combination_count();
