@@ -162,11 +162,17 @@ family_solution solve_scalar(const scalar_evaluator& evaluate, dimension_bracket
     const point start_point = near;
     // The slope of ln(value) in ln(dimension): the start's (or the probe's), then the
     // secant's.
+    // The probe goes inward from an end of the bracket, and to the other side where the
+    // model fails at the first.
     if (from.log_slope == 0 && from.probe_step > 0) {
-        const double xp = x0 + (x0 + from.probe_step <= hi ? from.probe_step : -from.probe_step);
-        if (const std::optional<double> yp = f(xp)) {
+        const double step = x0 + from.probe_step <= hi ? from.probe_step : -from.probe_step;
+        for (const double xp : {x0 + step, x0 - step}) {
+            if (xp < lo || xp > hi) continue;
+            const std::optional<double> yp = f(xp);
+            if (!yp) continue;
             const double probed = (*yp - *y0) / (xp - x0);
             if (std::isfinite(probed) && probed != 0) slope = probed;
+            break;
         }
     }
     double step_limit = std::log(4.0), stretch = 1;
