@@ -10,7 +10,7 @@ import { chromium } from 'playwright-core';
 
 // The folder of static files that scripts/build-web makes, the native program, and where the
 // run's screenshot and failure pictures go.
-export const webDir = resolve(process.env.MLINE_WEB_DIR ?? 'build-web');
+export const webDir = resolve(process.env.MLINE_WEB_DIR ?? 'build/web');
 export const mlineProgram = process.env.MLINE ?? 'mline';
 export const artifactsDir = resolve(process.env.MLINE_WEB_ARTIFACTS ?? join(tmpdir(), 'mline-web'));
 
