@@ -2,7 +2,7 @@
 // type, both solvers, analysis and synthesis.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, cliRows } from './harness.mjs';
+import { openPage, cliRows, cliArgs, runMline } from './harness.mjs';
 import { enterCase, settled, pageRow, assertSameRow } from './page_driver.mjs';
 
 // Each case: the CLI's inputs (as typed, with their units) and the page's settings.
@@ -64,6 +64,49 @@ function title([inputs, settings = {}]) {
     (settings.solve ? ` solving ${settings.solve}` : '') +
     (settings.target ? ` for ${settings.target}` : '');
 }
+
+// The CLI's unit words as the page writes them.
+const unitWords = { ohm: 'Ω', um: 'µm', deg: '°', 'ohm/m': 'Ω/m', 'uohm*cm': 'µΩ·cm' };
+
+// The main table's text and unit for each key, against the CLI's table of the same keys in
+// the same length unit (per inch with mil and in, as the CLI shows them).
+const shownCases = [
+  [{ line: 'microstrip', er: '4.4', h: '1.6mm', w: '3mm', t: '35um', f: '1GHz', tand: '0.02',
+    metal: 'copper', len: '5cm' }, { units: 'mm', per: 'm' }],
+  [{ line: 'microstrip', er: '3.66', h: '10mil', w: '22mil', t: '1oz', f: '10GHz', tand: '0.004',
+    metal: 'copper', len: '2in' }, { units: 'mil', per: 'in' }],
+  [{ line: 'coupled-stripline', er: '4.4', h: '1mm', w: '0.2mm', s: '0.25mm', t: '17um',
+    f: '2GHz', tand: '0.02', metal: 'copper' }, { units: 'um', per: 'm' }],
+];
+
+describe('the page shows the values in the CLI\'s units', () => {
+  let session;
+  before(async () => { session = await openPage(); });
+  after(async () => { await session.close(); });
+
+  for (const [inputs, settings] of shownCases) {
+    it(`${inputs.line} in ${settings.units}, per ${settings.per}`, async () => {
+      const { page } = session;
+      await enterCase(page, inputs, settings);
+      await settled(page);
+      const shown = await page.$$eval('#result-table td[data-solver="closed"][data-key]', (cells) =>
+        cells.map((c) => [c.dataset.key, c.textContent, c.parentElement.querySelector('.unit').textContent]));
+      assert.ok(shown.length >= 8);
+      // The CLI's table of those keys (two widths, so that it is a table and not one point's view).
+      const keys = shown.map(([k]) => k);
+      const lines = runMline([...cliArgs('analyze', { ...inputs, w: `${inputs.w},1${inputs.w}` }),
+        '--units', settings.units, '--columns', keys.join(',')]).split('\n');
+      const headings = lines[0].trim().split(/\s{2,}/).slice(1);
+      const cells = lines[1].trim().split(/\s+/).slice(1);
+      assert.equal(headings.length, keys.length);
+      shown.forEach(([key, text, unit], i) => {
+        const cliUnit = /\[(.*)\]$/.exec(headings[i])?.[1] ?? '';
+        assert.equal(unit, unitWords[cliUnit] ?? cliUnit, `${key}: the unit`);
+        assert.equal(text, cells[i], `${key}: the value shown`);
+      });
+    });
+  }
+});
 
 describe('the values typed into the page equal the CLI\'s JSON', () => {
   let session;
