@@ -18,6 +18,14 @@ namespace mline {
 
 namespace {
 
+#ifdef MLINE_ONE_THREAD
+// A build that can start no thread (the web page's, where a page from a plain static server
+// has no shared memory): every run is made on the caller's thread, whatever it asks for.
+constexpr bool can_start_threads = false;
+#else
+constexpr bool can_start_threads = true;
+#endif
+
 // The inputs that leave an analysis' cross-section as it is: its solver serves them all.
 bool keeps_cross_section(const row_run& run, input_id i) {
     if (run.command == row_command::synthesize) return false; // each target its own search
@@ -274,7 +282,7 @@ std::size_t field_solves_of_analysis(const run_inputs& in) {
 void stream_rows(const row_run& run, row_consumer& out, run_warnings& warn) {
     const std::size_t total = run.points ? run.points->count() : run.in.combination_count();
     const bool field = run.s.solver == solver_kind::field;
-    const std::size_t threads = std::max(1u, run.threads);
+    const std::size_t threads = can_start_threads ? std::max(1u, run.threads) : 1;
     // A field-solver point takes milliseconds to seconds, a closed-form one microseconds.
     const bool parallel = threads > 1 && total > 1 && (field || total >= 4 * rows_per_block);
     std::optional<solver_pool> own;

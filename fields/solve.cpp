@@ -18,6 +18,13 @@ using row_matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::
 constexpr double eps0_f_per_m =
     1 / (lines::mu0_h_per_m * lines::speed_of_light_m_per_s * lines::speed_of_light_m_per_s);
 
+#ifdef MLINE_ONE_THREAD
+// A build that can start no thread (the web page's): the fill runs on the caller's thread.
+constexpr bool can_start_threads = false;
+#else
+constexpr bool can_start_threads = true;
+#endif
+
 // A thread of the fill with a small stack of its own. A job needs little stack, and the
 // eight megabytes a thread takes by default would spend much of the address space of a run
 // held to a limit (ulimit -v): a fill on 15 threads would reserve 120 MB for stacks alone.
@@ -59,8 +66,11 @@ class fill_thread {
 template <class Job>
 void for_each_in_parallel(std::size_t count, unsigned threads, const Job& job,
                           std::size_t min_per_part) {
-    const std::size_t parts = std::max<std::size_t>(
-        1, std::min<std::size_t>(threads, (count + min_per_part - 1) / min_per_part));
+    const std::size_t parts =
+        can_start_threads
+            ? std::max<std::size_t>(
+                  1, std::min<std::size_t>(threads, (count + min_per_part - 1) / min_per_part))
+            : 1;
     auto run = [&](std::size_t part) {
         for (std::size_t k = count * part / parts; k < count * (part + 1) / parts; ++k)
             job(k);

@@ -22,7 +22,7 @@ struct failure {
 };
 
 // An expression as a message quotes it: whole, or its beginning when it is long.
-std::string quoted(const std::string& text) {
+std::string quoted_text(const std::string& text) {
     return "\"" + (text.size() <= 64 ? text : text.substr(0, 61) + "...") + "\"";
 }
 
@@ -102,7 +102,7 @@ class reader {
     // kind's base unit: degrees, ohm*m) elsewhere.
     double evaluated(const toml::node& v, const std::string& what, const std::string& text,
                      quantity_kind kind) const {
-        const std::string q = what + " " + quoted(text);
+        const std::string q = what + " " + quoted_text(text);
         if (!ev_) fail(v.source(), q + ": not a number");
         auto at = ev_->compiled->find(&v);
         if (at == ev_->compiled->end()) {
@@ -515,7 +515,8 @@ void read_parameters(const reader& r, model_data& d) {
         d.parameters[i].text = *v.value<std::string>();
         auto e = expression::compile(d.parameters[i].text, d.names);
         if (auto* err = std::get_if<expression_error>(&e))
-            r.fail(v.source(), where + " " + quoted(d.parameters[i].text) + ": " + err->message);
+            r.fail(v.source(),
+                   where + " " + quoted_text(d.parameters[i].text) + ": " + err->message);
         d.exprs.push_back(std::move(std::get<expression>(e)));
     }
 }
@@ -584,7 +585,7 @@ std::vector<scaled_value> parameter_values(const model_data& d,
 void check_parameters(const reader& r, model_data& d, const std::vector<scaled_value>& values) {
     for (std::size_t i = 0; i < d.names.size(); ++i) {
         stackup_parameter& p = d.parameters[i];
-        const std::string where = "[parameters] " + p.name + " " + quoted(p.text);
+        const std::string where = "[parameters] " + p.name + " " + quoted_text(p.text);
         if (!std::isfinite(values[i].at1) || !std::isfinite(values[i].at2))
             r.fail(d.nodes[i]->source(), where + " must be a finite number");
         p.value = values[i].at1;

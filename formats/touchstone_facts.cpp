@@ -46,7 +46,8 @@ void add_inputs(touchstone_facts& f, const run_settings& s, const input_point& p
           input_id::g, input_id::ground_w, input_id::layer_gap, input_id::offset, input_id::t,
           input_id::rho, input_id::rough, input_id::len, input_id::zref}) {
         const bool geometry =
-            std::ranges::find(type_geometry_options, i) != std::ranges::end(type_geometry_options);
+            std::find(std::begin(type_geometry_options), std::end(type_geometry_options), i) !=
+            std::end(type_geometry_options);
         if (geometry && !has(s.line->takes, i)) continue;
         std::string meaning = traits_of(i).what + 4;
         if (i == input_id::rho && !s.metal.empty()) meaning += " of " + s.metal;

@@ -195,7 +195,7 @@ void append_logarithmic(const range_ends& e, long long n, sweep_values& out) {
             long long k = t / (n - 1);
             long long r = t % (n - 1);
             if (r < 0) r += n - 1, --k;
-            const double base = to_double({da.significand, da.exp10 + k}, a);
+            const double base = to_double({da.significand, da.exp10 + static_cast<long>(k)}, a);
             x = r == 0 ? base
                        : base * std::pow(10.0, static_cast<double>(r) / static_cast<double>(n - 1));
         } else {

@@ -1,0 +1,45 @@
+// The web benchmark's page: the module's load and first closed-form result after the page's
+// start, then the field solver's runs of each case, on the page's own thread (the worker
+// adds a message each way, nothing to the solve). The results are shown and left in
+// window.benchResult for bench/web/run-bench.
+import * as mline from '../mline.js';
+
+export const cases = {
+  microstrip: ['analyze', '--line', 'microstrip', '--er', '4.4', '--h', '1.6mm', '--w', '3mm',
+    '--t', '35um', '--f', '1GHz', '--tand', '0.02', '--metal', 'copper', '--solver', 'field',
+    '--format', 'json'],
+  masked_pair: ['analyze', '--line', 'coupled-microstrip', '--er', '4.4', '--h', '0.2mm',
+    '--w', '0.15mm', '--s', '0.2mm', '--t', '35um', '--f', '5GHz', '--tand', '0.02',
+    '--metal', 'copper', '--mask-t', '20um', '--solver', 'field', '--format', 'json'],
+};
+
+const runs = Number(new URLSearchParams(location.search).get('runs') || 5);
+
+async function timed(words) {
+  const ms = [];
+  let status = 0;
+  for (let i = 0; i < runs; ++i) {
+    const t0 = performance.now();
+    const r = await mline.run(words);
+    ms.push(performance.now() - t0);
+    status = r.status;
+  }
+  ms.sort((a, b) => a - b);
+  return {median_ms: ms[Math.floor(ms.length / 2)], min_ms: ms[0], runs, status};
+}
+
+async function main() {
+  await mline.ready();
+  const ready_ms = performance.now();
+  await mline.analyze({line: 'microstrip', er: 4.4, h: '1.6mm', w: '3mm', t: '35um', f: '1GHz'});
+  const first_result_ms = performance.now();
+  const result = {ready_ms, first_result_ms, version: mline.version, cases: {}};
+  for (const [name, words] of Object.entries(cases)) result.cases[name] = await timed(words);
+  document.getElementById('out').textContent = JSON.stringify(result, null, 2);
+  window.benchResult = result;
+}
+
+main().catch((e) => {
+  document.getElementById('out').textContent = `failed: ${e.message}`;
+  window.benchResult = {failed: String(e.message || e)};
+});
