@@ -51,6 +51,14 @@ RUNS = [
                         solve="h")),
     ("synthesize", dict(line="coupled-microstrip", er=4.4, h="0.2mm", t="35um", f="5GHz",
                         s="0.2mm", zdiff=100)),
+    # The goal-seek's targets: a pair's common-mode impedance with its differential one, a
+    # permittivity for a delay, an effective permittivity by the height.
+    ("synthesize", dict(line="coupled-microstrip", er=4.4, h="0.2mm", t="35um", f="5GHz",
+                        zdiff=100, zcommon=30, solve="w,s")),
+    ("synthesize", dict(line="microstrip", w="3mm", h="1.6mm", t="35um", f="1GHz",
+                        delay="6ns/m", solve="er")),
+    ("synthesize", dict(line="microstrip", er=4.4, w="3mm", t="35um", f="1GHz", eeff=3.4,
+                        solve="h")),
     ("synthesize", dict(line="coupled-microstrip", solver="field", er=4.4, h="0.2mm",
                         t="35um", f="5GHz", s="0.2mm", zdiff=100, mask_t="20um",
                         mask_er=3.5)),
