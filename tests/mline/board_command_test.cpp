@@ -122,6 +122,74 @@ TEST(BoardCommand, EachRowIsTheRowOfTheExplicitCommand) {
     }
 }
 
+// Where the dielectrics around an inner strip differ its line takes their parallel-plate
+// mean; the field solver on the layers as they are (analyze --stackup, from the bottom plane
+// up) gives the impedance the board's width really has, within the 1 % mline(1) states.
+struct layered_case {
+    std::vector<std::string> board; // the board and its options
+    std::string layer;
+    std::string layers; // the stackup's [[layer]] tables, bottom up
+    double y_mm;        // the strip's base over the bottom plane
+};
+
+TEST(BoardCommand, TheDielectricsMeanHoldsTheImpedanceWithinOnePercent) {
+    const scratch_dir d("mline_board_layers");
+    const auto layer = [](const char* name, const char* t, double er, double tand) {
+        return "[[layer]]\nname = \"" + std::string(name) + "\"\nthickness = \"" + t +
+               "\"\ner = " + std::to_string(er) + "\ntand = " + std::to_string(tand) + "\n";
+    };
+    const layered_case cases[] = {
+        // Four layers: In1.Cu between 1.065 mm of core (4.6) and 0.2 mm of prepreg (4.4).
+        {{board_dir + "four_layer.toml"},
+         "In1.Cu",
+         layer("core", "1.065mm", 4.6, 0.018) + layer("prepreg", "0.2175mm", 4.4, 0.02),
+         1.065},
+        // Six layers: In2.Cu over two prepregs (4.2), In3.Cu's copper and a core (4.5) to
+        // In4.Cu, under a core (4.5) to In1.Cu.
+        {{board_dir + "six_layer.kicad_pcb", "--planes", "In1.Cu,In4.Cu"},
+         "In2.Cu",
+         layer("core", "0.3mm", 4.5, 0.02) + layer("prepreg", "0.4175mm", 4.2, 0.02) +
+             layer("core", "0.3175mm", 4.5, 0.02),
+         0.7175},
+    };
+    for (const layered_case& c : cases) {
+        program_options o{.args = {"board"}};
+        o.args.insert(o.args.end(), c.board.begin(), c.board.end());
+        o.args.insert(o.args.end(), {"--format", "csv"});
+        const program_result board = run_target_program(MLINE_BIN, o);
+        ASSERT_EQ(board.exit_code(), 0) << board.err;
+        int compared = 0; // the layer's line and its pair
+        for (const auto& row : csv_rows(board.out)) {
+            const auto net_class = row.find("class"); // only a board with classes has it
+            if (row.at("layer") != c.layer ||
+                (net_class != row.end() && !net_class->second.empty()))
+                continue;
+            const bool pair = row.at("line") == "coupled-stripline";
+            const double w = std::stod(row.at("w_m")), t = std::stod(row.at("t_m"));
+            const double s = pair ? std::stod(row.at("s_m")) : 0;
+            std::string toml = c.layers + "[bottom_plane]\n[top_plane]\n";
+            for (int k = 0; k < (pair ? 2 : 1); ++k) {
+                const double x = pair ? (k == 0 ? -s / 2 - w : s / 2) : -w / 2;
+                toml += "[[conductor]]\nname = \"s" + std::to_string(k) + "\"\nx = \"" +
+                        std::to_string(x * 1e3) + "mm\"\nwidth = \"" + std::to_string(w * 1e3) +
+                        "mm\"\ny = \"" + std::to_string(c.y_mm) + "mm\"\nthickness = \"" +
+                        std::to_string(t * 1e6) + "um\"\n";
+            }
+            const std::string file = d.path(c.layer + (pair ? "_pair" : "") + ".toml");
+            std::ofstream(file) << toml;
+            const program_result solved = run_target_program(
+                MLINE_BIN, {.args = {"analyze", "--stackup", file, "--format", "csv"}});
+            ASSERT_EQ(solved.exit_code(), 0) << solved.err;
+            const auto modes = csv_rows(solved.out).at(0);
+            const double z = std::stod(modes.at(pair ? "z_diff_ohm" : "z_mode1_ohm"));
+            const double target = std::stod(row.at(pair ? "z_diff_target_ohm" : "z0_target_ohm"));
+            EXPECT_NEAR(z, target, 0.01 * target) << c.layer << " " << row.at("line");
+            ++compared;
+        }
+        EXPECT_EQ(compared, 2) << c.layer;
+    }
+}
+
 TEST(BoardCommand, AnyThreadCountGivesTheSameBytes) {
     std::string first;
     for (const char* threads : {"1", "3", "8"}) {
