@@ -205,6 +205,28 @@ struct stackup_run {
                     lead_values.push_back({goal_key(*goals[k].kind, "_error"),
                                            s.error.empty() ? s.achieved[k] - goals[k].value : 0,
                                            goals[k].kind->unit});
+                if (signoff.active()) {
+                    // The tolerance box about the design found.
+                    const std::vector<keyed_value> after(
+                        lead_values.begin() + static_cast<std::ptrdiff_t>(inputs.size() + 1),
+                        lead_values.end());
+                    std::vector<parameter_setting> found = settings;
+                    found.insert(found.end(), s.solved.begin(), s.solved.end());
+                    std::vector<keyed_row> boxed;
+                    if (s.error.empty())
+                        boxed = toleranced_stackup_rows(model, found, signoff, inputs, after, {f},
+                                                        keys, kept, request.solver, request.file,
+                                                        rows + 1, warn, limits_broken);
+                    else
+                        boxed.push_back({lead_values, in_option_words(s.error)});
+                    for (keyed_row& row : boxed) {
+                        if (!s.error.empty())
+                            for (const keyed_value& v : toleranced_keys(signoff, keys, kept))
+                                row.values.push_back(v);
+                        write(row);
+                    }
+                    continue;
+                }
                 keyed_row row = s.solution
                                     ? row_of(lead_values,
                                              values_at(signal_names(*s.cs), s.solution->at(f),
@@ -227,7 +249,7 @@ struct stackup_run {
         settings_of(at, settings, inputs);
         if (signoff.active()) {
             for (keyed_row& row : toleranced_stackup_rows(
-                     model, settings, signoff, inputs, request.f_hz, keys, kept, request.solver,
+                     model, settings, signoff, inputs, {}, request.f_hz, keys, kept, request.solver,
                      request.file, rows + 1, warn, limits_broken))
                 write(row);
             return std::nullopt;
@@ -388,10 +410,6 @@ std::optional<run_failure> run_stackup(const stackup_request& r, output_sink& si
                                      r.bare_length, r.solver.accuracy);
     if (auto* f = std::get_if<run_failure>(&read)) return *f;
     const stackup_signoff& signoff = std::get<stackup_signoff>(read);
-    if (signoff.active() && r.synthesis)
-        return run_failure{"--tolerance, --monte-carlo and --limit: not yet with synthesize "
-                           "--stackup (analyze --stackup takes them)",
-                           2};
     if (signoff.active()) {
         const box_cases_count cases = case_count(signoff);
         if (count > cap / cases)

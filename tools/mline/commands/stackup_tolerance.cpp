@@ -134,10 +134,10 @@ std::vector<keyed_value> toleranced_keys(const stackup_signoff& s,
 std::vector<keyed_row>
 toleranced_stackup_rows(const stackup_model& model, const std::vector<parameter_setting>& settings,
                         const stackup_signoff& s, const std::vector<keyed_value>& inputs,
-                        const std::vector<double>& f_hz, const std::vector<keyed_value>& keys,
-                        const std::vector<bool>& kept, const fields::solve_options& solver,
-                        const std::string& file, std::size_t first_row, run_warnings& warn,
-                        bool& limits_broken) {
+                        const std::vector<keyed_value>& after_f, const std::vector<double>& f_hz,
+                        const std::vector<keyed_value>& keys, const std::vector<bool>& kept,
+                        const fields::solve_options& solver, const std::string& file,
+                        std::size_t first_row, run_warnings& warn, bool& limits_broken) {
     const std::size_t k = s.parameters.size();
     const box_cases cases(k, s.plan.monte_carlo);
     const std::vector<double> nominal = model.parameter_values_at(settings);
@@ -202,6 +202,7 @@ toleranced_stackup_rows(const stackup_model& model, const std::vector<parameter_
     for (std::size_t fi = 0; fi < f_hz.size(); ++fi) {
         keyed_row row{inputs, error};
         row.values.push_back({"f_hz", f_hz[fi], "Hz", true});
+        row.values.insert(row.values.end(), after_f.begin(), after_f.end());
         const std::string row_name = "row " + std::to_string(first_row + fi);
         if (!error.empty()) {
             for (const keyed_value& v : toleranced_keys(s, keys, kept))

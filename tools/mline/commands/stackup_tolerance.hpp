@@ -42,14 +42,15 @@ std::vector<keyed_value> toleranced_keys(const stackup_signoff& s,
                                          const std::vector<bool>& kept);
 
 // One toleranced row per frequency of the point set by settings; its values follow the
-// inputs given. A case that cannot be solved fails the rows (a sample only counts outside
-// the limits). limits_broken is set when a limit is broken.
+// inputs given, f_hz and after_f (a synthesis' targets, solved parameters and residuals). A case
+// that cannot be solved fails the rows (a sample only counts outside the limits). limits_broken is
+// set when a limit is broken.
 std::vector<keyed_row>
 toleranced_stackup_rows(const stackup_model& model, const std::vector<parameter_setting>& settings,
                         const stackup_signoff& s, const std::vector<keyed_value>& inputs,
-                        const std::vector<double>& f_hz, const std::vector<keyed_value>& keys,
-                        const std::vector<bool>& kept, const fields::solve_options& solver,
-                        const std::string& file, std::size_t first_row, run_warnings& warn,
-                        bool& limits_broken);
+                        const std::vector<keyed_value>& after_f, const std::vector<double>& f_hz,
+                        const std::vector<keyed_value>& keys, const std::vector<bool>& kept,
+                        const fields::solve_options& solver, const std::string& file,
+                        std::size_t first_row, run_warnings& warn, bool& limits_broken);
 
 } // namespace mline
