@@ -81,9 +81,13 @@ std::optional<run_failure> run_signoff(const run_inputs& in, const run_settings&
                           !plan.scalars.empty(),
                           plan.monte_carlo.samples > 0,
                           !plan.limits.empty(),
+                          s.columns.empty(),
+                          {},
                           {}};
-    for (const key_limit& l : plan.limits)
+    for (const key_limit& l : plan.limits) {
         shown.limits.push_back(l.text);
+        shown.limited.push_back(l.key);
+    }
     std::optional<progress_bar> bar;
     if (s.solver == solver_kind::field) bar.emplace(in.combination_count() * cases_per_point(plan));
     signoff_output out(s, columns, shown, sink, bar ? &*bar : nullptr);

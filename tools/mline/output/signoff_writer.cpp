@@ -4,6 +4,7 @@
 
 #include "engine/inputs/number_text.hpp"
 #include "tools/mline/output/row_writer.hpp"
+#include "tools/mline/output/table_view.hpp"
 #include "tools/mline/output/vertical_view.hpp"
 
 namespace mline {
@@ -62,6 +63,11 @@ int index_of(const std::vector<const quantity*>& keys, const quantity* q) {
     return it == keys.end() ? -1 : static_cast<int>(it - keys.begin());
 }
 
+// A min or max column: its heading "NAME min".
+std::size_t stat_width(const table_column& t) {
+    return std::max(min_table_cell_width, t.shown.name.size() + 4);
+}
+
 bool is_result(const quantity* q) {
     return q->source != quantity_source::input && q->source != quantity_source::target;
 }
@@ -78,16 +84,43 @@ signoff_writer::signoff_writer(output_format format, const signoff_columns& colu
     : format_(format), c_(columns), sink_(sink) {
     for (const quantity* q : c_.columns->records)
         summary_of_record_.push_back(c_.box ? index_of(c_.keys, q) : -1);
-    for (const table_column& t : c_.columns->table) {
-        const int k = c_.box && is_result(t.q) ? index_of(c_.keys, t.q) : -1;
-        summary_of_table_.push_back(k);
-        const std::size_t w = std::max(min_table_cell_width, t.shown.heading().size());
-        widths_.push_back(w);
-        if (k >= 0) {
-            widths_.push_back(std::max(min_table_cell_width, t.shown.name.size() + 4));
-            widths_.push_back(std::max(min_table_cell_width, t.shown.name.size() + 4));
+    // Fitted to the width, the table shows the inputs and the min and max of the limited
+    // keys (without limits, of the first result), then the other results while they fit.
+    const bool fit = c_.fit_width && !c_.columns->vertical;
+    const auto& table = c_.columns->table;
+    std::vector<int> stat(table.size(), -1);
+    std::vector<std::size_t> width(table.size());
+    std::vector<bool> must(table.size(), !fit);
+    std::size_t line = c_.yield ? min_table_cell_width + 2 : 0;
+    bool first_result = true;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const table_column& t = table[i];
+        stat[i] = c_.box && is_result(t.q) ? index_of(c_.keys, t.q) : -1;
+        if (fit && stat[i] >= 0 && (c_.yield ? !limited(t.q) : !first_result)) stat[i] = -1;
+        if (is_result(t.q)) first_result = false;
+        width[i] = std::max(min_table_cell_width, t.shown.heading().size()) + 2 +
+                   (stat[i] >= 0 ? 2 * (stat_width(t) + 2) : 0);
+        if (!is_result(t.q) || stat[i] >= 0) must[i] = true;
+        if (must[i]) line += width[i];
+    }
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!must[i] && line + width[i] <= sweep_table_width + 2) {
+            must[i] = true;
+            line += width[i];
+        }
+        if (!must[i]) continue;
+        shown_.push_back(i);
+        summary_of_table_.push_back(stat[i]);
+        widths_.push_back(std::max(min_table_cell_width, table[i].shown.heading().size()));
+        if (stat[i] >= 0) {
+            widths_.push_back(stat_width(table[i]));
+            widths_.push_back(stat_width(table[i]));
         }
     }
+}
+
+bool signoff_writer::limited(const quantity* q) const {
+    return std::find(c_.limited.begin(), c_.limited.end(), q->key) != c_.limited.end();
 }
 
 void signoff_writer::header() {
@@ -111,11 +144,11 @@ void signoff_writer::header() {
     if (c_.columns->vertical) return;
     std::string out;
     std::size_t w = 0;
-    for (std::size_t i = 0; i < c_.columns->table.size(); ++i) {
-        const table_column& t = c_.columns->table[i];
-        if (i) out += "  ";
+    for (std::size_t n = 0; n < shown_.size(); ++n) {
+        const table_column& t = c_.columns->table[shown_[n]];
+        if (n) out += "  ";
         pad_left(out, t.shown.heading(), widths_[w++]);
-        if (summary_of_table_[i] < 0) continue;
+        if (summary_of_table_[n] < 0) continue;
         out += "  ";
         pad_left(out, t.shown.name + " min", widths_[w++]);
         out += "  ";
@@ -212,11 +245,11 @@ void signoff_writer::json_row(const toleranced_row& r) {
 void signoff_writer::table_row(const toleranced_row& r) {
     std::string out;
     std::size_t w = 0;
-    for (std::size_t i = 0; i < c_.columns->table.size(); ++i) {
-        const table_column& t = c_.columns->table[i];
-        if (i) out += "  ";
+    for (std::size_t n = 0; n < shown_.size(); ++n) {
+        const table_column& t = c_.columns->table[shown_[n]];
+        if (n) out += "  ";
         pad_left(out, cell_text(t, r.nominal), widths_[w++]);
-        const int k = summary_of_table_[i];
+        const int k = summary_of_table_[n];
         if (k < 0) continue;
         const summarized_key* s = r.failed() || !r.keys[static_cast<std::size_t>(k)].known
                                       ? nullptr

@@ -21,7 +21,11 @@ struct signoff_columns {
     bool box = false;                  // tolerances: min and max
     bool spread = false;               // Monte Carlo: mean, sigma and percentiles
     bool yield = false;                // limits
-    std::vector<std::string> limits;   // as typed, for the vertical view
+    // A sweep's table keeps within sweep_table_width columns, its results cut where they
+    // would pass it (the default view; --columns shows every column asked for).
+    bool fit_width = false;
+    std::vector<std::string> limits;  // as typed, for the vertical view
+    std::vector<std::string> limited; // the limited keys
 };
 
 class signoff_writer {
@@ -34,9 +38,12 @@ class signoff_writer {
     output_format format_;
     const signoff_columns& c_;
     output_sink& sink_;
-    std::vector<int> summary_of_record_, summary_of_table_; // -1: not summarized
+    std::vector<int> summary_of_record_; // -1: not summarized
+    std::vector<std::size_t> shown_;     // the table's columns that the table shows
+    std::vector<int> summary_of_table_;  // of each shown column; -1: no min and max
     std::vector<std::size_t> widths_;
 
+    bool limited(const quantity* q) const;
     void csv_row(const toleranced_row& r);
     void json_row(const toleranced_row& r);
     void table_row(const toleranced_row& r);
