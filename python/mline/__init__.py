@@ -432,6 +432,20 @@ def sparams(line: str = "microstrip", *, mixed_mode: bool = False,
     return SParams(touchstone, version2, bool(mixed_mode))
 
 
+def _set_texts(values) -> list[str]:
+    """A stackup's parameters given values, as --set NAME=VALUE writes them."""
+    sets = []
+    for name, value in (values or {}).items():
+        if isinstance(value, str):
+            sets.append(f"{name}={value}")
+        elif _np.ndim(value) == 0:
+            sets.append(f"{name}={_core.shortest(float(value))}")
+        else:
+            sets.append(f"{name}=" + ",".join(x if isinstance(x, str)
+                                              else _core.shortest(float(x)) for x in value))
+    return sets
+
+
 def stackup(path_or_toml_text, f=0.0, *, set=None, accuracy=None,
             threads: int | None = None) -> Result:
     """The field solver on the cross-section of a stackup file, as ``mline analyze
@@ -463,17 +477,8 @@ def stackup(path_or_toml_text, f=0.0, *, set=None, accuracy=None,
             with os.fdopen(fd, "w", encoding="utf-8") as out:
                 out.write(text)
             text = temp
-        sets = []
-        for name, value in (set or {}).items():
-            if isinstance(value, str):
-                sets.append(f"{name}={value}")
-            elif _np.ndim(value) == 0:
-                sets.append(f"{name}={_core.shortest(float(value))}")
-            else:
-                sets.append(f"{name}=" + ",".join(x if isinstance(x, str)
-                                                  else _core.shortest(float(x)) for x in value))
         rows, notes = _core.run_stackup(text, [float(x) for x in f_values.ravel()], acc,
-                                        _threads(threads), sets)
+                                        _threads(threads), _set_texts(set))
     finally:
         if temp:
             os.unlink(temp)

@@ -88,7 +88,7 @@ class Solution:
 
 class CrossSection:
     def __init__(self, stackup: Union[str, PathLike[str], None] = ..., *,
-                 accuracy: float | str | None = ..., threads: int | None = ...,
+                 set: dict[str, Value] | None = ..., accuracy: float | str | None = ..., threads: int | None = ...,
                  **line_args: Value) -> None: ...
     def layer(self, thickness: Lengthlike, er: float, tand: float | None = ..., *,
               name: str | None = ...) -> CrossSection: ...

@@ -70,6 +70,8 @@ class CrossSection:
 
     - ``CrossSection('board.toml')`` or ``CrossSection(toml_text)``: a stackup TOML, as
       ``mline analyze --stackup`` reads it (a text holding a newline is the TOML itself);
+      ``set={'w': '0.1mm', 'er_core': 4.1}`` gives its [parameters] values, one each, as
+      ``--set`` does (a number is in SI units);
     - ``CrossSection(line='coupled-microstrip', er=4.4, h='0.2mm', w='0.15mm', s='0.2mm',
       t='35um', mask_t='20um', ...)``: a line type's cross-section, with the keyword
       arguments of ``mline.analyze`` (one value each; ``solver`` is 'field'), solved as
@@ -91,9 +93,9 @@ class CrossSection:
     raises ValueError with the file reader's message; a cross-section the solver cannot
     hold (or one whose accuracy is not reached) raises ValueError when it is solved."""
 
-    def __init__(self, stackup=None, *, accuracy=None, threads: int | None = None,
+    def __init__(self, stackup=None, *, set=None, accuracy=None, threads: int | None = None,
                  **line_args):
-        from . import _numbers, _split, _threads
+        from . import _set_texts, _split, _threads
         self._threads = _threads(threads)
         self._accuracy = None if accuracy is None else (
             accuracy if isinstance(accuracy, str) else _core.shortest(float(accuracy)))
@@ -103,6 +105,9 @@ class CrossSection:
         self._singles: dict[str, str] = {}
         self._layers: list[str] = []
         self._conductors: list[str] = []
+        if set is not None and stackup is None:
+            raise TypeError("set: gives the parameters of a stackup file")
+        self._sets = _set_texts(set)
         if stackup is not None:
             if line_args:
                 raise TypeError("CrossSection: give a stackup or a line type's arguments, "
@@ -245,7 +250,7 @@ class CrossSection:
                 _warn(notes)
             else:
                 self._solved = _core.stackup_section(self.toml(), self._name, self._accuracy,
-                                                     self._threads)
+                                                     self._threads, self._sets)
         return self._solved
 
     def solve(self, f=0.0) -> Solution:

@@ -10,6 +10,7 @@
 #include "fields/modes.hpp"
 #include "formats/stackup_file.hpp"
 #include "lines/constants.hpp"
+#include "tools/mline/commands/stackup_command.hpp"
 #include "tools/mline/plots/field_picture.hpp"
 
 namespace mline::python {
@@ -32,6 +33,28 @@ fields::cross_section read_section(const std::string& text, const std::string& f
     return std::get<fields::cross_section>(std::move(read));
 }
 
+// The file's cross-section with its parameters set as --set sets them, one value each.
+fields::cross_section parameters_set(const std::string& text, const std::string& file_name,
+                                     const std::vector<std::string>& sets) {
+    auto model = parse_stackup(text, file_name);
+    if (auto* e = std::get_if<parse_error>(&model))
+        throw std::invalid_argument(in_python_words(e->message));
+    const stackup_model& m = std::get<stackup_model>(model);
+    auto swept = read_parameter_sweeps(sets, m, find_length_unit("m"));
+    if (auto* f = std::get_if<run_failure>(&swept))
+        throw std::invalid_argument(in_python_words(f->message));
+    std::vector<parameter_setting> settings;
+    for (const parameter_sweep& p : std::get<std::vector<parameter_sweep>>(swept)) {
+        if (p.values.size() != 1)
+            throw std::invalid_argument("set " + p.name + ": a CrossSection takes one value");
+        settings.push_back({p.index, p.values.front(), p.length});
+    }
+    auto cs = m.cross_section_at(settings);
+    if (auto* e = std::get_if<parse_error>(&cs))
+        throw std::invalid_argument(in_python_words(e->message));
+    return std::get<fields::cross_section>(std::move(cs));
+}
+
 } // namespace
 
 void check_stackup_text(const std::string& toml_text, const std::string& file_name) {
@@ -39,8 +62,10 @@ void check_stackup_text(const std::string& toml_text, const std::string& file_na
 }
 
 solved_section::solved_section(const std::string& toml_text, const std::string& file_name,
-                               const fields::solve_options& solver)
-    : cs_(read_section(toml_text, file_name)) {
+                               const fields::solve_options& solver,
+                               const std::vector<std::string>& sets)
+    : cs_(sets.empty() ? read_section(toml_text, file_name)
+                       : parameters_set(toml_text, file_name, sets)) {
     try {
         fields::validate(cs_);
         solution_.emplace(cs_, solver);

@@ -33,8 +33,9 @@ class solved_section {
   public:
     // The stackup text's cross-section, validated and solved; bad text or a cross-section
     // the solver cannot hold throws std::invalid_argument naming the file and the part.
+    // sets: "NAME=VALUE" for the file's parameters, one value each (a bare length in metres).
     solved_section(const std::string& toml_text, const std::string& file_name,
-                   const fields::solve_options& solver);
+                   const fields::solve_options& solver, const std::vector<std::string>& sets = {});
     // The cross-section of the run's one point, as analyze --solver field solves it.
     explicit solved_section(const py_run& run);
 

@@ -140,12 +140,13 @@ void add_section(py::module_& m, request_maker make_request) {
     m.def(
         "stackup_section",
         [](const std::string& text, const std::string& name, std::optional<std::string> accuracy,
-           unsigned threads) {
+           unsigned threads, const std::vector<std::string>& sets) {
             const fields::solve_options o = solve_options_of(std::move(accuracy), threads);
             py::gil_scoped_release release;
-            return std::make_unique<solved_section>(text, name, o);
+            return std::make_unique<solved_section>(text, name, o, sets);
         },
         py::arg("text"), py::arg("name"), py::arg("accuracy"), py::arg("threads"),
+        py::arg("sets") = std::vector<std::string>{},
         "The solved cross-section of a stackup TOML text.");
     m.def(
         "line_section",

@@ -184,3 +184,16 @@ def test_a_refused_piece_leaves_the_cross_section_as_it_was():
     assert cs.toml() == mline.CrossSection().layer("1mm", 4.4).toml()
     # A second mask replaces the first.
     assert "30um" in cs.mask("20um").mask("30um").toml() and "20um" not in cs.toml()
+
+
+def test_a_stackups_parameters_set_give_the_cross_section_that_stackup_solves():
+    path = os.path.join(EXAMPLES, "diff_pair_parameters.toml")
+    sol = mline.CrossSection(path, set={"w": "0.1mm", "er_core": 4.1}).solve(F)
+    keys = mline.stackup(path, f=F, set={"w": "0.1mm", "er_core": 4.1})
+    np.testing.assert_array_equal(sol.z_diff, keys["z_diff_ohm"])
+    np.testing.assert_array_equal(sol.c[:, 0, 1], keys["c_p_n_f_per_m"])
+    assert sol.z_diff[0] != mline.CrossSection(path).solve(F).z_diff[0]
+    with pytest.raises(ValueError, match="^set w: a CrossSection takes one value"):
+        mline.CrossSection(path, set={"w": [1e-4, 2e-4]}).solve()
+    with pytest.raises(TypeError, match="^set: "):
+        mline.CrossSection(set={"w": 1e-4})
