@@ -63,7 +63,9 @@ std::string stackup_table(const board_result& b) {
         copper += metal ? 1 : 0;
         t.push_back({l.name, l.type, mm(l.thickness.m), l.material, metal ? "" : six_digits(l.er),
                      metal ? "" : six_digits(l.tand),
-                     metal ? six_digits(l.thickness.m / copper_oz_thickness_m) + " oz" : ""});
+                     metal ? six_digits(l.thickness.m * 1e6) + " um, " +
+                                 six_digits(l.thickness.m / copper_oz_thickness_m) + " oz"
+                           : ""});
     }
     std::string out = b.board.file + ": " + std::to_string(copper) + " copper layers, " +
                       mm(sum_lengths(all).m) + " thick" +
