@@ -1,21 +1,20 @@
 // The web benchmark's page: the module's load and first closed-form result after the page's
-// start, then the field solver's runs of each case, on the page's own thread (the worker
-// adds a message each way, nothing to the solve). The results are shown and left in
+// start, then the runs of each case, on the page's own thread (the worker adds a message
+// each way, nothing to the solve). The results are shown and left in
 // window.benchResult for bench/web/run-bench.
 import * as mline from '../mline.js';
-
-export const cases = {
-  microstrip: ['analyze', '--line', 'microstrip', '--er', '4.4', '--h', '1.6mm', '--w', '3mm',
-    '--t', '35um', '--f', '1GHz', '--tand', '0.02', '--metal', 'copper', '--solver', 'field',
-    '--format', 'json'],
-  masked_pair: ['analyze', '--line', 'coupled-microstrip', '--er', '4.4', '--h', '0.2mm',
-    '--w', '0.15mm', '--s', '0.2mm', '--t', '35um', '--f', '5GHz', '--tand', '0.02',
-    '--metal', 'copper', '--mask-t', '20um', '--solver', 'field', '--format', 'json'],
-};
+import {cases} from './cases.js';
 
 const runs = Number(new URLSearchParams(location.search).get('runs') || 5);
 
+// The first run (the engine's code not yet optimised by the browser: it compiles a quick
+// version first and the hot functions' optimised one while it runs), then the median of
+// `runs` more after a second of warming up.
 async function timed(words) {
+  const t = performance.now();
+  await mline.run(words);
+  const first_ms = performance.now() - t;
+  for (const start = performance.now(); performance.now() - start < 1000;) await mline.run(words);
   const ms = [];
   let status = 0;
   for (let i = 0; i < runs; ++i) {
@@ -25,7 +24,7 @@ async function timed(words) {
     status = r.status;
   }
   ms.sort((a, b) => a - b);
-  return {median_ms: ms[Math.floor(ms.length / 2)], min_ms: ms[0], runs, status};
+  return {first_ms, median_ms: ms[Math.floor(ms.length / 2)], min_ms: ms[0], runs, status};
 }
 
 async function main() {

@@ -69,7 +69,7 @@ std::vector<double> sample_values() {
     for (int e = -1074; e <= 1023; ++e)
         v.push_back(std::ldexp(1.0, e));
     std::mt19937_64 rng(20270103);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 300000; ++i) {
         const double x = std::bit_cast<double>(rng());
         if (std::isfinite(x)) v.push_back(x);
     }
