@@ -15,6 +15,10 @@
 
 namespace {
 
+// A whole board by the field solver takes seconds, and several times that under the
+// sanitizers on a loaded machine: the limit guards against a hang, not a slow run.
+constexpr int field_timeout_s = 600;
+
 const std::string board_dir = std::string(MLINE_GOLDEN_DIR) + "/../board/";
 
 std::vector<std::string> csv_fields(const std::string& line) {
@@ -101,7 +105,7 @@ TEST(BoardCommand, EachRowIsTheRowOfTheExplicitCommand) {
          "closed"},
     };
     for (const board_case& c : cases) {
-        program_options o{.args = c.args};
+        program_options o{.args = c.args, .timeout_seconds = field_timeout_s};
         o.args.insert(o.args.end(), {"--format", "csv"});
         const program_result board = run_target_program(MLINE_BIN, o);
         ASSERT_EQ(board.exit_code(), 0) << board.err;
@@ -112,7 +116,8 @@ TEST(BoardCommand, EachRowIsTheRowOfTheExplicitCommand) {
             std::string typed;
             for (const std::string& a : command)
                 typed += a + " ";
-            const program_result one = run_target_program(MLINE_BIN, {.args = command});
+            const program_result one = run_target_program(
+                MLINE_BIN, {.args = command, .timeout_seconds = field_timeout_s});
             ASSERT_EQ(one.exit_code(), 0) << typed << "\n" << one.err;
             const auto own = csv_rows(one.out);
             ASSERT_EQ(own.size(), 1u) << typed;
@@ -178,7 +183,8 @@ TEST(BoardCommand, TheDielectricsMeanHoldsTheImpedanceWithinOnePercent) {
             const std::string file = d.path(c.layer + (pair ? "_pair" : "") + ".toml");
             std::ofstream(file) << toml;
             const program_result solved = run_target_program(
-                MLINE_BIN, {.args = {"analyze", "--stackup", file, "--format", "csv"}});
+                MLINE_BIN, {.args = {"analyze", "--stackup", file, "--format", "csv"},
+                            .timeout_seconds = field_timeout_s});
             ASSERT_EQ(solved.exit_code(), 0) << solved.err;
             const auto modes = csv_rows(solved.out).at(0);
             const double z = std::stod(modes.at(pair ? "z_diff_ohm" : "z_mode1_ohm"));
@@ -195,7 +201,8 @@ TEST(BoardCommand, AnyThreadCountGivesTheSameBytes) {
     for (const char* threads : {"1", "3", "8"}) {
         const program_result r = run_target_program(
             MLINE_BIN, {.args = {"board", board_dir + "six_layer.kicad_pcb", "--format", "json",
-                                 "--zdiff", "85,100", "--threads", threads}});
+                                 "--zdiff", "85,100", "--threads", threads},
+                        .timeout_seconds = field_timeout_s});
         ASSERT_EQ(r.exit_code(), 0) << r.err;
         if (first.empty()) first = r.out;
         EXPECT_EQ(r.out, first) << "--threads " << threads;

@@ -88,7 +88,8 @@ TEST(BoardToml, APresetGivesTheMaterialAndLengthsStayExactDecimals) {
     ASSERT_TRUE(std::holds_alternative<board_stackup>(r)) << std::get<parse_error>(r).message;
     const board_stackup& b = std::get<board_stackup>(r);
     ASSERT_EQ(b.layers.size(), 3u);
-    const substrate* fr4 = find_substrate(presets(), "fr-4");
+    const std::vector<substrate> all = presets();
+    const substrate* fr4 = find_substrate(all, "fr-4");
     ASSERT_NE(fr4, nullptr);
     EXPECT_EQ(b.layers[1].er, fr4->er);
     EXPECT_EQ(b.layers[1].tand, 0.01); // the layer's own over the preset's

@@ -62,7 +62,11 @@ TEST(ReadmeExamples, EveryCommandPrintsWhatTheReadmeShows) {
         // In the source tree, as tests/mline/regenerate_readme.py runs them: an example
         // may name a file of it (tests/board/four_layer.toml).
         const program_result r = run_target_program(
-            MLINE_BIN, {.cwd = std::string(MLINE_GOLDEN_DIR) + "/../..", .args = e.args});
+            MLINE_BIN, {.cwd = std::string(MLINE_GOLDEN_DIR) + "/../..",
+                        .args = e.args,
+                        // A board by the field solver takes seconds, several times that under
+                        // the sanitizers: the limit guards against a hang.
+                        .timeout_seconds = 600});
         EXPECT_EQ(r.exit_code(), 0) << "README.md:" << e.line << "\n" << r.err;
         // The last digits may differ on another processor's C library.
         EXPECT_EQ(tolerant_difference("--- stdout\n" + e.output, "--- stdout\n" + r.out), "")
