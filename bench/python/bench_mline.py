@@ -7,7 +7,7 @@ built line tool; prints one line per measurement):
 2. one field solve through Python against the CLI's in-process solve: each solves K
    cross-sections (K widths of the masked pair) and one, in one call and in one process, and
    a solve's time is the difference over K - 1 (the start-up and the first touch of the
-   heap left out of both);
+   heap left out of both); and the same cross-sections as mline.CrossSection objects;
 3. the GIL: two threads each running a field solve at once, against one thread doing both
    in turn (below 2x one solve's time when the GIL is released).
 Each time is the best of a few runs."""
@@ -90,6 +90,12 @@ def field_solve_against_cli():
     cli = (t_cli[k] - t_cli[1]) / (k - 1)
     print(f"one field solve (masked pair, {k} widths less one): Python {py * 1e3:.2f} ms, "
           f"CLI {cli * 1e3:.2f} ms; ratio {py / cli:.3f}")
+    # The same solves as mline.CrossSection objects, solved and read at f.
+    line = {key: v for key, v in FIELD.items() if key not in ("solver", "f")}
+    t_cs = best(lambda: [mline.CrossSection(threads=1, **dict(line, w=w)).solve(FIELD["f"])
+                         for w in widths], 5) / k
+    print(f"one CrossSection solve (the same cross-sections): {t_cs * 1e3:.2f} ms; ratio to "
+          f"the CLI {t_cs / cli:.3f}")
 
 
 def gil_release():
