@@ -94,6 +94,7 @@ std::pair<double, double> tolerance_range::around(double nominal) const {
 
 std::variant<tolerance_range, parse_error>
 parse_tolerance_range(std::string_view text, quantity_kind kind, const sweep_rules& rules) {
+    if (text.empty()) return parse_error{"the range is missing: " + std::string(forms)};
     std::string_view rest;
     if (text.starts_with(plus_minus))
         rest = text.substr(plus_minus.size());
