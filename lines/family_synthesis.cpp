@@ -67,14 +67,13 @@ void describe_failure(family_solution& r, const std::string& name) {
 // is kept).
 class log_residual {
   public:
-    log_residual(const scalar_evaluator& evaluate,
-                 const std::function<double(const line_result&)>& value, double target)
-        : evaluate_(evaluate), value_(value), ln_target_(std::log(target)) {}
+    log_residual(const scalar_value& value, double target)
+        : value_(value), ln_target_(std::log(target)) {}
 
     std::optional<double> operator()(double ln_x) {
         ++evaluations;
         try {
-            const double v = value_(evaluate_(std::exp(ln_x)));
+            const double v = value_(std::exp(ln_x));
             if (std::isfinite(v) && v > 0) return std::log(v) - ln_target_;
             failure = "the model gives no finite value";
         } catch (const model_error& e) {
@@ -87,8 +86,7 @@ class log_residual {
     std::string failure;
 
   private:
-    const scalar_evaluator& evaluate_;
-    const std::function<double(const line_result&)>& value_;
+    const scalar_value& value_;
     double ln_target_;
 };
 
@@ -135,11 +133,18 @@ point far_end(log_residual& f, point far, double limit, const search_settings& s
 family_solution solve_scalar(const scalar_evaluator& evaluate, dimension_bracket bracket,
                              const goal_value& goal, const std::string& name,
                              const dimension_start& from, const search_settings& s) {
+    const scalar_value value = [&](double x) { return goal.of(evaluate(x)); };
+    return solve_scalar_value(value, bracket, goal.quantity, goal.target, name, from, s);
+}
+
+family_solution solve_scalar_value(const scalar_value& value, dimension_bracket bracket,
+                                   const std::string& quantity, double target,
+                                   const std::string& name, const dimension_start& from,
+                                   const search_settings& s) {
     family_solution r;
-    r.quantity = goal.quantity;
-    r.target = goal.target;
-    const double target = goal.target;
-    log_residual f(evaluate, goal.of, target);
+    r.quantity = quantity;
+    r.target = target;
+    log_residual f(value, target);
     double lo = std::log(bracket.lo_m), hi = std::log(bracket.hi_m);
     const double middle = 0.5 * (lo + hi);
     const double tol = std::log1p(s.value_tolerance);
@@ -282,17 +287,15 @@ double ratio_of(const line_result& r) {
 // The two values at (ln x0, ln x1) as the logarithms of value over target (a pair's
 // (ln Ze/Ze*, ln Zo/Zo*) at (ln w, ln s)); empty where the model cannot hold it.
 struct pair_residual {
-    const pair_evaluator& evaluate;
-    const goal_value& g0;
-    const goal_value& g1;
+    const pair_values& values;
     double ln_t0, ln_t1;
     int evaluations = 0;
 
     std::optional<std::array<double, 2>> operator()(const std::array<double, 2>& x) {
         ++evaluations;
         try {
-            const line_result r = evaluate(std::exp(x[0]), std::exp(x[1]));
-            const double v0 = g0.of(r), v1 = g1.of(r);
+            const std::array<double, 2> v = values(std::exp(x[0]), std::exp(x[1]));
+            const double v0 = v[0], v1 = v[1];
             if (std::isfinite(v0) && std::isfinite(v1) && v0 > 0 && v1 > 0)
                 return std::array<double, 2>{std::log(v0) - ln_t0, std::log(v1) - ln_t1};
         } catch (const model_error&) {}
@@ -332,9 +335,16 @@ bool forward_jacobian(pair_residual& f, const std::array<double, 2>& x,
 std::optional<std::array<double, 2>> broyden_pair(pair_residual& f, std::array<double, 2> x,
                                                   std::array<double, 2> y, double (&j)[2][2],
                                                   const std::array<double, 4>& limits,
-                                                  const search_settings& s, int budget) {
+                                                  const search_settings& s, int budget,
+                                                  bool accept_on_stall = false) {
     const double tol = std::log1p(s.value_tolerance);
     bool refreshed = false;
+    // Where the model's own steps stop the descent (a field solver's mesh), a point within
+    // the acceptance tolerance is the answer when the caller takes one.
+    const auto stalled = [&]() -> std::optional<std::array<double, 2>> {
+        if (accept_on_stall && size_of(y) <= std::log1p(s.accept_tolerance)) return x;
+        return std::nullopt;
+    };
     while (size_of(y) > tol) {
         const double det = j[0][0] * j[1][1] - j[0][1] * j[1][0];
         if (!(std::fabs(det) > 0) || !std::isfinite(det)) return std::nullopt;
@@ -353,7 +363,7 @@ std::optional<std::array<double, 2>> broyden_pair(pair_residual& f, std::array<d
                 if (size_of(y) <= std::log1p(s.accept_tolerance)) return x;
                 return std::nullopt;
             }
-            if (f.evaluations >= budget) return std::nullopt;
+            if (f.evaluations >= budget) return stalled();
             xt = {std::clamp(x[0] + dx[0], limits[0], limits[1]),
                   std::clamp(x[1] + dx[1], limits[2], limits[3])};
             if (xt == x) break;
@@ -363,7 +373,7 @@ std::optional<std::array<double, 2>> broyden_pair(pair_residual& f, std::array<d
         }
         if (!yt) {
             if (refreshed || f.evaluations + 2 > budget || !forward_jacobian(f, x, y, j))
-                return std::nullopt;
+                return stalled();
             refreshed = true;
             continue;
         }
@@ -445,13 +455,13 @@ family_solution solve_even_odd(const line_evaluator& evaluate, const line_sectio
     int spent = 0;
     if (z_even_ohm > z_odd_ohm) {
         line_section trial = start;
-        const pair_evaluator at = [&](double w, double s) {
+        const pair_values at = [&](double w, double s) {
             trial.w_m = w;
             trial.s_m = s;
-            return evaluate(trial);
+            const line_result r = evaluate(trial);
+            return std::array<double, 2>{even_z0(r), odd_z0(r)};
         };
-        const goal_value ze{"Ze", even_z0, z_even_ohm}, zo{"Zo", odd_z0, z_odd_ohm};
-        pair_residual f{at, ze, zo, std::log(z_even_ohm), std::log(z_odd_ohm)};
+        pair_residual f{at, std::log(z_even_ohm), std::log(z_odd_ohm)};
         const std::array<double, 4> limits{std::log(w_bracket.lo_m), std::log(w_bracket.hi_m),
                                            std::log(s_bracket.lo_m), std::log(s_bracket.hi_m)};
         const std::array<double, 2> x0{std::clamp(std::log(first.w_m), limits[0], limits[1]),
@@ -544,19 +554,19 @@ namespace lines {
 
 namespace {
 
-// The nested roots of solve_pair: for each x1 the x0 that meets g0, each search starting
-// from the last one's answer and slope; then the x1 whose matched x0 meets g1.
-family_solution nested_pair(const pair_evaluator& evaluate, dimension_bracket b0,
-                            dimension_bracket b1, const goal_value& g0, const goal_value& g1,
-                            const std::string& name0, const std::string& name1,
-                            const pair_start& from, const search_settings& settings, double step,
-                            int spent) {
+// The nested roots of solve_pair: for each x1 the x0 that meets the first target, each
+// search starting from the last one's answer and slope; then the x1 whose matched x0 meets
+// the second.
+family_solution nested_pair(const pair_values& values, dimension_bracket b0, dimension_bracket b1,
+                            const pair_goals& g, const pair_start& from,
+                            const search_settings& settings, double step, int spent) {
     std::optional<family_solution> inner_failure;
     int evaluations = spent;
     dimension_start inner_start{from.w_m, 0, step};
     auto inner = [&](double x1) {
-        const scalar_evaluator at = [&](double x0) { return evaluate(x0, x1); };
-        family_solution r = solve_scalar(at, b0, g0, name0, inner_start, settings);
+        const scalar_value at = [&](double x0) { return values(x0, x1)[0]; };
+        family_solution r = solve_scalar_value(at, b0, g.quantity[0], g.target[0], g.name[0],
+                                               inner_start, settings);
         evaluations += r.iterations;
         if (r.status == family_status::solved) {
             inner_start.guess_m = r.x[0];
@@ -566,15 +576,16 @@ family_solution nested_pair(const pair_evaluator& evaluate, dimension_bracket b0
         }
         return r;
     };
-    const scalar_evaluator matched = [&](double x1) -> line_result {
+    const scalar_value matched = [&](double x1) {
         const family_solution r = inner(x1);
         if (r.status != family_status::solved)
-            throw model_error(name0 + " cannot meet " + g0.quantity + " there");
-        return evaluate(r.x[0], x1);
+            throw model_error(g.name[0] + " cannot meet " + g.quantity[0] + " there");
+        return values(r.x[0], x1)[1];
     };
     family_solution outer;
     try {
-        outer = solve_scalar(matched, b1, g1, name1, {from.s_m, 0, step}, settings);
+        outer = solve_scalar_value(matched, b1, g.quantity[1], g.target[1], g.name[1],
+                                   {from.s_m, 0, step}, settings);
     } catch (const model_error&) {
         if (!inner_failure) throw;
         outer.status = family_status::not_converged;
@@ -602,10 +613,21 @@ family_solution solve_pair(const pair_evaluator& evaluate, dimension_bracket b0,
                            const std::string& name0, const std::string& name1,
                            const pair_start& from, const search_settings& settings,
                            double jacobian_step) {
+    const pair_values values = [&](double x0, double x1) {
+        const line_result r = evaluate(x0, x1);
+        return std::array<double, 2>{g0.of(r), g1.of(r)};
+    };
+    const pair_goals g{{g0.quantity, g1.quantity}, {g0.target, g1.target}, {name0, name1}};
+    return solve_pair_values(values, b0, b1, g, from, settings, jacobian_step);
+}
+
+family_solution solve_pair_values(const pair_values& values, dimension_bracket b0,
+                                  dimension_bracket b1, const pair_goals& g, const pair_start& from,
+                                  const search_settings& settings, double jacobian_step) {
     pair_start first = from;
     if (!(first.w_m > 0)) first.w_m = std::sqrt(b0.lo_m * b0.hi_m);
     if (!(first.s_m > 0)) first.s_m = std::sqrt(b1.lo_m * b1.hi_m);
-    pair_residual f{evaluate, g0, g1, std::log(g0.target), std::log(g1.target)};
+    pair_residual f{values, std::log(g.target[0]), std::log(g.target[1])};
     const std::array<double, 4> limits{std::log(b0.lo_m), std::log(b0.hi_m), std::log(b1.lo_m),
                                        std::log(b1.hi_m)};
     const std::array<double, 2> x0{std::clamp(std::log(first.w_m), limits[0], limits[1]),
@@ -615,19 +637,18 @@ family_solution solve_pair(const pair_evaluator& evaluate, dimension_bracket b0,
     std::optional<std::array<double, 2>> x;
     if (const std::optional<std::array<double, 2>> y0 = f(x0))
         if (first.has_jacobian || forward_jacobian(f, x0, *y0, j, jacobian_step))
-            x = broyden_pair(f, x0, *y0, j, limits, settings, settings.max_evaluations);
+            x = broyden_pair(f, x0, *y0, j, limits, settings, settings.max_evaluations, true);
     if (x) {
         family_solution r;
         r.status = family_status::solved;
         r.x[0] = std::exp((*x)[0]);
         r.x[1] = std::exp((*x)[1]);
-        r.quantity = g1.quantity;
-        r.target = g1.target;
+        r.quantity = g.quantity[1];
+        r.target = g.target[1];
         r.iterations = f.evaluations;
         return r;
     }
-    return nested_pair(evaluate, b0, b1, g0, g1, name0, name1, first, settings, jacobian_step,
-                       f.evaluations);
+    return nested_pair(values, b0, b1, g, first, settings, jacobian_step, f.evaluations);
 }
 
 pair_start pair_start_of(const pair_evaluator& evaluate, const goal_value& g0, const goal_value& g1,

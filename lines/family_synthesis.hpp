@@ -21,6 +21,7 @@
 // as beyond the reachable range: the search never goes past it.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -105,6 +106,10 @@ struct family_solution {
 // parameter of a stackup), each positive; may throw model_error.
 using scalar_evaluator = std::function<line_result(double)>;
 using pair_evaluator = std::function<line_result(double, double)>;
+// Or any positive value of them (a stackup's keyed values, the two targets' values of a pair):
+// the same searches on the values alone.
+using scalar_value = std::function<double(double)>;
+using pair_values = std::function<std::array<double, 2>(double, double)>;
 
 // A target of a goal-seek: a positive value of the result ("Z0", "eeff") and its target.
 struct goal_value {
@@ -120,6 +125,19 @@ family_solution solve_scalar(const scalar_evaluator& evaluate, dimension_bracket
                              const dimension_start& from = {},
                              const search_settings& settings = {});
 
+// The same on the value alone (quantity and target name it in the messages).
+family_solution solve_scalar_value(const scalar_value& value, dimension_bracket bracket,
+                                   const std::string& quantity, double target,
+                                   const std::string& name, const dimension_start& from = {},
+                                   const search_settings& settings = {});
+
+// Two targets, each a quantity's name and its target, and the two scalars' names.
+struct pair_goals {
+    std::string quantity[2];
+    double target[2];
+    std::string name[2];
+};
+
 // Two scalars for two targets together: Broyden's method on (ln x0, ln x1) from the start
 // (its Jacobian of the logarithms of the two values when it has one, else forward
 // differences of jacobian_step on the logarithms); when that stalls, nested roots: for each
@@ -129,6 +147,12 @@ family_solution solve_pair(const pair_evaluator& evaluate, dimension_bracket b0,
                            const std::string& name0, const std::string& name1,
                            const pair_start& from = {}, const search_settings& settings = {},
                            double jacobian_step = 1e-4);
+
+// The same on the two values alone.
+family_solution solve_pair_values(const pair_values& values, dimension_bracket b0,
+                                  dimension_bracket b1, const pair_goals& goals,
+                                  const pair_start& from = {}, const search_settings& settings = {},
+                                  double jacobian_step = 1e-4);
 
 // The Jacobian of the logarithms of the two values in (ln x0, ln x1) at the start's point by
 // central differences (four evaluations); without it when the model cannot give it there.

@@ -77,7 +77,8 @@ TEST(StackupSynthesis, ATargetOutOfReachNamesTheRangeSearched) {
     const solved_stackup s = solve_stackup(
         m, {}, {{stackup_goal_of(input_id::zdiff), *m.find_parameter("s"), 1000}}, 0, {}, "f.toml");
     // The span it searched both ways from the file's 0.15mm, within a hundredth and 100 times.
-    EXPECT_EQ(s.error.rfind("{zdiff} 1000 ohm is out of reach: s from 2.40543e-06 to ", 0), 0u)
+    EXPECT_EQ(
+        s.error.rfind("{zdiff} 1000 ohm is out of reach: s from 1.5e-06 to 0.015 m gives ", 0), 0u)
         << s.error;
     EXPECT_NE(s.error.find(" m gives "), std::string::npos) << s.error;
     EXPECT_FALSE(s.solution.has_value());

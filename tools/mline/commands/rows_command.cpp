@@ -18,8 +18,7 @@ namespace {
 void run_solver_list(row_command command, const run_inputs& in, const run_settings& s,
                      output_sink& sink, run_warnings& warn) {
     const bool synthesis = command == row_command::synthesize;
-    run_columns columns = columns_of_run(in, s, synthesis);
-    columns.solvers = s.solver_list.size();
+    const run_columns columns = columns_of_run(in, s, synthesis);
     plot_collector none(nullptr, in, {}, s, "");
     row_output out(s.format, columns, sink, none, false);
     row_writer(s.format, columns, sink).header();

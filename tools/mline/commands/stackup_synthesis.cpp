@@ -1,12 +1,14 @@
 #include "tools/mline/commands/stackup_synthesis.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <functional>
 
 #include "engine/inputs/number_text.hpp"
 #include "lines/constants.hpp"
-#include "numerics/brent_root.hpp"
+#include "lines/family_synthesis.hpp"
 #include "tools/mline/commands/stackup_values.hpp"
 
 namespace mline {
@@ -87,77 +89,77 @@ struct goal_seek {
     }
 
     std::string name(std::size_t k) const { return model.parameters()[goals[k].parameter].name; }
-    // Goal k solved by its parameter, the goals below it solved inside each of its steps;
-    // xs holds the parameters above it. The point solved, or its error.
-    seek_point solve(std::size_t k, std::vector<double> xs) {
-        const stackup_goal& g = goals[k];
-        std::string inner_error;
-        // The residual at x: the goals below solved first.
-        auto residual = [&](double x) -> std::optional<double> {
-            xs[k] = x;
-            const auto of = [&](const seek_point& p) -> std::optional<double> {
-                if (!p.error.empty()) {
-                    inner_error = p.error;
-                    return std::nullopt;
-                }
-                return p.achieved[k] - g.value;
-            };
-            return k == 0 ? of(at(xs)) : of(solve(k - 1, xs));
+    // The value of goal k at the parameters xs: a cross-section that cannot be made or
+    // solved ends the range searched there (lines::family_synthesis).
+    double value(std::size_t k, const std::vector<double>& xs) {
+        const seek_point& p = at(xs);
+        if (!p.error.empty()) throw lines::model_error(p.error);
+        return p.achieved[k];
+    }
+
+    // The goals solved together by their parameters (lines::family_synthesis: secant steps on
+    // the logarithms from the file's values, the slope probed 10 % away, then Brent's root;
+    // two by Broyden's method), each parameter within a hundredth and 100 times its value:
+    // met to a hundredth of the field solver's accuracy, or, where the mesh's steps at the
+    // root stop the search (a parameter within 1e-7 of itself), to the accuracy. The point
+    // solved, or its error.
+    seek_point solve(std::vector<double> xs) {
+        lines::search_settings settings;
+        settings.value_tolerance = 1e-2 * solver.accuracy;
+        settings.accept_tolerance = solver.accuracy;
+        settings.x_tolerance = 1e-7;
+        settings.edge_tolerance = 0.02;
+        settings.max_evaluations = 40;
+        constexpr double probe = 0.1;
+        for (std::size_t k = 0; k < goals.size(); ++k)
+            if (!(xs[k] > 0))
+                return failed(name(k) + " is " + shortest(xs[k]) +
+                              ": a solve searches from a value above zero");
+        const auto bracket = [&](std::size_t k) {
+            return lines::dimension_bracket{xs[k] / search_span, xs[k] * search_span};
         };
-        const double x0 = xs[k];
-        if (!(x0 > 0))
-            return failed(name(k) + " is " + shortest(x0) +
-                          ": a solve searches from a value above zero");
-        const std::optional<double> r0 = residual(x0);
-        if (!r0) return failed(inner_error);
-        double low_seen = g.value + *r0, high_seen = low_seen, x_low = x0, x_high = x0;
-        std::optional<std::pair<double, double>> bracket;
-        std::pair<double, double> bracket_r;
-        // Outwards from x0, up then down, in steps that grow, until the residual's sign turns.
-        for (int direction : {1, -1}) {
-            double x = x0, r = *r0, step = 1.1;
-            while (!bracket) {
-                const double next = direction > 0 ? x * step : x / step;
-                if (next > x0 * search_span || next < x0 / search_span) break;
-                const std::optional<double> rn = residual(next);
-                if (!rn) break;
-                low_seen = std::min(low_seen, g.value + *rn);
-                high_seen = std::max(high_seen, g.value + *rn);
-                x_low = std::min(x_low, next);
-                x_high = std::max(x_high, next);
-                if ((*rn > 0) != (r > 0) || *rn == 0) {
-                    bracket = {x, next};
-                    bracket_r = {r, *rn};
-                    break;
-                }
-                x = next;
-                r = *rn;
-                step = std::min(step * step, 2.0);
+        lines::family_solution r;
+        try {
+            if (goals.size() == 1) {
+                const lines::scalar_value v = [&](double x) { return value(0, {x}); };
+                r = lines::solve_scalar_value(v, bracket(0), quantity(0), goals[0].value, name(0),
+                                              {xs[0], 0, probe}, settings);
+            } else {
+                const lines::pair_values v = [&](double x0, double x1) {
+                    const std::vector<double> at_x{x0, x1};
+                    return std::array<double, 2>{value(0, at_x), value(1, at_x)};
+                };
+                const lines::pair_goals g{{quantity(0), quantity(1)},
+                                          {goals[0].value, goals[1].value},
+                                          {name(0), name(1)}};
+                r = lines::solve_pair_values(v, bracket(0), bracket(1), g, {xs[0], xs[1]}, settings,
+                                             probe);
             }
-            if (bracket) break;
+        } catch (const lines::model_error& e) {
+            return failed(e.what());
         }
-        if (!bracket) {
-            const bool length = model.parameters()[g.parameter].kind != dimension::plain;
-            return failed("{" + std::string(traits_of(g.kind->target).name) + "} " +
-                          shortest(g.value) + (*g.kind->unit ? " " : "") + g.kind->unit +
-                          " is out of reach: " + name(k) + " from " + six_digits(x_low) + " to " +
-                          six_digits(x_high) + (length ? " m" : "") + " gives " +
-                          six_digits(low_seen) + " to " + six_digits(high_seen) +
-                          (*g.kind->unit ? " " : "") + g.kind->unit);
-        }
-        int iterations = 0;
-        const auto root = numerics::brent_root(
-            [&](double x) {
-                const auto r = residual(x);
-                return r ? *r : NAN;
-            },
-            bracket->first, bracket->second, bracket_r.first, bracket_r.second, 1e-7 * x0,
-            iterations, 100);
-        if (!root)
-            return failed(inner_error.empty() ? name(k) + ": the solve did not converge"
-                                              : inner_error);
-        xs[k] = *root;
-        return k == 0 ? at(xs) : solve(k - 1, xs);
+        if (r.status == lines::family_status::out_of_reach) return failed(out_of_reach(r));
+        if (r.status != lines::family_status::solved)
+            return failed(name(goals.size() - 1) + ": the solve did not converge");
+        for (std::size_t k = 0; k < goals.size(); ++k)
+            xs[k] = r.x[k];
+        return at(xs);
+    }
+
+    std::string quantity(std::size_t k) const { return goals[k].kind->key; }
+
+    // The last goal's values over the span of its parameter searched (the first met at each
+    // of a pair's).
+    std::string out_of_reach(const lines::family_solution& r) const {
+        const std::size_t k = goals.size() - 1;
+        const stackup_goal& g = goals[k];
+        const bool length = model.parameters()[g.parameter].kind != dimension::plain;
+        const char* unit = g.kind->unit;
+        return "{" + std::string(traits_of(g.kind->target).name) + "} " + shortest(g.value) +
+               (*unit ? " " : "") + unit + " is out of reach: " + name(k) + " from " +
+               six_digits(r.reach_lo_m) + " to " + six_digits(r.reach_hi_m) + (length ? " m" : "") +
+               " gives " + six_digits(std::min(r.value_at_lo, r.value_at_hi)) + " to " +
+               six_digits(std::max(r.value_at_lo, r.value_at_hi)) + (*unit ? " " : "") + unit;
     }
 
     static seek_point failed(std::string why) {
@@ -209,7 +211,7 @@ solved_stackup solve_stackup(const stackup_model& model, const std::vector<param
     std::vector<double> xs;
     for (const stackup_goal& g : goals)
         xs.push_back(start[g.parameter]);
-    seek_point p = seek.solve(goals.size() - 1, xs);
+    seek_point p = seek.solve(xs);
     solved_stackup out;
     out.solves = seek.solves;
     out.error = p.error;

@@ -92,8 +92,10 @@ void sweep_columns(column_builder& b, const run_inputs& in, lines::line_type t) 
     for (column_set set : sets)
         for (const quantity* q : quantities_for(t, set))
             if (!(classic && is_loss(*q))) b.add(q);
+    // A solver list's column comes first: "closed" and its gap.
+    const std::size_t solver_w = b.s.solver_list.size() > 1 ? 8 : 0;
     while (b.columns.size() > std::max<std::size_t>(inputs, 1) + 1 &&
-           width_of(b.columns) > sweep_table_width)
+           width_of(b.columns) + solver_w > sweep_table_width)
         b.columns.pop_back();
 }
 
@@ -196,6 +198,7 @@ run_columns columns_of_run(const run_inputs& in, const run_settings& s, bool syn
         sweep_columns(b, in, t);
     }
     c.table = std::move(b.columns);
+    if (s.solver_list.size() > 1) c.solvers = s.solver_list.size();
     return c;
 }
 
