@@ -1,7 +1,10 @@
 #include "tools/mline/commands/stackup_tolerance.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "engine/inputs/nearest_name.hpp"
 #include "engine/inputs/number_text.hpp"
@@ -157,45 +160,86 @@ toleranced_stackup_rows(const stackup_model& model, const std::vector<parameter_
     }
     std::string error, first_failure;
     std::size_t failed_samples = 0;
-    std::vector<double> x(k);
     for (std::size_t j = 0; j < k; ++j)
         if (!(box[j].lo <= box[j].nominal && box[j].nominal <= box[j].hi))
             error = "the tolerance of " + names[j] + " (" + s.plan.scalars[j].text +
                     ") does not hold its value " + shortest(box[j].nominal);
-    for (std::size_t c = 0; c < cases.count() && error.empty(); ++c) {
-        cases.values(c, box, x);
-        std::vector<parameter_setting> at = settings;
-        for (std::size_t j = 0; j < k; ++j)
-            at.push_back({s.parameters[j], x[j], is_length(model, s.parameters[j])});
-        const case_kind kind = cases.kind_of(c);
-        std::string why;
-        std::optional<fields::field_solution> solution;
+    // The cases in blocks: each block's cross-sections made here (the expressions are
+    // evaluated on one thread), solved on the run's threads, one case a thread at a time,
+    // and taken in the cases' order, so that any thread count gives the same rows.
+    const unsigned threads = std::max(1u, solver.threads);
+    fields::solve_options one = solver;
+    one.threads = 1;
+    struct case_result {
+        std::vector<double> x;
         std::optional<fields::cross_section> cs;
-        auto made = model.cross_section_at(at);
-        if (auto* e = std::get_if<parse_error>(&made)) why = e->message;
-        try {
-            if (why.empty()) {
-                cs = std::move(std::get<fields::cross_section>(made));
-                fields::validate(*cs);
-                solution.emplace(*cs, solver);
-            }
-        } catch (const std::exception& e) {
-            why = file + ": " + e.what();
+        std::vector<std::vector<keyed_value>> values; // per frequency
+        std::string why;
+    };
+    const std::size_t block = threads == 1 ? 1 : 4 * std::size_t{threads};
+    for (std::size_t first = 0; first < cases.count() && error.empty(); first += block) {
+        const std::size_t n = std::min(block, cases.count() - first);
+        std::vector<case_result> made(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            case_result& m = made[i];
+            m.x.resize(k);
+            cases.values(first + i, box, m.x);
+            std::vector<parameter_setting> at = settings;
+            for (std::size_t j = 0; j < k; ++j)
+                at.push_back({s.parameters[j], m.x[j], is_length(model, s.parameters[j])});
+            auto cs = model.cross_section_at(at);
+            if (auto* e = std::get_if<parse_error>(&cs))
+                m.why = e->message;
+            else
+                m.cs = std::move(std::get<fields::cross_section>(cs));
         }
-        if (!why.empty()) {
-            if (kind != case_kind::sample) {
-                error = "at the tolerance box's " + cases.name(c, names) + ": " + why;
-            } else if (failed_samples++ == 0) {
-                first_failure = cases.name(c, names) + ": " + why;
+        const auto solve = [&](case_result& m, const fields::solve_options& opt) {
+            if (!m.cs) return;
+            try {
+                fields::validate(*m.cs);
+                const fields::field_solution solution(*m.cs, opt);
+                for (double f : f_hz)
+                    m.values.push_back(values_at(signal_names(*m.cs), solution.at(f),
+                                                 solution.error_estimate(),
+                                                 static_cast<double>(solution.unknowns())));
+            } catch (const std::exception& e) {
+                m.why = file + ": " + e.what();
             }
-            continue;
+        };
+        if (n == 1) {
+            solve(made[0], solver); // one case: its fill on every thread
+        } else {
+            std::atomic<std::size_t> next{0};
+            const auto work = [&] {
+                for (std::size_t i; (i = next++) < n;)
+                    solve(made[i], one);
+            };
+            std::vector<std::thread> workers;
+            try {
+                for (unsigned t = 1; t < std::min<std::size_t>(threads, n); ++t)
+                    workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                // A thread the system cannot start: the others, and this one, share the cases.
+            }
+            work();
+            for (std::thread& w : workers)
+                w.join();
         }
-        const bool in_box = kind != case_kind::sample || cases.in_box(box, x);
-        for (std::size_t fi = 0; fi < f_hz.size(); ++fi)
-            at_f[fi].add(s, kind, c, in_box,
-                         values_at(signal_names(*cs), solution->at(f_hz[fi]),
-                                   solution->error_estimate(),
-                                   static_cast<double>(solution->unknowns())));
+        for (std::size_t i = 0; i < n && error.empty(); ++i) {
+            const std::size_t c = first + i;
+            const case_kind kind = cases.kind_of(c);
+            const case_result& m = made[i];
+            if (!m.why.empty()) {
+                if (kind != case_kind::sample)
+                    error = "at the tolerance box's " + cases.name(c, names) + ": " + m.why;
+                else if (failed_samples++ == 0)
+                    first_failure = cases.name(c, names) + ": " + m.why;
+                continue;
+            }
+            const bool in_box = kind != case_kind::sample || cases.in_box(box, m.x);
+            for (std::size_t fi = 0; fi < f_hz.size(); ++fi)
+                at_f[fi].add(s, kind, c, in_box, m.values[fi]);
+        }
     }
     std::vector<keyed_row> rows;
     const std::size_t samples = k > 0 ? s.plan.monte_carlo.samples : 0;
