@@ -4,7 +4,7 @@
 // downloads, every one of them the engine's own bytes through ./mline.js.
 import * as mline from './mline.js';
 import { fields, settings, applies, isPair, solvableFor, solvedNames, pairTargets, targetOf,
-  fallbackLineTypes } from './fields.js';
+  offersTargets, setLineTypes } from './fields.js';
 import { lengthChoices } from './units.js';
 import { renderMain, renderAll, renderSummary } from './results.js';
 
@@ -118,7 +118,7 @@ function updateVisibility(state) {
   }
   solve.value = state.solve;
   const target = targetOf(state);
-  $('#in-target').closest('.field').hidden = target === 'single';
+  $('#in-target').closest('.field').hidden = !offersTargets(state.line);
   solve.closest('.field').hidden = target === 'modes' || target === 'coupling';
 }
 
@@ -455,8 +455,8 @@ async function start() {
     document.body.dataset.engine = 'failed';
     return;
   }
-  const listed = mline.lineTypes?.();
-  const lineTypes = listed?.length ? listed : fallbackLineTypes;
+  const lineTypes = mline.lineTypes();
+  setLineTypes(lineTypes);
   buildForm(lineTypes, await substrateNames());
   restore(location.search);
   $('#version').textContent = mline.version ?? '';

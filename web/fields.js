@@ -3,26 +3,23 @@
 // and which line types, commands and solvers use it. The form, the inputs of every call and
 // the link's state are all made from this table.
 
-export const pairTypes = ['coupled-microstrip', 'coupled-stripline', 'broadside-stripline'];
-export const buriedTypes = ['stripline', 'coupled-stripline', 'broadside-stripline'];
-const coplanar = ['cpw', 'gcpw'];
-const overSubstrate = ['microstrip', 'coupled-microstrip', 'cpw', 'gcpw'];
+// The line types as the engine lists them (mline.lineTypes()): each one's name, title,
+// whether it is a pair or buried between planes, and the geometry inputs it takes beyond er,
+// h, w and t. The form asks for what the line type takes.
+let lineTypes = new Map();
 
-// The line types and their inputs as the engine lists them, used only when the module does not
-// offer its own list (mline.lineTypes()).
-export const fallbackLineTypes = [
-  { name: 'microstrip', title: 'microstrip line' },
-  { name: 'coupled-microstrip', title: 'coupled microstrip line' },
-  { name: 'stripline', title: 'stripline' },
-  { name: 'coupled-stripline', title: 'coupled stripline' },
-  { name: 'cpw', title: 'coplanar waveguide' },
-  { name: 'gcpw', title: 'grounded coplanar waveguide' },
-  { name: 'broadside-stripline', title: 'broadside-coupled stripline' },
-];
+export function setLineTypes(list) {
+  lineTypes = new Map(list.map((t) => [t.name, t]));
+}
+
+function lineType(name) {
+  return lineTypes.get(name) ?? { name, pair: false, buried: false, takes: [] };
+}
 
 // kind: 'length' (a value with a unit: a bare length is refused), 'number', 'frequency',
-// 'angle', 'word' (a select); types: the line types that take it (all when absent);
-// commands: 'analyze' or 'synthesize' (both when absent); field: only for the field solver.
+// 'angle', 'word' (a select); geometry: asked only of the line types that take it; surface:
+// only over a substrate (not buried between planes); commands: 'analyze' or 'synthesize'
+// (both when absent); field: only for the field solver.
 export const fields = [
   { name: 'line', label: 'Line type', group: 'line', kind: 'word', value: 'microstrip' },
   { name: 'solver', label: 'Solver', group: 'line', kind: 'word', value: 'closed',
@@ -37,21 +34,21 @@ export const fields = [
   { name: 'h', label: 'Height h', group: 'substrate', kind: 'length', value: '1.6mm',
     hint: 'e.g. 1.6mm, 62mil', help: 'the substrate; a stripline: below the strip' },
   { name: 'h-above', label: 'Height above h-above', group: 'substrate', kind: 'length',
-    value: '', types: buriedTypes, hint: 'default h: centred' },
+    value: '', geometry: true, hint: 'default h: centred' },
 
   { name: 'w', label: 'Width w', group: 'conductor', kind: 'length', value: '3mm',
     hint: 'e.g. 0.2mm, 8mil', solvable: true },
   { name: 's', label: 'Gap s', group: 'conductor', kind: 'length', value: '0.2mm',
-    types: ['coupled-microstrip', 'coupled-stripline'], help: 'between the strips',
+    geometry: true, help: 'between the strips',
     solvable: true },
   { name: 'g', label: 'Gap g', group: 'conductor', kind: 'length', value: '0.2mm',
-    types: coplanar, help: 'from the strip to the coplanar grounds', solvable: true },
+    geometry: true, help: 'from the strip to the coplanar grounds', solvable: true },
   { name: 'ground-w', label: 'Ground width', group: 'conductor', kind: 'length', value: '',
-    types: coplanar, hint: 'default: semi-infinite' },
+    geometry: true, hint: 'default: semi-infinite' },
   { name: 'layer-gap', label: 'Layer gap', group: 'conductor', kind: 'length',
-    value: '0.2mm', types: ['broadside-stripline'], help: 'dielectric between the strips' },
+    value: '0.2mm', geometry: true, help: 'dielectric between the strips' },
   { name: 'offset', label: 'Offset', group: 'conductor', kind: 'length', value: '',
-    types: ['broadside-stripline'], hint: 'default 0', help: 'of the strips\' centres' },
+    geometry: true, hint: 'default 0', help: 'of the strips\' centres' },
   { name: 't', label: 'Thickness t', group: 'conductor', kind: 'length', value: '35um',
     hint: 'e.g. 35um, 1oz' },
   { name: 'metal', label: 'Metal', group: 'conductor', kind: 'word', value: '',
@@ -77,13 +74,13 @@ export const fields = [
     value: '-20', commands: ['synthesize'], targets: ['coupling'] },
 
   { name: 'mask-t', label: 'Solder mask thickness', group: 'field', kind: 'length', value: '',
-    types: overSubstrate, field: true, hint: 'e.g. 20um' },
+    surface: true, field: true, hint: 'e.g. 20um' },
   { name: 'mask-er', label: 'Solder mask εr', group: 'field', kind: 'number', value: '',
-    types: overSubstrate, field: true, hint: 'default 3.5' },
+    surface: true, field: true, hint: 'default 3.5' },
   { name: 'cover-h', label: 'Cover height', group: 'field', kind: 'length', value: '',
-    types: overSubstrate, field: true, hint: 'a layer burying the strip' },
+    surface: true, field: true, hint: 'a layer burying the strip' },
   { name: 'cover-er', label: 'Cover εr', group: 'field', kind: 'number', value: '',
-    types: overSubstrate, field: true, hint: 'default εr' },
+    surface: true, field: true, hint: 'default εr' },
   { name: 'etch-angle', label: 'Etch angle', group: 'field', kind: 'angle', value: '',
     field: true, hint: 'e.g. 60deg' },
   { name: 'accuracy', label: 'Accuracy', group: 'field', kind: 'number', value: '',
@@ -104,15 +101,21 @@ export const settings = [
 ];
 
 export function isPair(line) {
-  return pairTypes.includes(line);
+  return lineType(line).pair;
 }
 
 // A pair's targets: Zdiff (with w or s given), Ze and Zo, or a coupler's coupling and Z0
 // (both of these solve w and s together).
 export const pairTargets = [['zdiff', 'Zdiff'], ['modes', 'Ze and Zo'], ['coupling', 'coupling and Z0']];
 
+// Whether a line type's synthesis offers a choice of targets: a pair with a gap s.
+export function offersTargets(line) {
+  return isPair(line) && lineType(line).takes.includes('s');
+}
+
 export function targetOf(state) {
   if (!isPair(state.line)) return 'single';
+  if (!offersTargets(state.line)) return 'zdiff';
   return pairTargets.some(([t]) => t === state.target) ? state.target : 'zdiff';
 }
 
@@ -126,7 +129,9 @@ export function solvedNames(state) {
 
 // Whether a field is asked in this state: its line type, command and solver.
 export function applies(field, state) {
-  if (field.types && !field.types.includes(state.line)) return false;
+  const type = lineType(state.line);
+  if (field.geometry && !type.takes.includes(field.name)) return false;
+  if (field.surface && type.buried) return false;
   if (field.targets && !field.targets.includes(targetOf(state))) return false;
   if (field.commands && !field.commands.includes(state.mode)) return false;
   if (field.field && state.solver !== 'field') return false;
@@ -135,7 +140,6 @@ export function applies(field, state) {
 
 // What synthesize may solve for on a line type: the width, or the gap beside it.
 export function solvableFor(line) {
-  if (line === 'coupled-microstrip' || line === 'coupled-stripline') return ['w', 's'];
-  if (coplanar.includes(line)) return ['w', 'g'];
-  return ['w'];
+  const takes = lineType(line).takes;
+  return ['w', ...['s', 'g'].filter((gap) => takes.includes(gap))];
 }
