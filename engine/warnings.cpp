@@ -33,10 +33,17 @@ void run_warnings::once(const std::string& key, const std::string& text) {
 }
 
 void run_warnings::notes(const std::vector<lines::range_note>& notes) {
-    for (const lines::range_note& n : notes) {
-        const std::string key = n.model + '\n' + n.range;
-        if (std::find(said_.begin(), said_.end(), key) == said_.end()) once(key, range_warning(n));
-    }
+    // A note's key is its model and range: a note said before (on every row of a sweep
+    // outside the range) is found without making its key.
+    const auto said = [&](const lines::range_note& n) {
+        const std::size_t m = n.model.size();
+        return std::any_of(said_.begin(), said_.end(), [&](const std::string& k) {
+            return k.size() == m + 1 + n.range.size() && k.compare(0, m, n.model) == 0 &&
+                   k[m] == '\n' && k.compare(m + 1, std::string::npos, n.range) == 0;
+        });
+    };
+    for (const lines::range_note& n : notes)
+        if (!said(n)) once(n.model + '\n' + n.range, range_warning(n));
 }
 
 void run_warnings::row_failed(const std::string& text) {
