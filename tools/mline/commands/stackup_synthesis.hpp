@@ -1,8 +1,8 @@
 // synthesize --stackup FILE --solve NAME[,NAME]: the values of a stackup's parameters that
 // give the targets (--z0 of one signal; --zdiff, --zcommon, --z-even, --z-odd of a pair;
 // --eeff and --delay of one signal or a pair's odd mode), each name with one target in their order,
-// by the field solver at each point: a bracket searched from the parameter's value outwards, then
-// Brent's root; two names nest one solve in the other.
+// by the field solver at each point, with the goal-seek's numerics (lines/family_synthesis:
+// secant steps from the parameter's value, then Brent's root; two names by Broyden's method).
 #pragma once
 
 #include <optional>
