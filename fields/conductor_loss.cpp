@@ -16,14 +16,29 @@ double conductor_area(const conductor& c) {
     return 0.5 * (c.width_m + c.top_width()) * c.thickness_m;
 }
 
-// The charge a plane carries under a unit line charge at (x0, y0), at x along it.
-double induced_density(const plane_setup& pl, bool bottom, double x, double x0, double y0) {
-    const double d = bottom ? y0 : pl.top_m - y0;
-    if (pl.below && pl.above) {
-        const double b = pl.top_m, a = lines::pi * d / b;
-        return -std::sin(a) / (2 * b * (std::cosh(lines::pi * (x - x0) / b) - std::cos(a)));
-    }
+// The charge a plane carries at x under a unit line charge at x0, a distance d from it: for
+// two planes b apart (a = pi d / b, its sine and cosine given) and for one plane.
+double two_plane_density(double b, double sin_a, double cos_a, double x, double x0) {
+    return -sin_a / (2 * b * (std::cosh(lines::pi * (x - x0) / b) - cos_a));
+}
+
+double one_plane_density(double d, double x, double x0) {
     return -d / (lines::pi * ((x - x0) * (x - x0) + d * d));
+}
+
+// The same integrated over x0 from lo to hi, exactly: for two planes, with u = pi (x0 - x)
+// / b, the integral of du / (cosh u - cos a) is (2 / sin a) atan(tanh(u / 2) / tan(a / 2))
+// (Gradshteyn and Ryzhik, Table of Integrals, 7th ed., 2007, 2.451.4, with u imaginary
+// there); for one plane an arctangent.
+double two_plane_charge(double b, double tan_half_a, double x, double lo, double hi) {
+    auto f = [&](double x0) {
+        return std::atan(std::tanh(0.5 * lines::pi * (x0 - x) / b) / tan_half_a);
+    };
+    return -(f(hi) - f(lo)) / lines::pi;
+}
+
+double one_plane_charge(double d, double x, double lo, double hi) {
+    return -(std::atan((hi - x) / d) - std::atan((lo - x) / d)) / lines::pi;
 }
 
 // Gauss-Legendre rules on [-1, 1]: the two-point one's nodes are -+gauss2.
@@ -33,21 +48,42 @@ constexpr std::array<double, 4> gauss_x{-0.86113631159405257522, -0.339981043584
 constexpr std::array<double, 4> gauss_w{0.34785484513745385737, 0.65214515486254614263,
                                         0.65214515486254614263, 0.34785484513745385737};
 
+// A point charge of a panel's quadrature: where it is, its weight (a fraction of the
+// panel's length), its distance from the plane, and for two planes the sine and cosine of
+// pi d / b.
+struct source_point {
+    double x0, weight, d, sin_a, cos_a;
+};
+
 // The return current's products on a plane: the induced density of every conductor panel,
-// integrated over the panel with Gauss's rule (two points where the panel is far from the
-// point on the plane, else four on each piece no longer than half its distance from the
-// plane), then over x with four-point Gauss on intervals half the distance to the nearest
-// panel long, out to where the density has decayed. The intervals are laid out from the
-// section's centre by offsets, the same to either side, so that a mirror-symmetric section
-// gets a mirror-symmetric rule: its mirrored conductors' products agree to rounding.
+// integrated over the panel (two Gauss points where the panel is far from the point on the
+// plane; near it exactly where the panel is parallel to the plane, else four Gauss points
+// on each piece no longer than half its distance from the plane), then over x with
+// four-point Gauss on intervals half the distance to the nearest panel long, out to where
+// the density has decayed. The intervals are laid out from the section's centre by
+// offsets, the same to either side, so that a mirror-symmetric section gets a
+// mirror-symmetric rule: its mirrored conductors' products agree to rounding.
 Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j, bool bottom) {
     const discretisation& m = s.mesh;
     const plane_setup& pl = m.planes;
+    const bool two = pl.below && pl.above;
+    const double b = pl.top_m;
     auto height = [&](double y) { return std::max(1e-30, bottom ? y : pl.top_m - y); };
+    auto at = [&](double x0, double y0, double weight) {
+        source_point p{x0, weight, bottom ? y0 : pl.top_m - y0, 0, 0};
+        if (two) {
+            const double a = lines::pi * p.d / b;
+            p.sin_a = std::sin(a);
+            p.cos_a = std::cos(a);
+        }
+        return p;
+    };
     struct source {
         xy a, b, mid;
         double length;
-        int pieces;
+        bool parallel;        // to the plane: integrated exactly when near
+        double d, tan_half_a; // then its distance from the plane, and tan(pi d / 2b)
+        std::vector<source_point> far, near;
         Eigen::RowVectorXd q;
     };
     std::vector<source> src;
@@ -57,12 +93,25 @@ Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j
         const panel& p = m.panels[i];
         const double d = std::min(height(p.a.y), height(p.b.y));
         const int n = std::clamp(static_cast<int>(std::ceil(2 * p.length / d)), 1, 64);
-        src.push_back({p.a, p.b, p.mid, p.length, n, j.row(i)});
+        source q{p.a, p.b, p.mid, p.length, p.a.y == p.b.y, height(p.a.y), 0, {}, {}, j.row(i)};
+        if (two) q.tan_half_a = std::tan(0.5 * lines::pi * q.d / b);
+        const double tx = p.b.x - p.a.x, ty = p.b.y - p.a.y;
+        for (double g : {-gauss2, gauss2})
+            q.far.push_back(at(p.mid.x + 0.5 * g * tx, p.mid.y + 0.5 * g * ty, 0.5));
+        if (!q.parallel) {
+            for (int k = 0; k < n; ++k) {
+                for (int g = 0; g < 4; ++g) {
+                    const double t = (k + 0.5 + 0.5 * gauss_x[g]) / n;
+                    q.near.push_back(at(p.a.x + t * tx, p.a.y + t * ty, 0.5 * gauss_w[g] / n));
+                }
+            }
+        }
+        src.push_back(std::move(q));
         left = std::max(left, c - std::min(p.a.x, p.b.x));
         right = std::max(right, std::max(p.a.x, p.b.x) - c);
         hmax = std::max(hmax, std::max(height(p.a.y), height(p.b.y)));
     }
-    const double reach = (pl.below && pl.above) ? 12 * pl.top_m : 400 * hmax;
+    const double reach = two ? 12 * pl.top_m : 400 * hmax;
     const double extent = std::max(left, right) + reach;
     // Distance from the point x on the plane to the nearest panel.
     auto distance = [&](double x) {
@@ -75,28 +124,33 @@ Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j
         }
         return d;
     };
+    auto density = [&](const source_point& p, double x) {
+        return two ? two_plane_density(b, p.sin_a, p.cos_a, x, p.x0)
+                   : one_plane_density(p.d, x, p.x0);
+    };
     const int ns = static_cast<int>(s.signals.size());
     Eigen::RowVectorXd jx(ns);
     auto density_at = [&](double x) {
         jx.setZero();
         for (const source& q : src) {
             const double dx = x - q.mid.x, hm = height(q.mid.y);
-            const double tx = q.b.x - q.a.x, ty = q.b.y - q.a.y;
-            double sum = 0;
+            double charge = 0;
             if (dx * dx + hm * hm > 16 * q.length * q.length) {
-                for (double g : {-gauss2, gauss2})
-                    sum += 0.5 * induced_density(pl, bottom, x, q.mid.x + 0.5 * g * tx,
-                                                 q.mid.y + 0.5 * g * ty);
+                double sum = 0;
+                for (const source_point& p : q.far)
+                    sum += p.weight * density(p, x);
+                charge = sum * q.length;
+            } else if (q.parallel) {
+                const double lo = std::min(q.a.x, q.b.x), hi = std::max(q.a.x, q.b.x);
+                charge = two ? two_plane_charge(b, q.tan_half_a, x, lo, hi)
+                             : one_plane_charge(q.d, x, lo, hi);
             } else {
-                for (int k = 0; k < q.pieces; ++k) {
-                    for (int g = 0; g < 4; ++g) {
-                        const double t = (k + 0.5 + 0.5 * gauss_x[g]) / q.pieces;
-                        sum += 0.5 * gauss_w[g] / q.pieces *
-                               induced_density(pl, bottom, x, q.a.x + t * tx, q.a.y + t * ty);
-                    }
-                }
+                double sum = 0;
+                for (const source_point& p : q.near)
+                    sum += p.weight * density(p, x);
+                charge = sum * q.length;
             }
-            jx += (sum * q.length) * q.q;
+            jx += charge * q.q;
         }
     };
     const double floor = 1e-9 * extent;

@@ -105,7 +105,12 @@ std::vector<double> square_factors(const cross_section& cs, const discretisation
             double s1 = std::clamp((p.b.x - s.x) * tx + (p.b.y - s.y) * ty, 0.0, len);
             if (s0 > s1) std::swap(s0, s1);
             // Only the panel at a corner holds the singularity; on the others the density is
-            // smooth on the panel's scale, and the power law holds only near the corner.
+            // smooth on the panel's scale, and the power law holds only near the corner. A
+            // panel ends at the corner to within rounding (its end projected on the face may
+            // fall just short of it, and its mirror image's just past it).
+            const double at_corner = 1e-9 * len;
+            if (s0 <= at_corner) s0 = 0;
+            if (s1 >= len - at_corner) s1 = len;
             if (s1 > s0 && (s0 <= 0 || s1 >= len))
                 out[i] = square_factor(s0, s1, len, a[f], a[(f + 1) % 4]);
         }

@@ -153,17 +153,17 @@ TEST(ConductorLoss, FollowsTheCurrentDistributionFromDcToTheSkinEffect) {
 }
 
 // A masked pair of 35 um copper strips, 150 um wide and 200 um apart, on 200 um of er 4.4
-// over a copper plane.
-cross_section masked_pair_over_plane() {
+// over a copper plane (or of the width, gap and height given).
+cross_section masked_pair_over_plane(double w = 150e-6, double s = 200e-6, double h = 200e-6) {
     cross_section cs;
-    cs.layers.push_back({"substrate", 200e-6, {4.4, 0.02}});
+    cs.layers.push_back({"substrate", h, {4.4, 0.02}});
     cs.bottom_plane = plane{35e-6, rho_cu, {}};
-    for (double x_left : {-250e-6, 100e-6}) {
+    for (double x_left : {-0.5 * s - w, 0.5 * s}) {
         conductor k;
         k.name = x_left < 0 ? "1" : "2";
         k.x_left_m = x_left;
-        k.width_m = 150e-6;
-        k.y_bottom_m = 200e-6;
+        k.width_m = w;
+        k.y_bottom_m = h;
         k.thickness_m = 35e-6;
         k.rho_ohm_m = rho_cu;
         cs.conductors.push_back(k);
@@ -173,14 +173,21 @@ cross_section masked_pair_over_plane() {
 }
 
 TEST(ConductorLoss, PlaneReturnCurrentIsMirrorSymmetricAndExact) {
+    // R11 = R22 at 5 GHz from the surface current, at 20 MHz (t = 2.4 skin depths) from the
+    // cells. On the 120 um pair over 100 um a corner panel's end fell short of its corner by
+    // rounding while its mirror image's reached it: only one took the corner's power law,
+    // and R11 was 0.2 % above R22.
+    for (const cross_section& pair :
+         {masked_pair_over_plane(), masked_pair_over_plane(120e-6, 150e-6, 100e-6)}) {
+        const field_solution solved(pair);
+        for (double f : {5e9, 20e6}) {
+            const Eigen::MatrixXd r = solved.at(f).r_ohm_per_m;
+            EXPECT_NEAR(r(0, 0) / r(1, 1), 1, 1e-12) << f;
+            EXPECT_NEAR(r(0, 1) / r(1, 0), 1, 1e-12) << f;
+        }
+    }
     const cross_section cs = masked_pair_over_plane();
     const field_solution s(cs);
-    // At 5 GHz from the surface current, at 20 MHz (t = 2.4 skin depths) from the cells.
-    for (double f : {5e9, 20e6}) {
-        const Eigen::MatrixXd r = s.at(f).r_ohm_per_m;
-        EXPECT_NEAR(r(0, 0) / r(1, 1), 1, 1e-12) << f;
-        EXPECT_NEAR(r(0, 1) / r(1, 0), 1, 1e-12) << f;
-    }
 
     // The plane's products against the closed form of the overlap of two images' densities
     // on a plane, (1/pi) (y1 + y2) / ((x1 - x2)^2 + (y1 + y2)^2) for unit line charges at
