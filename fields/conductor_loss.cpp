@@ -17,9 +17,10 @@ double conductor_area(const conductor& c) {
 }
 
 // The charge a plane carries at x under a unit line charge at x0, a distance d from it: for
-// two planes b apart (a = pi d / b, its sine and cosine given) and for one plane.
-double two_plane_density(double b, double sin_a, double cos_a, double x, double x0) {
-    return -sin_a / (2 * b * (std::cosh(lines::pi * (x - x0) / b) - cos_a));
+// two planes b apart (a = pi d / b, its sine and cosine given, and cosh(pi (x - x0) / b))
+// and for one plane.
+double two_plane_density(double b, double sin_a, double cos_a, double cosh_x) {
+    return -sin_a / (2 * b * (cosh_x - cos_a));
 }
 
 double one_plane_density(double d, double x, double x0) {
@@ -53,6 +54,7 @@ constexpr std::array<double, 4> gauss_w{0.34785484513745385737, 0.65214515486254
 // pi d / b.
 struct source_point {
     double x0, weight, d, sin_a, cos_a;
+    double grow, decay; // exp(+-pi (x0 - c) / b) about the section's centre c
 };
 
 // The return current's products on a plane: the induced density of every conductor panel,
@@ -69,12 +71,15 @@ Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j
     const bool two = pl.below && pl.above;
     const double b = pl.top_m;
     auto height = [&](double y) { return std::max(1e-30, bottom ? y : pl.top_m - y); };
+    const double c = m.centre_x_m;
     auto at = [&](double x0, double y0, double weight) {
-        source_point p{x0, weight, bottom ? y0 : pl.top_m - y0, 0, 0};
+        source_point p{x0, weight, bottom ? y0 : pl.top_m - y0, 0, 0, 0, 0};
         if (two) {
             const double a = lines::pi * p.d / b;
             p.sin_a = std::sin(a);
             p.cos_a = std::cos(a);
+            p.grow = std::exp(lines::pi * (x0 - c) / b);
+            p.decay = std::exp(-lines::pi * (x0 - c) / b);
         }
         return p;
     };
@@ -88,7 +93,6 @@ Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j
     };
     std::vector<source> src;
     double left = 0, right = 0, hmax = 0;
-    const double c = m.centre_x_m;
     for (int i = 0; i < m.conductor_panel_count; ++i) {
         const panel& p = m.panels[i];
         const double d = std::min(height(p.a.y), height(p.b.y));
@@ -124,14 +128,25 @@ Eigen::MatrixXd plane_products(const level_solution& s, const Eigen::MatrixXd& j
         }
         return d;
     };
+    // Between two planes cosh(pi (x - x0) / b) separates into the exponentials of x and x0
+    // about the centre, each taken once, where they stay far from overflow (the extent is
+    // 12 b beyond the conductors; a section some hundred b wide takes cosh itself).
+    const bool separable = two && lines::pi * extent / b < 300;
+    double grow_x = 0, decay_x = 0;
     auto density = [&](const source_point& p, double x) {
-        return two ? two_plane_density(b, p.sin_a, p.cos_a, x, p.x0)
-                   : one_plane_density(p.d, x, p.x0);
+        if (!two) return one_plane_density(p.d, x, p.x0);
+        const double ch = separable ? 0.5 * (grow_x * p.decay + decay_x * p.grow)
+                                    : std::cosh(lines::pi * (x - p.x0) / b);
+        return two_plane_density(b, p.sin_a, p.cos_a, ch);
     };
     const int ns = static_cast<int>(s.signals.size());
     Eigen::RowVectorXd jx(ns);
     auto density_at = [&](double x) {
         jx.setZero();
+        if (separable) {
+            grow_x = std::exp(lines::pi * (x - c) / b);
+            decay_x = std::exp(-lines::pi * (x - c) / b);
+        }
         for (const source& q : src) {
             const double dx = x - q.mid.x, hm = height(q.mid.y);
             double charge = 0;

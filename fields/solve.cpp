@@ -211,6 +211,10 @@ assembled_system assemble(const discretisation& m, bool floating, unsigned threa
         if (computed(field_rows[r])) work.push_back(np + static_cast<int>(r));
     }
     const panel_table table(p, m.planes);
+    // A thread is worth starting for some 64 000 entries (a few milliseconds of work): a
+    // small mesh is filled on the calling thread, where starting threads would cost more
+    // than the fill.
+    const std::size_t rows_per_thread = std::max<std::size_t>(16, 65536 / std::max(np, 1));
     for_each_in_parallel(
         work.size(), threads,
         [&](std::size_t k) {
@@ -224,7 +228,7 @@ assembled_system assemble(const discretisation& m, bool floating, unsigned threa
             const panel& obs = p[field_rows[r]];
             table.normal_field_row(obs.mid, obs.normal, field_rows[r], &fn(r, 0));
         },
-        16);
+        rows_per_thread);
     if (!mirror.empty()) {
         for (std::size_t r = 0; r < field_rows.size(); ++r) {
             const int i = field_rows[r];
