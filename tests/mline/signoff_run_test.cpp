@@ -208,6 +208,9 @@ TEST(Signoff, RefusesWhatCannotBeRun) {
          "choose uniform or normal"},
         {{"--limit", "z0=45:55"}, "unknown key 'z0'"},
         {{"--limit", "z0_ohm=55:45"}, "LO is above HI"},
+        {{"--tolerance", "w=+-1%", "--plot", "x.svg"}, "which needs --monte-carlo"},
+        {{"--tolerance", "w=+-1%", "--monte-carlo", "9", "--f", "1GHz,2GHz", "--plot", "x.svg"},
+         "the Monte Carlo histogram is of one point"},
         {{"--tolerance",
           "er=+-1%,h=+-1%,w=+-1%,t=+-1%,f=+-1%,len=+-1%,tand=+-1%,rho=+-1%,rough=+-1%,"
           "huray-radius=+-1%,huray-ratio=+-1%,er=+-1%,h=+-1%"},

@@ -219,8 +219,10 @@ std::optional<run_failure> check_table_outputs(line_run& r) {
     // A pair has no single Z0: its plot shows the two modes' impedances.
     if (!r.synthesis() && r.options.text("--y").empty() && !s.plot_keys.empty() && s.line->coupled)
         s.plot_keys = {"z_even_ohm", "z_odd_ohm"};
-    // With --monte-carlo the plot is the histogram of one key (read_signoff checks it).
-    if (!r.options.given("--monte-carlo"))
+    // A sign-off run's plot is the Monte Carlo histogram of one key (read_signoff checks it).
+    const bool signoff = r.options.given("--tolerance") || r.options.given("--limit") ||
+                         r.options.given("--monte-carlo");
+    if (!signoff)
         if (auto f = check_plot_request(r.in, s, r.synthesis())) return f;
     return check_columns_request(s, r.synthesis());
 }
