@@ -144,6 +144,12 @@ def test_stackup_equals_the_cli_from_a_path_and_from_its_text(name):
 def test_stackup_parameters_set_equal_the_clis_set():
     path = os.path.join(os.path.dirname(__file__), "..", "..", "examples",
                         "diff_pair_parameters.toml")
+    try:
+        mline.stackup(path)
+    except ValueError as e:
+        if "muparser" in str(e):
+            pytest.skip("this build has no muparser")
+        raise
     done = subprocess.run([MLINE, "analyze", "--stackup", path, "--set", "w=0.1mm,0.12mm",
                            "--set", "er_core=4", "--f", "1GHz", "--format", "json"],
                           capture_output=True, text=True, check=True)
