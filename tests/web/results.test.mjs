@@ -25,6 +25,8 @@ const cases = [
     'mask-t': '20um', 'mask-er': '3.5', metal: 'copper', 'etch-angle': '60deg' }],
   [{ line: 'coupled-microstrip', solver: 'field', er: '4.4', h: '0.2mm', w: '0.15mm', s: '0.2mm',
     t: '35um', f: '5GHz', tand: '0.02', metal: 'copper' }],
+  [{ line: 'coupled-microstrip', solver: 'field', er: '4.4', h: '0.2mm', w: '0.15mm', s: '0.2mm',
+    t: '35um', f: '5GHz', 'etch-angle': '60deg' }],
   [{ line: 'stripline', solver: 'field', er: '4.4', h: '1mm', w: '0.3mm', t: '17um', f: '2GHz' }],
   [{ line: 'coupled-stripline', solver: 'field', er: '4.4', h: '1mm', w: '0.2mm', s: '0.25mm',
     t: '17um', f: '2GHz' }],
