@@ -82,11 +82,7 @@ class reader {
         for (auto&& [k, v] : t) {
             const std::string key(k.str());
             if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-            std::string list;
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                list += (i ? i + 1 == keys.size() ? " and " : ", " : "") + keys[i];
-            fail(k.source(), where + ": unknown key '" + key + "'; the keys are " + list +
-                                 did_you_mean(key, keys));
+            fail(k.source(), where + ": " + unknown_key_text(key, keys));
         }
     }
 

@@ -88,4 +88,11 @@ std::string did_you_mean(std::string_view word, std::span<const std::string> can
     return n ? " (did you mean " + *n + "?)" : "";
 }
 
+std::string unknown_key_text(std::string_view key, std::span<const std::string> keys) {
+    std::string list;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        list += (i ? i + 1 == keys.size() ? " and " : ", " : "") + keys[i];
+    return "unknown key '" + std::string(key) + "'; the keys are " + list + did_you_mean(key, keys);
+}
+
 } // namespace mline

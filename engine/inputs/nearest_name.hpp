@@ -22,6 +22,10 @@ std::optional<std::string> nearest_name(std::string_view word,
 // " (did you mean X?)" for the nearest candidate, or nothing.
 std::string did_you_mean(std::string_view word, std::span<const std::string> candidates);
 
+// "unknown key 'K'; the keys are A, B and C" with the nearest key's hint, for a file's table
+// whose key is none of `keys`.
+std::string unknown_key_text(std::string_view key, std::span<const std::string> keys);
+
 // Lower case, for names that are matched without regard to case.
 std::string lower_case(std::string_view s);
 
