@@ -7,30 +7,13 @@
 # their ratio: the board's cost in single solves.
 # Usage: bench/board_speed.sh [MLINE [RUNS]]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
-bin=${1:-}
+. "$(dirname "$0")/mline_timing.sh"
 runs=${2:-11}
-if [ -z "$bin" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-  cmake --build "$root/build" --target mline >/dev/null
-  bin="$root/build/tools/mline/mline"
-fi
+mline_program "${1:-}"
 
 board=("board" "$root/tests/board/six_layer.kicad_pcb" "--zdiff" "90,100")
 solve=(analyze --line coupled-microstrip --solver field --h 0.1mm --er 4.2 --tand 0.02 --t 35um
   --mask-t 20um --mask-er 3.7 --mask-tand 0.025 --w 0.14mm --s 0.15mm)
-
-# The wall time of one run in microseconds.
-run_us() {
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(((t1 - t0) / 1000))
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 printf '%-24s %12s %12s %14s\n' case "board ms" "solve ms" "single solves"
 for threads in default 1; do

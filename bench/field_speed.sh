@@ -6,16 +6,10 @@
 # and their ratio (how many times faster this build is).
 # Usage: bench/field_speed.sh BASELINE_MLINE [MLINE [RUNS]]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
+. "$(dirname "$0")/mline_timing.sh"
 base=${1:?usage: bench/field_speed.sh BASELINE_MLINE [MLINE [RUNS]]}
-bin=${2:-}
 runs=${3:-11}
-if [ -z "$bin" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-  cmake --build "$root/build" --target mline >/dev/null
-  bin="$root/build/tools/mline/mline"
-fi
+mline_program "${2:-}"
 
 cases=(
   "masked pair|--line coupled-microstrip --substrate FR-4 --h 0.2mm --w 0.15mm --s 0.2mm --t 1oz --f 5GHz --metal copper --mask-t 20um --mask-er 3.5 --solver field"
@@ -24,17 +18,6 @@ cases=(
   "100 f 1-80 MHz|--line coupled-microstrip --substrate FR-4 --h 0.2mm --w 0.15mm --s 0.2mm --t 1oz --metal copper --mask-t 20um --mask-er 3.5 --solver field --f 1MHz:80MHz:100 --format csv"
   "100 tand, pair|--line coupled-microstrip --er 4.4 --h 0.2mm --w 0.15mm --s 0.2mm --t 1oz --f 5GHz --metal copper --mask-t 20um --mask-er 3.5 --solver field --tand 0.001:0.05:100 --format csv"
 )
-
-# The wall time of one run in microseconds.
-run_us() {
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(((t1 - t0) / 1000))
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 printf '%-18s %12s %12s %8s\n' case "baseline ms" "this ms" speed-up
 for c in "${cases[@]}"; do

@@ -5,33 +5,16 @@
 # ratio, which the tolerance run's bound holds at 200 or less.
 # Usage: bench/monte_carlo_speed.sh [MLINE [RUNS [SAMPLES]]]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/.." && pwd)
-bin=${1:-}
+. "$(dirname "$0")/mline_timing.sh"
 runs=${2:-5}
 samples=${3:-1000}
-if [ -z "$bin" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-  cmake --build "$root/build" --target mline >/dev/null
-  bin="$root/build/tools/mline/mline"
-fi
+mline_program "${1:-}"
 
 pair=(analyze --line coupled-microstrip --er 4.2 --h 0.1mm --w 0.12mm --s 0.16mm --t 35um
   --f 1GHz --tand 0.02 --metal copper --solver field --mask-t 20um --mask-t-trace 12um
   --mask-er 3.5 --mask-tand 0.025)
 draw=(--tolerance "w=+-10%,s=+-10%,h=+-10%,er=+-0.2" --monte-carlo "$samples" --threads 8
   --format csv)
-
-# The wall time of one run in microseconds.
-run_us() {
-  local t0 t1
-  t0=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(((t1 - t0) / 1000))
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 one=() many=()
 run_us "$bin" "${pair[@]}" >/dev/null
