@@ -253,21 +253,11 @@ py::tuple run_touchstone(py::dict inputs, const py::dict& words, bool mixed_mode
 py::tuple run_stackup_rows(const std::string& file, std::vector<double> f_hz,
                            std::optional<std::string> accuracy, unsigned threads,
                            std::vector<std::string> sets) {
-    run_inputs in;
-    for (std::size_t k = 0; k < input_count; ++k)
-        in.values[k] = {traits_of(static_cast<input_id>(k)).fallback};
-    run_settings s;
-    s.solver = solver_kind::field;
-    field_solver_words w;
-    w.accuracy = accuracy;
-    if (auto f = field_solver_settings(w, in, s))
-        throw std::invalid_argument(in_python_words(f->message));
     stackup_request q;
     q.file = file;
     q.f_hz = std::move(f_hz);
     q.format = output_format::json;
-    q.solver = s.field.solver;
-    q.solver.threads = std::max(1u, threads);
+    q.solver = solve_options_of(std::move(accuracy), threads);
     q.sets = std::move(sets);
     q.bare_length = find_length_unit("m");
     std::string text;

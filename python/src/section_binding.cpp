@@ -106,6 +106,8 @@ py::tuple values_at(const solved_section& s, const std::vector<double>& f) {
     return py::make_tuple(d, notes);
 }
 
+} // namespace
+
 fields::solve_options solve_options_of(std::optional<std::string> accuracy, unsigned threads) {
     run_inputs in;
     for (std::size_t k = 0; k < input_count; ++k)
@@ -119,8 +121,6 @@ fields::solve_options solve_options_of(std::optional<std::string> accuracy, unsi
     s.field.solver.threads = std::max(1u, threads);
     return s.field.solver;
 }
-
-} // namespace
 
 void add_section(py::module_& m, request_maker make_request) {
     py::class_<solved_section>(m, "Section")
