@@ -158,7 +158,7 @@ TEST(BoardCommand, TheDielectricsMeanHoldsTheImpedanceWithinOnePercent) {
          0.7175},
     };
     for (const layered_case& c : cases) {
-        program_options o{.args = {"board"}};
+        program_options o{.args = {"board"}, .timeout_seconds = field_timeout_s};
         o.args.insert(o.args.end(), c.board.begin(), c.board.end());
         o.args.insert(o.args.end(), {"--format", "csv"});
         const program_result board = run_target_program(MLINE_BIN, o);

@@ -18,7 +18,9 @@
 namespace {
 
 program_result run_mline(std::vector<std::string> args) {
-    return run_target_program(MLINE_BIN, {.args = std::move(args)});
+    // Field sweeps take seconds, several times that under the sanitizers or an emulator: the
+    // limit guards against a hang.
+    return run_target_program(MLINE_BIN, {.args = std::move(args), .timeout_seconds = 600});
 }
 
 TEST(FieldSweep, ManyThreadsWriteWhatOneWrites) {

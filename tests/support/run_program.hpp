@@ -30,7 +30,9 @@ struct program_options {
     bool stderr_reader_gone = false;           // the same for standard error
     std::optional<rlim_t> file_size_limit;     // RLIMIT_FSIZE of the program, in bytes
     std::optional<rlim_t> address_space_limit; // RLIMIT_AS of the program, in bytes
-    int timeout_seconds = 30;
+    // A hang's limit, not a speed check: the field solver's runs take several times longer
+    // under the sanitizers and the aarch64 emulator on a loaded machine.
+    int timeout_seconds = 300;
 };
 
 // The environment of a program under test: this process's environment without its VEX
