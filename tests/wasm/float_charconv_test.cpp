@@ -132,7 +132,10 @@ TEST(WebFloatText, ReadingAgreesWithTheNativeReading) {
                                             "1E5",
                                             "123456789012345678901234567890",
                                             "4.9406564584124654e-324",
-                                            "0.1e-5e"};
+                                            "0.1e-5e",
+                                            "0e999",
+                                            "0.000e-99999",
+                                            "\t1"};
     for (const std::string& t : texts) {
         double want = -7, got = -7;
         const auto a = std::from_chars(t.data(), t.data() + t.size(), want);
