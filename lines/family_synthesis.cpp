@@ -523,20 +523,21 @@ double log_slope(const line_evaluator& evaluate, const line_section& section, so
     }
 }
 
-pair_start pair_start_at(const line_evaluator& evaluate, const line_section& section) {
-    pair_start p{section.w_m, section.s_m};
-    const auto ze = [](const line_result& r) { return r.modes[0].z0_ohm; };
-    const auto zo = [](const line_result& r) { return r.modes[1].z0_ohm; };
+namespace {
+
+// A two-unknown search's start at p, with the Jacobian of (ln v0, ln v1) in (ln x0, ln x1)
+// by central differences of a thousandth; values(k, factor) gives the two values with
+// unknown k scaled by factor. No Jacobian where a model cannot hold a step or a slope is not
+// finite.
+template <class Values>
+pair_start with_log_jacobian(pair_start p, const Values& values) {
     constexpr double step = 1e-3;
-    const solved_dimension dims[2] = {solved_dimension::w, solved_dimension::s};
     try {
         for (int k = 0; k < 2; ++k) {
-            line_section lo = section, hi = section;
-            dimension_of(lo, dims[k]) *= std::exp(-step);
-            dimension_of(hi, dims[k]) *= std::exp(step);
-            const line_result a = evaluate(lo), b = evaluate(hi);
-            p.jacobian[0][k] = (std::log(ze(b)) - std::log(ze(a))) / (2 * step);
-            p.jacobian[1][k] = (std::log(zo(b)) - std::log(zo(a))) / (2 * step);
+            const std::array<double, 2> a = values(k, std::exp(-step));
+            const std::array<double, 2> b = values(k, std::exp(step));
+            p.jacobian[0][k] = (std::log(b[0]) - std::log(a[0])) / (2 * step);
+            p.jacobian[1][k] = (std::log(b[1]) - std::log(a[1])) / (2 * step);
         }
     } catch (const model_error&) {
         return p;
@@ -546,6 +547,18 @@ pair_start pair_start_at(const line_evaluator& evaluate, const line_section& sec
         for (double v : row)
             if (!std::isfinite(v)) p.has_jacobian = false;
     return p;
+}
+
+} // namespace
+
+pair_start pair_start_at(const line_evaluator& evaluate, const line_section& section) {
+    const solved_dimension dims[2] = {solved_dimension::w, solved_dimension::s};
+    return with_log_jacobian(pair_start{section.w_m, section.s_m}, [&](int k, double factor) {
+        line_section scaled = section;
+        dimension_of(scaled, dims[k]) *= factor;
+        const line_result r = evaluate(scaled);
+        return std::array<double, 2>{r.modes[0].z0_ohm, r.modes[1].z0_ohm};
+    });
 }
 
 } // namespace lines
@@ -653,24 +666,10 @@ family_solution solve_pair_values(const pair_values& values, dimension_bracket b
 
 pair_start pair_start_of(const pair_evaluator& evaluate, const goal_value& g0, const goal_value& g1,
                          double x0, double x1) {
-    pair_start p{x0, x1};
-    constexpr double step = 1e-3;
-    try {
-        for (int k = 0; k < 2; ++k) {
-            const double up = std::exp(step), down = std::exp(-step);
-            const line_result a = k == 0 ? evaluate(x0 * down, x1) : evaluate(x0, x1 * down);
-            const line_result b = k == 0 ? evaluate(x0 * up, x1) : evaluate(x0, x1 * up);
-            p.jacobian[0][k] = (std::log(g0.of(b)) - std::log(g0.of(a))) / (2 * step);
-            p.jacobian[1][k] = (std::log(g1.of(b)) - std::log(g1.of(a))) / (2 * step);
-        }
-    } catch (const model_error&) {
-        return p;
-    }
-    p.has_jacobian = true;
-    for (const auto& row : p.jacobian)
-        for (double v : row)
-            if (!std::isfinite(v)) p.has_jacobian = false;
-    return p;
+    return with_log_jacobian(pair_start{x0, x1}, [&](int k, double factor) {
+        const line_result r = k == 0 ? evaluate(x0 * factor, x1) : evaluate(x0, x1 * factor);
+        return std::array<double, 2>{g0.of(r), g1.of(r)};
+    });
 }
 
 } // namespace lines
