@@ -75,10 +75,15 @@ eigenmodes eigenmodes_of(const Eigen::MatrixXd& l, const Eigen::MatrixXd& c) {
     // v = C^-1/2 u: L C v = C^-1/2 (C^1/2 L C^1/2) u = lambda v.
     Eigen::MatrixXd tv = ce.operatorInverseSqrt() * e.eigenvectors();
     fix_degenerate_patterns(c, lambda, tv);
+    // Each pattern is scaled by the first of its largest entries, to a relative 1e-9: where
+    // two are alike (a pair's odd mode), which of them rounding makes the larger differs
+    // between processors, and the pattern's sign with it.
     for (int k = 0; k < tv.cols(); ++k) {
-        Eigen::Index big;
-        tv.col(k).cwiseAbs().maxCoeff(&big);
-        tv.col(k) /= tv(big, k);
+        const double largest = tv.col(k).cwiseAbs().maxCoeff();
+        Eigen::Index first = 0;
+        while (std::abs(tv(first, k)) < largest * (1 - 1e-9))
+            ++first;
+        tv.col(k) /= tv(first, k);
     }
     eigenmodes out;
     out.eeff = c0 * c0 * lambda;

@@ -16,10 +16,11 @@ lines::mode_values mode_along(const Eigen::VectorXd& v, const Eigen::MatrixXd& l
 
 // The eigenmodes of N coupled lines: the effective permittivities c0^2 eig(L C), ascending,
 // with the voltage patterns (columns) and the characteristic impedance matrix
-// Zc = L Tv diag(1/sqrt(lambda)) Tv^-1. Each pattern is scaled so that its largest entry
-// is 1. Modes of one velocity (to 1e-9: a homogeneous medium) share one permittivity, and
-// their patterns are fixed by the structure, not by rounding: a pair's even and odd patterns
-// (1, 1) and (1, -1); in larger sets the patterns of their space that diagonalise C.
+// Zc = L Tv diag(1/sqrt(lambda)) Tv^-1. Each pattern is scaled so that the first of its
+// largest entries (alike to a relative 1e-9) is 1. Modes of one velocity (to 1e-9: a homogeneous
+// medium) share one permittivity, and their patterns are fixed by the structure, not by rounding: a
+// pair's even and odd patterns (1, 1) and (1, -1); in larger sets the patterns of their space that
+// diagonalise C.
 struct eigenmodes {
     Eigen::VectorXd eeff;
     Eigen::MatrixXd voltage_patterns;

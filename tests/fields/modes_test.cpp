@@ -55,7 +55,8 @@ TEST(DegenerateModes, ALargerSetTakesThePatternsThatDiagonaliseC) {
         const Eigen::Vector3d cv = c * v;
         const double along = cv.dot(v) / v.dot(v);
         EXPECT_LT((cv - along * v).norm(), 1e-9 * cv.norm()) << v.transpose();
-        EXPECT_NEAR(v.cwiseAbs().maxCoeff(), 1, 1e-15);
+        // The first of the largest entries (alike to 1e-9) is 1.
+        EXPECT_NEAR(v.cwiseAbs().maxCoeff(), 1, 1e-9);
         odd_found |= std::fabs(v(1)) < 1e-12 && std::fabs(v(0) + v(2)) < 1e-12;
     }
     EXPECT_TRUE(odd_found) << m.voltage_patterns;
