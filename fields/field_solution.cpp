@@ -50,10 +50,10 @@ std::string memory_text(int unknowns) {
 // The error left after a refinement that changed C or L by e, the one before having changed
 // them by e_prev (0: this is the first). Once the mesh resolves the field the changes fall
 // geometrically, by the observed ratio q = e / e_prev, and the error left is their tail,
-// e q / (1 - q): Richardson's extrapolation with the observed order (Roache, "Perspective: a
-// method for uniform reporting of grid refinement studies", J. Fluids Eng. 116, 1994,
-// 405-413). A ratio below 0.6 is not taken at its word: the first meshes converge faster
-// than the later ones, so a fast fall foretells nothing. On gcpw in a box with t = 0.3 g the
+// e q / (1 - q): Richardson's extrapolation with the observed order (P. J. Roache, ASME
+// J. Fluids Eng. 116(3), 1994, 405-413, on the uniform reporting of grid refinement). A
+// ratio below 0.6 is not taken at its word: the first meshes converge faster than the later
+// ones, so a fast fall foretells nothing. On gcpw in a box with t = 0.3 g the
 // change fell elevenfold from the second mesh to the third, yet the third's error, with the
 // uncertainty of a finite-volume reference, was 1.05 e (tests/validation/
 // boxed_coplanar_test.cpp). So the tail is at least 1.5 e, and 10 e when the change did not
